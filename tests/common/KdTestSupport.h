@@ -1,0 +1,51 @@
+// Small helpers shared by the tests.
+#pragma once
+
+#include "KdPlatform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+#include <vector>
+
+namespace kdtest {
+
+// Records the pauses taken through kdwin::Sleep while it lives.
+class SleepRecorder
+{
+public:
+    SleepRecorder()
+    {
+        previous = kdwin::testing::setSleepHook([this](kdwin::DWORD ms) { sleeps.push_back(ms); });
+    }
+    ~SleepRecorder() { kdwin::testing::setSleepHook(previous); }
+    std::vector<kdwin::DWORD> sleeps;
+
+private:
+    kdwin::testing::SleepHook previous;
+};
+
+// Points the platform root at a fresh folder for one test and restores the
+// process's root afterwards.
+class ScopedRoot
+{
+public:
+    ScopedRoot() : saved(kdwin::platformRoot()) { kdwin::testing::resetForTest(dir.path()); }
+    ~ScopedRoot() { kdwin::testing::resetForTest(saved); }
+    QString path() const { return dir.path(); }
+
+private:
+    QString saved;
+    QTemporaryDir dir;
+};
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll();
+}
+
+} // namespace kdtest

@@ -1,0 +1,142 @@
+#include "KDLogLine.h"
+#include "KDWinError.h"
+#include "KdTestSupport.h"
+
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Each test logs into its own root; the level and path are restored after.
+class LogLineTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        savedPath = KDLogLine::filePath;
+        savedLevel = KDLogLine::maxLevel;
+        QDir().mkpath(root.path() + "/drive_c/bloat");
+        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+        KDLogLine::setMaxLevel(5);
+        file = root.path() + "/drive_c/bloat/UI.txt";
+    }
+    void TearDown() override
+    {
+        KDLogLine::setFilePath(savedPath);
+        KDLogLine::setMaxLevel(savedLevel);
+    }
+    QStringList lines() const
+    {
+        QString all = QString::fromUtf8(kdtest::readFile(file));
+        QStringList result = all.split("\r\n");
+        if (!result.isEmpty() && result.last().isEmpty())
+            result.removeLast();
+        return result;
+    }
+    // The line without its 24-character date and time prefix.
+    static QString body(const QString &line) { return line.mid(24); }
+
+    kdtest::ScopedRoot root;
+    QString file;
+    std::string savedPath;
+    int savedLevel = 5;
+};
+
+TEST_F(LogLineTest, LevelGateAndTags)
+{
+    KDLogLine::setMaxLevel(3);
+    KDLogLine::trace() << "trace";
+    KDLogLine::debug() << "debug";
+    EXPECT_FALSE(QFileInfo::exists(file)) << "a gated line must not even create the file";
+    EXPECT_FALSE(KDLogLine::trace().isEnabled());
+
+    KDLogLine::info() << "info";
+    KDLogLine::warn() << "warn";
+    KDLogLine::fatal() << "fatal";
+    KDLogLine(0) << "zero";
+    KDLogLine(-7) << "negative";
+    KDLogLine::setMaxLevel(9);
+    KDLogLine(6) << "six";
+
+    EXPECT_EQ(lines().size(), 6);
+    const QStringList expected = {"[ INFO] info", "[ WARN] warn",  "[FATAL] fatal",
+                                  "     zero",    "     negative", "     six"};
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(body(lines().value(i)), expected[i]);
+}
+
+TEST_F(LogLineTest, ItemsAreWrittenInOrder)
+{
+    const char16_t broken[] = {u'a', 0xD800, u'b', 0};
+    KDLogLine::trace() << "KDSocket::connect"
+                       << " IN" << std::string(" s") << true << false
+                       << static_cast<unsigned short>(65535) << -12 << 4294967295u << -5L
+                       << 18446744073709551615UL << static_cast<long long>(-9000000000LL) << 7ULL;
+    KDLogLine::trace() << u"é" << std::u16string(u"\U0001F600") << broken << "|end";
+    KDLogLine::fatal() << std::system_error(5, std::generic_category(), "x").code().value();
+    KDLogLine::fatal() << KD::WinError("WTSEnumerateSessionsW failed", 5);
+    KDLogLine::trace() << static_cast<const char *>(nullptr) << "after null";
+
+    const QStringList l = lines();
+    ASSERT_EQ(l.size(), 5);
+    EXPECT_EQ(body(l[0]), "[TRACE] KDSocket::connect IN struefalse65535-124294967295-5"
+                          "18446744073709551615-90000000007");
+    EXPECT_EQ(body(l[1]), QString::fromUtf8("[TRACE] é\xF0\x9F\x98\x80"
+                                            "a\xEF\xBF\xBD"
+                                            "b|end"));
+    EXPECT_EQ(body(l[2]), "[FATAL] 5");
+    EXPECT_EQ(body(l[3]), "[FATAL] WTSEnumerateSessionsW failed - 5");
+    EXPECT_EQ(body(l[4]), "[TRACE] after null");
+}
+
+TEST_F(LogLineTest, RestartsAtTwoMebibytes)
+{
+    struct Case
+    {
+        qint64 size;
+        bool restarted;
+    } cases[] = {{2097151, false}, {2097152, true}, {3000000, true}};
+    for (const auto &c : cases) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_TRUE(f.resize(c.size));
+        f.close();
+        KDLogLine::info() << "next";
+        const qint64 lineSize = 24 + 8 + 4 + 2;
+        EXPECT_EQ(QFileInfo(file).size(), c.restarted ? lineSize : c.size + lineSize) << c.size;
+    }
+}
+
+TEST_F(LogLineTest, MissingFolderDropsLinesSilently)
+{
+    KDLogLine::setFilePath("C:\\no\\such\\folder\\UI.txt");
+    KDLogLine::fatal() << "lost";
+    EXPECT_FALSE(QFileInfo::exists(root.path() + "/drive_c/no"));
+}
+
+TEST(LogLinePrefix, DateTimeAndMillisecondsOfOneSecond)
+{
+    qputenv("TZ", "UTC");
+    tzset();
+    using namespace std::chrono;
+    struct Case
+    {
+        int64_t epochMs;
+        const char *expected;
+    } cases[] = {
+        {1709629622045, "05/03/2024 09:07:02.045 [TRACE] "},
+        {1700053199750, "15/11/2023 12:59:59.750 [TRACE] "},
+        {1704067199999, "31/12/2023 23:59:59.999 [TRACE] "}, // last instant of a year
+        {1704067200000, "01/01/2024 00:00:00.000 [TRACE] "},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KDLogLine::prefix(system_clock::time_point(milliseconds(c.epochMs)), 5),
+                  c.expected);
+    EXPECT_EQ(
+        KDLogLine::prefix(system_clock::time_point(milliseconds(1704067200000)), 1).substr(24),
+        "[FATAL] ");
+    qunsetenv("TZ");
+    tzset();
+}
+
+} // namespace
