@@ -1,0 +1,55 @@
+// Registry stand-in: one JSON file per hive under <root>/registry/, keys and
+// value names compared without regard to case, REG_SZ and REG_DWORD values,
+// the 32- and 64-bit views of HKEY_LOCAL_MACHINE\SOFTWARE, files written
+// atomically under a file lock. Calls return Windows error numbers and set
+// the thread's last error like the Windows functions they stand in for.
+#pragma once
+
+#include "KdWinTypes.h"
+
+namespace kdwin {
+
+struct RegKeyObject;
+using HKEY = RegKeyObject *;
+
+// Predefined roots (never closed).
+HKEY hkeyLocalMachine();
+HKEY hkeyCurrentUser();
+#define HKEY_LOCAL_MACHINE (::kdwin::hkeyLocalMachine())
+#define HKEY_CURRENT_USER (::kdwin::hkeyCurrentUser())
+
+constexpr REGSAM KEY_QUERY_VALUE = 0x0001;
+constexpr REGSAM KEY_SET_VALUE = 0x0002;
+constexpr REGSAM KEY_CREATE_SUB_KEY = 0x0004;
+constexpr REGSAM KEY_ENUMERATE_SUB_KEYS = 0x0008;
+constexpr REGSAM KEY_NOTIFY = 0x0010;
+constexpr REGSAM KEY_CREATE_LINK = 0x0020;
+constexpr REGSAM KEY_WOW64_64KEY = 0x0100;
+constexpr REGSAM KEY_WOW64_32KEY = 0x0200;
+constexpr REGSAM KEY_READ = 0x20019;
+constexpr REGSAM KEY_WRITE = 0x20006;
+constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
+
+constexpr DWORD REG_NONE = 0;
+constexpr DWORD REG_SZ = 1;
+constexpr DWORD REG_BINARY = 3;
+constexpr DWORD REG_DWORD = 4;
+
+constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
+constexpr DWORD REG_CREATED_NEW_KEY = 1;
+constexpr DWORD REG_OPENED_EXISTING_KEY = 2;
+
+LSTATUS RegOpenKeyExW(HKEY root, const WCHAR *subKey, DWORD options, REGSAM access, HKEY *result);
+LSTATUS RegCreateKeyExW(HKEY root, const WCHAR *subKey, DWORD reserved, WCHAR *keyClass,
+                        DWORD options, REGSAM access, void *securityAttributes, HKEY *result,
+                        DWORD *disposition);
+// data null: only measures. A buffer too small gives ERROR_MORE_DATA (234)
+// with *size set to the size needed.
+LSTATUS RegQueryValueExW(HKEY key, const WCHAR *valueName, DWORD *reserved, DWORD *type,
+                         BYTE *data, DWORD *size);
+LSTATUS RegSetValueExW(HKEY key, const WCHAR *valueName, DWORD reserved, DWORD type,
+                       const BYTE *data, DWORD size);
+LSTATUS RegDeleteValueW(HKEY key, const WCHAR *valueName);
+LSTATUS RegCloseKey(HKEY key);
+
+} // namespace kdwin
