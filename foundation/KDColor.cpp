@@ -8,14 +8,15 @@ std::map<int, std::string> &colorMap()
     static std::map<int, std::string> map;
     return map;
 }
-
-// The palette exists before the program's entry point runs.
-const bool g_paletteBuilt = (KDColor::buildColorMap(), true);
 } // namespace
 
 KDColor &KDColor::instance()
 {
-    static KDColor object;
+    // Built on first use, so no other global's initialisation can see an empty palette.
+    static KDColor object = [] {
+        buildColorMap();
+        return KDColor();
+    }();
     return object;
 }
 
