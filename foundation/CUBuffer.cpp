@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 #include <vector>
 
 using kdwin::BYTE;
@@ -92,8 +93,9 @@ bool CUBuffer::Allocate(uint32_t newSize)
 
 void CUBuffer::Wipe()
 {
+    // explicit_bzero: a plain memset before free may be optimised away.
     if (data)
-        std::memset(data, 0, capacity);
+        explicit_bzero(data, capacity);
 }
 
 bool CUBuffer::Write(const void *source, uint32_t count, uint32_t offset)
