@@ -1,8 +1,14 @@
-// Registry stand-in: one JSON file per hive under <root>/registry/, keys and
-// value names compared without regard to case, REG_SZ and REG_DWORD values,
-// the 32- and 64-bit views of HKEY_LOCAL_MACHINE\SOFTWARE, files written
-// atomically under a file lock. Calls return Windows error numbers and set
-// the thread's last error like the Windows functions they stand in for.
+// Registry stand-in: one JSON file per hive under <root>/registry/
+// (HKLM.json, and HKU/<SID>.json for the current user), keys and value names
+// compared without regard to case and kept in the case first written, REG_SZ
+// and REG_DWORD values readable in the file (other data as Base64), the 32-
+// and 64-bit views of HKEY_LOCAL_MACHINE\SOFTWARE (the process counts as a
+// 64-bit one), files written atomically under a file lock and read again
+// before each change. Write rights on HKEY_LOCAL_MACHINE need an elevated
+// process: euid 0, unless <root>/system.json says otherwise with "elevated".
+// A hive file that cannot be parsed reads as empty and is never overwritten.
+// Calls return Windows error numbers and, when they fail, also leave them as
+// the thread's last error.
 #pragma once
 
 #include "KdWinTypes.h"
