@@ -237,8 +237,11 @@ BOOL CryptGetHashParam(HCRYPTHASH hash, DWORD param, BYTE *data, DWORD *length, 
         return copyOut(word, 4, data, length);
     case HP_HASHVAL: {
         const DWORD size = static_cast<DWORD>(digestSize(object.algorithm));
-        if (!data || *length < size)
-            return copyOut(nullptr, size, data, length);
+        if (!data || *length < size) {
+            // measuring, or a buffer too small: nothing is read from the hash yet
+            *length = size;
+            return data ? fail(ERROR_MORE_DATA) : TRUE;
+        }
         if (!object.closed) {
             object.value = object.engine->result();
             object.closed = true;
