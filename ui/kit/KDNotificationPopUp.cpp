@@ -123,6 +123,9 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
     setAttribute(Qt::WA_ShowWithoutActivating);
     setWindowTitle(QStringLiteral("Tutelio"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
+    // Without this a QWidget subclass does not paint its style sheet's
+    // background, and the black body would show the desktop grey.
+    setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(windowStyleTemplate());
     placeAtCorner();
     setupLanguage(this, children());

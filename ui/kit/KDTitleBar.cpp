@@ -58,6 +58,20 @@ KDTitleBar::KDTitleBar(QWidget *parent)
         "QPushButton#pushButtonClose:focus{border:none; outline:none;}"
         "QPushButton#pushButtonClose{border:none}"));
     setIcon(QStringLiteral(":/images/app.bmp"));
+    applyLabelStyles(ui->labelTitle->font());
+}
+
+void KDTitleBar::applyLabelStyles(const QFont &font)
+{
+    // Windows style their own labels broadly (the pop-up gives every label a
+    // border and a large bold font); the bar's labels keep their own look
+    // whatever their window says.
+    ui->labelTitle->setStyleSheet(
+        QStringLiteral("QLabel#labelTitle{border:none; font: %1 %2pt \"%3\";}")
+            .arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"))
+            .arg(font.pointSize())
+            .arg(font.family()));
+    ui->labelLogo->setStyleSheet(QStringLiteral("QLabel#labelLogo{border:none;}"));
 }
 
 KDTitleBar::~KDTitleBar()
@@ -93,6 +107,7 @@ void KDTitleBar::setSmallLayout()
     QFont titleFont = ui->labelTitle->font();
     titleFont.setPointSize(titleFont.pointSize() - 3);
     ui->labelTitle->setFont(titleFont);
+    applyLabelStyles(titleFont);
 
     ui->labelLogo->setGeometry(ui->labelLogo->x(), 5, 15, 15);
 

@@ -43,6 +43,7 @@ private slots:
 
 private:
     bool isInside(const QPoint &position) const;
+    void applyLabelStyles(const QFont &font);
 
     Ui_KDTitleBar *ui;
     int pressX;
