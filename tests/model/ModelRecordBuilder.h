@@ -69,10 +69,10 @@ public:
 
 struct ParamValues
 {
-    std::u16string start;
-    std::u16string end;
+    std::u16string start{};
+    std::u16string end{};
     uint32_t flags = 0; // 0x1 disabled, 0x2 range
-    std::u16string name;
+    std::u16string name{};
 };
 
 struct ListValues
@@ -238,11 +238,11 @@ inline RestrictionValues categoryRestriction(int32_t id, const std::vector<int> 
     allow.options = 0x2;
     for (int c : blocked) {
         const std::string digits = std::to_string(c);
-        block.params.push_back({std::u16string(digits.begin(), digits.end()), {}, 0, {}});
+        block.params.push_back({std::u16string(digits.begin(), digits.end())});
     }
     for (int c : allowed) {
         const std::string digits = std::to_string(c);
-        allow.params.push_back({std::u16string(digits.begin(), digits.end()), {}, 0, {}});
+        allow.params.push_back({std::u16string(digits.begin(), digits.end())});
     }
     r.lists = {block, allow};
     return r;
@@ -258,9 +258,9 @@ inline RestrictionValues personalListRestriction(const std::vector<std::u16strin
     ListValues block, allow;
     allow.options = 0x2;
     for (const auto &url : blocked)
-        block.params.push_back({url, {}, 0, {}});
+        block.params.push_back({url});
     for (const auto &url : allowed)
-        allow.params.push_back({url, {}, 0, {}});
+        allow.params.push_back({url});
     r.lists = {block, allow};
     return r;
 }
