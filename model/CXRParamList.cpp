@@ -6,6 +6,8 @@
 #include "CXRURList.h"
 #include "XRRecord.h"
 
+#include <algorithm>
+
 using kdwin::HRESULT;
 
 CXRParamList::CXRParamList(const std::u16string &name, uint32_t options, uint32_t type)
@@ -51,11 +53,22 @@ void CXRParamList::addParam(const CXRParam &param)
     CXRParam copy(param);
     copy.owner = this;
     // Before the first parameter the new one compares below, so equals keep
-    // the order they came in. A linear walk: with ranges the comparison is not
-    // transitive, and a search that assumes it would place them by chance.
-    auto at = params.begin();
-    while (at != params.end() && !(copy < *at))
-        ++at;
+    // the order they came in. Until a value list holds a range its comparison
+    // is a strict weak ordering and the list stays sorted, so that place is
+    // the upper bound and can be searched for. A range can equal values that
+    // do not equal each other; from then on only a walk from the front finds
+    // the place the rule gives.
+    if (copy.isRange() && listClass != URLType)
+        holdsRanges = true;
+    auto below = [](const CXRParam &a, const CXRParam &b) { return a < b; };
+    std::vector<CXRParam>::iterator at;
+    if (!holdsRanges) {
+        at = std::upper_bound(params.begin(), params.end(), copy, below);
+    } else {
+        at = params.begin();
+        while (at != params.end() && !below(copy, *at))
+            ++at;
+    }
     params.insert(at, std::move(copy));
 }
 
@@ -86,6 +99,7 @@ HRESULT CXRParamList::ImportUnsafe(CUBuffer &source)
         Name = XRRecord::readText(source);
     const uint32_t count = XRRecord::readU32(source);
     params.clear();
+    holdsRanges = false;
     // Each round consumes at least the 4 magic bytes or ends with a fault, so
     // the count cannot make the loop outlast the record.
     for (uint32_t i = 0; i < count; ++i) {

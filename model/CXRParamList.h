@@ -74,4 +74,5 @@ private:
     // Not a multiset: the comparison above is no strict weak ordering.
     std::vector<CXRParam> params;
     uint32_t listClass;
+    bool holdsRanges = false;
 };

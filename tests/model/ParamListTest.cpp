@@ -244,3 +244,43 @@ TEST(ParamList, EveryCutShortRecordFails)
         },
         [](size_t) { return InvalidData; });
 }
+
+TEST(ParamList, PlacesParametersAsAWalkFromTheFrontWould)
+{
+    // Whatever way the list finds the place, it must be the one the rule
+    // gives: before the first parameter the new one compares below.
+    const std::u16string pieces[]
+        = {u"a", u"A", u"b", u"_", u"9", u"10", u"010", u"2", u"Z", u".", u"é"};
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (uint32_t type : {1u, 2u, 3u, 5u}) {
+        for (int round = 0; round < 20; ++round) {
+            auto list = CXRParamList::create(type);
+            std::vector<CXRParam> expected;
+            for (int i = 0; i < 60; ++i) {
+                CXRParam p;
+                for (uint32_t k = 0, n = 1 + next(3); k < n; ++k)
+                    p.Start += pieces[next(11)];
+                // Ranges now and then in some rounds, with ends after starts.
+                if (round % 2 && next(8) == 0) {
+                    p.flags = CXRParam::Range;
+                    p.End = p.Start + u"zz";
+                }
+                p.Name = std::u16string(1, char16_t(u'0' + i % 10)) + p.Start;
+                list->addParam(p);
+                p.owner = list.get();
+                auto at = expected.begin();
+                while (at != expected.end() && !(list->compareParams(p, *at) < 0))
+                    ++at;
+                expected.insert(at, p);
+            }
+            std::vector<std::u16string> want;
+            for (const CXRParam &p : expected)
+                want.push_back(p.Name);
+            ASSERT_EQ(order(*list), want) << "type " << type << " round " << round;
+        }
+    }
+}
