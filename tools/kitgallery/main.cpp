@@ -60,7 +60,7 @@ int main(int argc, char **argv)
     gallery.setWindowTitle(QStringLiteral("Tutelio — kit gallery"));
     gallery.setStyleSheet(QStringLiteral("QWidget#gallery{background-color: rgb(237,237,237);}"));
     gallery.setObjectName(QStringLiteral("gallery"));
-    gallery.resize(1090, 640);
+    gallery.resize(1090, 660);
 
     // Title bars: the large one of screens and the compact one of pop-ups.
     caption(&gallery, QStringLiteral("KDTitleBar"), 20, 12);
@@ -138,6 +138,11 @@ int main(int argc, char **argv)
     welcome->showPopUp(std::u16string(), true);
     caption(&gallery, QStringLiteral("KDNotificationPopUp (accueil)"), 760, 436);
     embed(welcome, &gallery, 760, 456);
+
+    caption(&gallery, QStringLiteral("KDNotificationPopUp (mise à jour)"), 20, 476);
+    auto *update = new KDNotificationPopUp();
+    update->showPopUpNewVersion(true, u"https://www.tutelio.fr/changelog.html");
+    embed(update, &gallery, 20, 496);
 
     if (savePath.isEmpty()) {
         gallery.show();
