@@ -1,0 +1,165 @@
+#include "KDCategoryItem.h"
+
+#include "KDButtonToggle.h"
+#include "KDColor.h"
+#include "KDHelper.h"
+
+#include <QFontMetrics>
+#include <QLabel>
+
+struct Ui_KDCategoryItem
+{
+    KDButtonToggle *pushButtonToggle;
+    QLabel *labelName;
+    QLabel *labelDescription;
+
+    void setupUi(QFrame *row)
+    {
+        if (row->objectName().isEmpty())
+            row->setObjectName(QStringLiteral("KDCategoryItem"));
+        row->resize(590, 16);
+        row->setStyleSheet(QStringLiteral("QLabel#labelName{color: rgb(62, 62, 63);}"
+                                          "QLabel#labelDescription{color: rgb(62, 62, 63);}"
+                                          "KDCategoryItem{background-color: transparent;}"));
+
+        pushButtonToggle = new KDButtonToggle(row);
+        pushButtonToggle->setObjectName(QStringLiteral("pushButtonToggle"));
+        pushButtonToggle->setGeometry(490, 2, 80, 11);
+        pushButtonToggle->setFlat(true);
+
+        labelName = new QLabel(row);
+        labelName->setObjectName(QStringLiteral("labelName"));
+        labelName->setGeometry(0, 0, 200, 16);
+        labelName->setFont(QFont(QStringLiteral("Arial")));
+
+        labelDescription = new QLabel(row);
+        labelDescription->setObjectName(QStringLiteral("labelDescription"));
+        labelDescription->setGeometry(230, 0, 240, 16);
+        labelDescription->setFont(QFont(QStringLiteral("Arial")));
+    }
+};
+
+namespace {
+
+QString paletteColor(int index)
+{
+    return QString::fromStdString(KDColor::instance().color(index));
+}
+
+} // namespace
+
+QString KD::shortCategoryName(const QString &name, const QFont &font, int width)
+{
+    if (QFontMetrics(font).horizontalAdvance(name) < width)
+        return name;
+    const int firstBlank = name.indexOf(QLatin1Char(' '));
+    const int secondBlank = firstBlank < 0 ? -1 : name.indexOf(QLatin1Char(' '), firstBlank + 1);
+    return (secondBlank < 0 ? name : name.left(secondBlank)) + QStringLiteral(" ...");
+}
+
+KDCategoryItem::KDCategoryItem(QWidget *parent, Qt::WindowFlags flags)
+    : QFrame(parent, flags), ui(new Ui_KDCategoryItem), active(false), categoryId(KD::CategoryID(0))
+{
+    ui->setupUi(this);
+    ui->pushButtonToggle->setActiveImage(QStringLiteral(":/images/ActiveSmall.png"));
+    ui->pushButtonToggle->setInactiveImage(QStringLiteral(":/images/BlockSmall.png"));
+    ui->pushButtonToggle->setActiveDisabledImage(QStringLiteral(":/images/ActiveSmallDisable.png"));
+    ui->pushButtonToggle->setInactiveDisabledImage(
+        QStringLiteral(":/images/BlockSmallDisable.png"));
+    connect(ui->pushButtonToggle, &KDButtonToggle::actived, this, &KDCategoryItem::toggleActive);
+    connect(ui->pushButtonToggle, &KDButtonToggle::inactived, this,
+            &KDCategoryItem::toggleInactive);
+    allowedColor = paletteColor(9);
+    blockedColor = paletteColor(20);
+}
+
+KDCategoryItem::~KDCategoryItem()
+{
+    delete ui;
+}
+
+void KDCategoryItem::setCategoryID(KD::CategoryID id)
+{
+    categoryId = id;
+}
+
+KD::CategoryID KDCategoryItem::getCategoryID() const
+{
+    return categoryId;
+}
+
+void KDCategoryItem::setName(const QString &text)
+{
+    name = text;
+    ui->labelName->setToolTip(text);
+    ui->labelName->setText(
+        KD::shortCategoryName(text, ui->labelName->font(), ui->labelName->width()));
+}
+
+void KDCategoryItem::setDescription(const QString &text)
+{
+    description = text;
+    ui->labelDescription->setText(text);
+}
+
+void KDCategoryItem::setNameOnly(bool value)
+{
+    if (!value)
+        return;
+    QRect area = ui->labelName->geometry();
+    area.setRight(ui->labelDescription->geometry().right());
+    ui->labelName->setGeometry(area);
+    ui->labelName->setText(name);
+}
+
+void KDCategoryItem::setActive(bool value)
+{
+    active = value;
+    ui->pushButtonToggle->setActive(value);
+}
+
+bool KDCategoryItem::isActive() const
+{
+    return active;
+}
+
+void KDCategoryItem::setColors(const QString &, const QString &)
+{
+    updateStyle();
+}
+
+void KDCategoryItem::updateStyle()
+{
+    const QString color = active ? allowedColor : blockedColor;
+    const QString toolTip = KDHelper::instance()->getToolTipStyleSheet();
+    ui->labelDescription->setStyleSheet(toolTip + QStringLiteral("QLabel#labelDescription{color:")
+                                        + color + QStringLiteral(";}"));
+    ui->labelName->setStyleSheet(toolTip + QStringLiteral("QLabel#labelName{color:") + color
+                                 + QStringLiteral(";}"));
+}
+
+void KDCategoryItem::enable()
+{
+    ui->pushButtonToggle->setEnabled(true);
+    active = true;
+    updateStyle();
+}
+
+void KDCategoryItem::disable()
+{
+    ui->pushButtonToggle->setEnabled(false);
+    active = false;
+    updateStyle();
+}
+
+void KDCategoryItem::toggleActive()
+{
+    active = true;
+    emit actived();
+}
+
+void KDCategoryItem::toggleInactive()
+{
+    active = false;
+    emit inactived();
+}

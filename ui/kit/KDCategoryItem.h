@@ -1,0 +1,62 @@
+// One category line of a category group: its name, its description and an
+// allow/block switch. The line's texts are grey while it counts as allowed
+// and light grey while it does not; the colours follow the flag only when the
+// line is enabled, disabled or recoloured, not on every click.
+#pragma once
+
+#include "KDCategoryID.h"
+
+#include <QFrame>
+
+struct Ui_KDCategoryItem;
+
+class KDCategoryItem : public QFrame
+{
+    Q_OBJECT
+
+public:
+    explicit KDCategoryItem(QWidget *parent = nullptr, Qt::WindowFlags flags = Qt::WindowFlags());
+    ~KDCategoryItem() override;
+
+    void setCategoryID(KD::CategoryID id);
+    KD::CategoryID getCategoryID() const;
+    // The full name is the tool tip; a name too wide for its label shows its
+    // first two words and " ...".
+    void setName(const QString &text);
+    void setDescription(const QString &text);
+    // Without a description the name takes the description's room, whole.
+    void setNameOnly(bool value);
+    void setActive(bool value);
+    bool isActive() const;
+    // The line keeps its own two colours; the call only refreshes them.
+    void setColors(const QString &first, const QString &second);
+    void updateStyle();
+
+public slots:
+    // Both leave the switch's picture as it is.
+    void enable();
+    void disable();
+
+signals:
+    void actived();
+    void inactived();
+
+private slots:
+    void toggleActive();
+    void toggleInactive();
+
+private:
+    Ui_KDCategoryItem *ui;
+    QString name;
+    QString description;
+    bool active;
+    KD::CategoryID categoryId;
+    QString allowedColor;
+    QString blockedColor;
+};
+
+namespace KD {
+// The text a label of the given font and width shows for a category or group
+// name: whole when it fits, else cut after its second word with " ...".
+QString shortCategoryName(const QString &name, const QFont &font, int width);
+} // namespace KD

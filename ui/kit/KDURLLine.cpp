@@ -1,0 +1,211 @@
+#include "KDURLLine.h"
+
+#include "KDColor.h"
+#include "KDPushButton.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMetaObject>
+
+struct Ui_KDURLLine
+{
+    KDPushButton *pushButtonDelete;
+    KDPushButton *pushButtonEdit;
+    QLineEdit *lineEditText;
+
+    void setupUi(QWidget *line)
+    {
+        if (line->objectName().isEmpty())
+            line->setObjectName(QStringLiteral("KDURLLine"));
+        line->resize(630, 20);
+
+        pushButtonDelete = new KDPushButton(line);
+        pushButtonDelete->setObjectName(QStringLiteral("pushButtonDelete"));
+        pushButtonDelete->setGeometry(610, 2, 16, 16);
+        pushButtonDelete->setFont(QFont(QStringLiteral("Arial")));
+        pushButtonDelete->setFlat(true);
+
+        pushButtonEdit = new KDPushButton(line);
+        pushButtonEdit->setObjectName(QStringLiteral("pushButtonEdit"));
+        pushButtonEdit->setGeometry(592, 2, 16, 16);
+        pushButtonEdit->setFont(QFont(QStringLiteral("Arial"), 8));
+        pushButtonEdit->setFlat(true);
+
+        lineEditText = new QLineEdit(line);
+        lineEditText->setObjectName(QStringLiteral("lineEditText"));
+        lineEditText->setGeometry(2, 2, 590, 17);
+        lineEditText->setStyleSheet(QStringLiteral("border:none;"));
+
+        QMetaObject::connectSlotsByName(line);
+    }
+};
+
+namespace {
+
+QString paletteColor(int index)
+{
+    return QString::fromStdString(KDColor::instance().color(index));
+}
+
+QString fieldStyle(int background)
+{
+    return QStringLiteral("QLineEdit#lineEditText{border:none;}")
+           + QStringLiteral("QLineEdit#lineEditText{background-color:") + paletteColor(background)
+           + QStringLiteral(";}") + QStringLiteral("QLineEdit#lineEditText{color:")
+           + paletteColor(10) + QStringLiteral(";}");
+}
+
+QString buttonStyle(const char *button, const char *image)
+{
+    const QString selector = QStringLiteral("QPushButton#") + QLatin1String(button);
+    return selector + QStringLiteral("{border:none;}") + selector
+           + QStringLiteral("{background-color:transparent;}") + selector
+           + QStringLiteral("{background-image:url(:/images/") + QLatin1String(image)
+           + QStringLiteral(");}");
+}
+
+} // namespace
+
+KDURLLine::KDURLLine(QWidget *parent)
+    : QWidget(parent), ui(new Ui_KDURLLine), editing(false), selected(false)
+{
+    ui->setupUi(this);
+    // A QWidget subclass paints no style-sheet background of its own; the
+    // selected line's colour must show.
+    setAttribute(Qt::WA_StyledBackground, true);
+    ui->lineEditText->setEnabled(false);
+    setSelected(false);
+    updateEditButton();
+    ui->pushButtonDelete->setStyleSheet(buttonStyle("pushButtonDelete", "Delete.png"));
+    ui->pushButtonDelete->setToolTip(QStringLiteral("Supprimer"));
+    unselectedStyle = styleSheet();
+}
+
+KDURLLine::~KDURLLine()
+{
+    delete ui;
+}
+
+void KDURLLine::setText(const QString &text)
+{
+    ui->lineEditText->setText(text);
+}
+
+QString KDURLLine::text() const
+{
+    return ui->lineEditText->text();
+}
+
+bool KDURLLine::isEditing() const
+{
+    return editing;
+}
+
+void KDURLLine::setSelected(bool value)
+{
+    selected = value;
+    if (value) {
+        ui->lineEditText->setStyleSheet(fieldStyle(17));
+        setStyleSheet(QStringLiteral("QWidget#KDURLLine{background-color:") + paletteColor(17)
+                      + QStringLiteral(";}"));
+        for (KDPushButton *button : {ui->pushButtonEdit, ui->pushButtonDelete}) {
+            button->show();
+            button->setEnabled(true);
+        }
+        return;
+    }
+    ui->lineEditText->setStyleSheet(fieldStyle(13));
+    setStyleSheet(unselectedStyle);
+    for (KDPushButton *button : {ui->pushButtonEdit, ui->pushButtonDelete}) {
+        button->hide();
+        button->setEnabled(false);
+    }
+    // Leaving the line abandons an edit: what was typed was never confirmed,
+    // so the line shows the address it stands for again.
+    if (editing)
+        ui->lineEditText->setText(restoreText);
+    ui->lineEditText->setEnabled(false);
+    editing = false;
+    updateEditButton();
+}
+
+void KDURLLine::cancelEditing()
+{
+    ui->lineEditText->setText(restoreText);
+    ui->lineEditText->setEnabled(false);
+    editing = false;
+    updateEditButton();
+}
+
+void KDURLLine::on_pushButtonDelete_clicked()
+{
+    emit deleteThis();
+}
+
+void KDURLLine::on_pushButtonEdit_clicked()
+{
+    switchEditMode();
+    updateEditButton();
+}
+
+void KDURLLine::on_lineEditText_returnPressed()
+{
+    switchEditMode();
+    updateEditButton();
+}
+
+void KDURLLine::switchEditMode()
+{
+    const QString base = QStringLiteral("QLineEdit#lineEditText{background-color:")
+                         + paletteColor(13) + QStringLiteral(";}")
+                         + QStringLiteral("QLineEdit#lineEditText{color:") + paletteColor(10)
+                         + QStringLiteral(";}");
+    QString style;
+    bool changed = false;
+    QLineEdit *field = ui->lineEditText;
+    if (!editing) {
+        style = base + QStringLiteral("QLineEdit#lineEditText{border: 1px solid black;}");
+        currentText = field->text();
+        restoreText = field->text();
+        field->setEnabled(true);
+        field->setFocus();
+        editing = true;
+    } else {
+        style = base + QStringLiteral("QLineEdit#lineEditText{border:none;}");
+        editing = false;
+        field->setEnabled(false);
+        const QString typed = field->text();
+        if (typed == currentText || typed.trimmed() == currentText) {
+            field->setText(currentText);
+        } else {
+            currentText = typed;
+            changed = true;
+        }
+    }
+    emit editText(editing, changed);
+    field->setStyleSheet(style);
+}
+
+void KDURLLine::updateEditButton()
+{
+    if (editing) {
+        ui->pushButtonEdit->setStyleSheet(buttonStyle("pushButtonEdit", "Edit_Confirm.png"));
+        ui->pushButtonEdit->setToolTip(QStringLiteral("Valider"));
+    } else {
+        ui->pushButtonEdit->setStyleSheet(buttonStyle("pushButtonEdit", "Edit.png"));
+        ui->pushButtonEdit->setToolTip(QStringLiteral("Éditer"));
+    }
+}
+
+void KDURLLine::keyPressEvent(QKeyEvent *event)
+{
+    if (editing && event->key() == Qt::Key_Escape) {
+        ui->lineEditText->setText(restoreText);
+        ui->lineEditText->setEnabled(false);
+        editing = false;
+        updateEditButton();
+        emit editText(false, false);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}

@@ -1,0 +1,231 @@
+#include "TipsDialog.h"
+
+#include "KDTitleBar.h"
+
+#include <QLabel>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QPushButton>
+#include <QRadioButton>
+
+struct Ui_TipsDialog
+{
+    QPushButton *btIgnore;
+    QPushButton *btPrevious;
+    QPushButton *btNext;
+    QRadioButton *radioButton;
+    QRadioButton *radioButton_2;
+    QRadioButton *radioButton_3;
+    QLabel *lbl_image;
+    KDTitleBar *frameTitle;
+
+    static QPushButton *makeButton(QDialog *dialog, const char *name, const QString &caption, int x)
+    {
+        auto *button = new QPushButton(dialog);
+        button->setObjectName(QLatin1String(name));
+        button->setGeometry(x, 690, 110, 30);
+        QFont font(QStringLiteral("Tahoma"));
+        font.setBold(true);
+        button->setFont(font);
+        button->setFlat(false);
+        button->setAutoDefault(false);
+        button->setText(caption);
+        return button;
+    }
+
+    static QRadioButton *makeRadio(QDialog *dialog, const char *name, int x, const QString &style)
+    {
+        auto *radio = new QRadioButton(dialog);
+        radio->setObjectName(QLatin1String(name));
+        radio->setGeometry(x, 700, 16, 16);
+        radio->setStyleSheet(style);
+        return radio;
+    }
+
+    void setupUi(QDialog *dialog)
+    {
+        if (dialog->objectName().isEmpty())
+            dialog->setObjectName(QStringLiteral("TipsDialog"));
+        dialog->resize(1031, 737);
+        dialog->setWindowTitle(QStringLiteral("Dialog"));
+
+        btIgnore = makeButton(dialog, "btIgnore", QStringLiteral("Fermer"), 50);
+        btPrevious = makeButton(dialog, "btPrevious", QStringLiteral("Précédent"), 700);
+        btNext = makeButton(dialog, "btNext", QStringLiteral("Suivant"), 850);
+
+        const QString indicator = QStringLiteral(
+            "QRadioButton::indicator {\n      width: 16px;\n      height: 16px;\n  }\n\n"
+            "  QRadioButton::indicator::checked {\n      image: "
+            "url(:/images/Radio_Checked.png);\n  }");
+        radioButton = makeRadio(dialog, "radioButton", 430, indicator + QStringLiteral("\n\n"));
+        radioButton_2 = makeRadio(dialog, "radioButton_2", 450, indicator);
+        radioButton_3 = makeRadio(dialog, "radioButton_3", 470, indicator);
+
+        lbl_image = new QLabel(dialog);
+        lbl_image->setObjectName(QStringLiteral("lbl_image"));
+        lbl_image->setGeometry(0, 39, 1031, 640);
+        lbl_image->setScaledContents(true);
+
+        frameTitle = new KDTitleBar(dialog);
+        frameTitle->setObjectName(QStringLiteral("frameTitle"));
+        frameTitle->setGeometry(0, 0, 1031, 31);
+        frameTitle->setFrameShape(QFrame::StyledPanel);
+        frameTitle->setFrameShadow(QFrame::Raised);
+
+        QMetaObject::connectSlotsByName(dialog);
+    }
+};
+
+namespace {
+
+const QString &greyTextStyle()
+{
+    static const QString text = QStringLiteral(
+        "QPushButton:disabled{background-color: rgb(243, 243, 243);}"
+        "QPushButton{background-color: rgb(254, 117, 0);}QPushButton{color: rgb(84, 84, 84);}");
+    return text;
+}
+
+const QString &whiteTextStyle()
+{
+    static const QString text = QStringLiteral(
+        "QPushButton:disabled{background-color: rgb(243, 243, 243);}"
+        "QPushButton{background-color: rgb(254, 117, 0);}QPushButton{color: white;}");
+    return text;
+}
+
+struct TipsPictures
+{
+    const char *baseName;
+    int pages;
+};
+
+// By screen type.
+constexpr TipsPictures kPictures[] = {
+    {"Tableau_de_bord", 2}, {"Activite", 2},   {"Parametre", 3},
+    {"Filtres", 2},         {"Categories", 2}, {"Sites", 2},
+};
+constexpr int kTypes = sizeof(kPictures) / sizeof(kPictures[0]);
+
+} // namespace
+
+TipsDialog::TipsDialog(QWidget *parent)
+    : QDialog(parent), ui(new Ui_TipsDialog), screenType(Home), currentPage(0)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::FramelessWindowHint);
+    setStyleButton();
+    ui->btIgnore->setStyleSheet(QStringLiteral("color: rgb(254, 117, 0)"));
+    ui->btIgnore->setCursor(Qt::PointingHandCursor);
+    ui->frameTitle->setParentWindow(this);
+    ui->frameTitle->setMovable(true);
+    connect(ui->frameTitle, &KDTitleBar::closed, this, &QDialog::close);
+    ui->frameTitle->setWidth(width() - 2);
+}
+
+TipsDialog::~TipsDialog()
+{
+    delete ui;
+}
+
+void TipsDialog::setScreenType(int type)
+{
+    screenType = type;
+}
+
+int TipsDialog::pageCount() const
+{
+    return screenType >= 0 && screenType < kTypes ? kPictures[screenType].pages : 0;
+}
+
+void TipsDialog::showPage(int page)
+{
+    const int pages = pageCount();
+    // Only the type's own pages exist; past its last, Next would run on into
+    // pictures that are not there.
+    if (pages > 0)
+        page = qBound(1, page, pages);
+
+    ui->btPrevious->setEnabled(true);
+    ui->btNext->setEnabled(true);
+    ui->radioButton->show();
+    ui->radioButton_2->show();
+    ui->radioButton_3->show();
+
+    if (page == 1) {
+        ui->radioButton->setChecked(true);
+        ui->btPrevious->setEnabled(false);
+    } else if (page == 2) {
+        ui->radioButton_2->setChecked(true);
+    } else if (page == 3) {
+        ui->radioButton_3->setChecked(true);
+    }
+
+    QPixmap picture;
+    if (pages > 0) {
+        picture
+            = QPixmap(QStringLiteral(":/images/") + QLatin1String(kPictures[screenType].baseName)
+                      + QString::number(page) + QStringLiteral("qv.png"));
+    }
+    if (page == pages)
+        ui->btNext->setEnabled(false);
+    if (pages == 2)
+        ui->radioButton_3->hide();
+
+    ui->lbl_image->setPixmap(picture);
+    currentPage = page;
+    setStyleButton();
+}
+
+void TipsDialog::setStyleButton()
+{
+    const bool threePages = screenType == Account;
+    if (currentPage == 1) {
+        ui->btPrevious->setStyleSheet(greyTextStyle());
+        ui->btNext->setStyleSheet(whiteTextStyle());
+    } else if (currentPage == 2) {
+        ui->btPrevious->setStyleSheet(whiteTextStyle());
+        ui->btNext->setStyleSheet(threePages ? whiteTextStyle() : greyTextStyle());
+    } else if (currentPage == 3 && threePages) {
+        ui->btPrevious->setStyleSheet(whiteTextStyle());
+        ui->btNext->setStyleSheet(greyTextStyle());
+    }
+    ui->btIgnore->setStyleSheet(whiteTextStyle());
+    ui->btNext->setCursor(Qt::PointingHandCursor);
+    ui->btPrevious->setCursor(Qt::PointingHandCursor);
+}
+
+void TipsDialog::on_btPrevious_clicked()
+{
+    showPage(currentPage - 1);
+}
+
+void TipsDialog::on_btNext_clicked()
+{
+    showPage(currentPage + 1);
+}
+
+void TipsDialog::on_radioButton_clicked()
+{
+    showPage(1);
+}
+
+void TipsDialog::on_radioButton_2_clicked()
+{
+    showPage(2);
+}
+
+void TipsDialog::on_radioButton_3_clicked()
+{
+    showPage(3);
+}
+
+void TipsDialog::on_btIgnore_clicked()
+{
+    close();
+}
+
+void TipsDialog::on_pushButtonClose_clicked()
+{
+    close();
+}
