@@ -119,7 +119,7 @@ KDCategoryGroup::KDCategoryGroup(QWidget *parent, Qt::WindowFlags flags)
     , expanded(false)
     , disabled(false)
     , allowed(false)
-    , height(40)
+    , currentHeight(40)
     , state(0)
     , categoryId(KD::CategoryID(0))
     , nameColorAllowed(paletteColor(10))
@@ -380,7 +380,7 @@ bool KDCategoryGroup::isExpanded() const
 
 int KDCategoryGroup::getHeight() const
 {
-    return height;
+    return currentHeight;
 }
 
 QScrollBar *KDCategoryGroup::subCategoryScrollBar() const
@@ -431,8 +431,8 @@ void KDCategoryGroup::showSubCategories()
                   + QStringLiteral(";") + QStringLiteral("border-top: 1px solid;")
                   + QStringLiteral("border-top-color:") + paletteColor(20) + QStringLiteral(";}")
                   + fixedRules());
-    height = ui->frameCategory->height() + ui->listWidgetSubCat->height();
-    resize(ui->frameCategory->width(), height);
+    currentHeight = ui->frameCategory->height() + ui->listWidgetSubCat->height();
+    resize(ui->frameCategory->width(), currentHeight);
     emit subCategoriesShowed(categoryId);
 }
 
@@ -444,8 +444,8 @@ void KDCategoryGroup::hideSubCategories()
     setStyleSheet(QStringLiteral("QWidget#KDCategoryGroup{background-color:transparent;")
                   + QStringLiteral("border-top: 1px solid;") + QStringLiteral("border-top-color:")
                   + paletteColor(20) + QStringLiteral(";}") + fixedRules());
-    height = ui->frameCategory->height();
-    resize(ui->frameCategory->width(), height);
+    currentHeight = ui->frameCategory->height();
+    resize(ui->frameCategory->width(), currentHeight);
     emit subCategoriesHidden(categoryId);
 }
 

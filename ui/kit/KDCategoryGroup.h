@@ -81,7 +81,7 @@ private:
     bool expanded;
     bool disabled;
     bool allowed;
-    int height;
+    int currentHeight;
     int state;
     QString name;
     KD::CategoryID categoryId;
