@@ -35,6 +35,8 @@ KDNotificationItem::KDNotificationItem(QWidget *parent)
     : QWidget(parent), ui(new Ui_KDNotificationItem)
 {
     ui->setupUi(this);
+    // A QWidget subclass paints no style-sheet background of its own.
+    setAttribute(Qt::WA_StyledBackground, true);
 }
 
 KDNotificationItem::~KDNotificationItem()
