@@ -289,7 +289,6 @@ void KDCategoryGroup::changeToNextState()
         return;
     }
     if (state == 1) {
-        state = 2;
         for (KDCategoryItem *item : rows) {
             if (item->isActive())
                 item->setActive(false);
@@ -298,7 +297,6 @@ void KDCategoryGroup::changeToNextState()
         state = 2;
         applyStateStyle(2);
     } else if (state == 2 || state == 3) {
-        state = 1;
         for (KDCategoryItem *item : rows) {
             if (!item->isActive())
                 item->setActive(true);
@@ -317,11 +315,11 @@ void KDCategoryGroup::setState(int value)
         return;
     }
     const bool allow = value == 1;
-    state = value;
     for (KDCategoryItem *item : rows) {
         if (item->isActive() != allow)
             item->setActive(allow);
     }
+    // Every line now has the value, whatever the lines reported on the way.
     state = value;
     applyStateStyle(value);
     allowed = allow;
