@@ -2,6 +2,8 @@
 
 #include "KDLogLine.h"
 #include "KDSocketStructure.h"
+#include "KDTextConversion.h"
+#include "KDWinRegistry.h"
 #include "KdPlatform.h"
 
 #include <cerrno>
@@ -84,7 +86,17 @@ void Monitoring::addStartTime(int64_t time)
 
 std::string Monitoring::getProgramDataFolder()
 {
-    return "C:\\ProgramData\\Tutelio Sarvolt\\";
+    try {
+        std::u16string folder = WinHelper::getProgramDataFolder();
+        WinHelper::addTrailingBackslash(folder);
+        return WinHelper::toUtf8(folder);
+    } catch (const std::system_error &error) {
+        KDLogLine::fatal() << "SHGetFolderPathA failed - "
+                           << static_cast<int32_t>(error.code().value());
+        KDLogLine::trace() << "KD::Monitoring::getProgramDataFolder"
+                           << " OUT";
+        return std::string();
+    }
 }
 
 std::string Monitoring::filePath(const std::string &name)

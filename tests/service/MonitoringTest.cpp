@@ -1,6 +1,8 @@
+#include "KDLogLine.h"
 #include "KDMonitoring.h"
 #include "KDReplyTrueFalse.h"
 #include "KDRequestDeleteUser.h"
+#include "KdKnownFolders.h"
 #include "KdTestSupport.h"
 #include "MessageTestSupport.h"
 
@@ -41,6 +43,26 @@ TEST_F(MonitoringTest, PathIsInTheProgramDataFolder)
     KD::Monitoring monitoring;
     EXPECT_EQ(monitoring.getFileName(), "service.bin");
     EXPECT_EQ(QString::fromStdString(KD::Monitoring::filePath("UI_1001.bin")), file("UI_1001.bin"));
+}
+
+// Without a program-data folder the file name is used as it stands.
+TEST_F(MonitoringTest, NoFolderLeavesTheBareName)
+{
+    const std::string savedPath = KDLogLine::filePath;
+    QDir().mkpath(root.path() + "/drive_c/bloat");
+    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+    kdwin::testing::setKnownFolderFailure(static_cast<kdwin::HRESULT>(0x80070002u));
+    const std::string folder = KD::Monitoring::getProgramDataFolder();
+    const std::string path = KD::Monitoring::filePath("UI_1001.bin");
+    kdwin::testing::setKnownFolderFailure(0);
+    KDLogLine::setFilePath(savedPath);
+
+    EXPECT_EQ(folder, "");
+    EXPECT_EQ(path, "UI_1001.bin");
+    const QString log = QString::fromUtf8(kdtest::readFile(root.path() + "/drive_c/bloat/UI.txt"));
+    EXPECT_TRUE(log.contains("[FATAL] SHGetFolderPathA failed - -2147024894\r\n"))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains("[TRACE] KD::Monitoring::getProgramDataFolder OUT"));
 }
 
 TEST_F(MonitoringTest, FirstStartWritesTheWholeBlock)
