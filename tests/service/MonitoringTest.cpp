@@ -85,7 +85,7 @@ TEST_F(MonitoringTest, FirstStartWritesTheWholeBlock)
     EXPECT_EQ(at(bytes, 20, 4), 7u);
     EXPECT_EQ(at(bytes, 24, 1), 3u);
     EXPECT_EQ(at(bytes, 25, 7), 0u);
-    EXPECT_EQ(at(bytes, 32, 32), 0u) << "the next entry is still clear";
+    EXPECT_EQ(bytes.mid(32, 32), QByteArray(32, 0)) << "the next entry is still clear";
     EXPECT_EQ(at(bytes, kCountOffset, 4), 1u);
     EXPECT_EQ(at(bytes, kStartCountOffset, 4), 1u);
     const int64_t start = static_cast<int64_t>(at(bytes, kStartTimesOffset, 8));
