@@ -8,6 +8,7 @@
 #include "KDReplyLoadProfileHistory.h"
 #include "KDReplySafeSearch.h"
 #include "KDReplyTrueFalse.h"
+#include "KDReplyUser.h"
 #include "KDReplyUserIDList.h"
 #include "KDReplyUserInfo.h"
 #include "KDRequestAddPersonalList.h"
@@ -136,6 +137,16 @@ std::vector<SweepCase> sweepCases()
                                      [](KDReplyUserIDList &m) {
                                          m.setIds({1, 2, 3});
                                      }),
+        sweepCase<KDReplyUser>("210",
+                               [](KDReplyUser &m) {
+                                   CXRUser user;
+                                   user.Name = u"Al";
+                                   user.PasswordHash = u"NULL";
+                                   CXRProfile profile;
+                                   profile.Name = u"Teen";
+                                   m.setUser(user);
+                                   m.setProfile(profile);
+                               }),
         sweepCase<KDReplyUserInfo>("211"),
         sweepCase<KDReplySafeSearch>("212"),
         sweepCase<KDReplyLoadProfileHistory>("215",
