@@ -51,8 +51,8 @@ struct KDUserInfo
     void fromBytes(const uint8_t *in);
 };
 
-// The record's in-memory layout matches the wire so that offsets in logs and
-// tests mean the same thing in both.
+// Pinned to the wire layout, so the record in memory and on the wire are the
+// same 192 bytes at the same offsets.
 static_assert(sizeof(KDUserInfo) == KDUserInfo::Size, "KDUserInfo is 192 bytes");
 static_assert(offsetof(KDUserInfo, level) == 44, "KDUserInfo layout");
 static_assert(offsetof(KDUserInfo, rid) == 48, "KDUserInfo layout");

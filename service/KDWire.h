@@ -13,7 +13,7 @@ namespace Wire {
 
 // Writes into a buffer whose length the caller computed from the layout.
 // A field that would pass the end is dropped and marks the writer failed, so
-// a length computed wrongly shows in tests instead of overrunning memory.
+// a length computed wrongly can never write beyond the buffer.
 class Writer
 {
 public:
