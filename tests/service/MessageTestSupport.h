@@ -63,9 +63,8 @@ constexpr int64_t kStamp = 0x0000018C2A3B4C5DLL;
 inline Bytes handMessage(uint32_t type, const Bytes &payload, const char *digits = "12345678",
                          const char *check = "1256942499")
 {
-    Bytes m;
     const char magic[] = "KDSOCKET";
-    m.insert(m.end(), magic, magic + 8);
+    Bytes m(magic, magic + 8);
     putLE(m, static_cast<uint64_t>(kStamp), 8);
     putLE(m, 0, 4); // sequenceNo
     putLE(m, 0, 4); // totalPackage
