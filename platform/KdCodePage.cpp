@@ -1,0 +1,201 @@
+#include "KdCodePage.h"
+
+#include "KdPlatform.h"
+
+#include <string>
+
+namespace kdwin {
+
+namespace {
+
+// Characters of bytes 0x80 to 0x9F; 0 where Windows-1252 defines none.
+constexpr char16_t kHighBlock[32]
+    = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+       0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+       0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+bool isAnsi(UINT codePage)
+{
+    return codePage == CP_ACP || codePage == 1252;
+}
+
+// The byte of a character in Windows-1252, or -1 when it has none.
+int ansiByte(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return c;
+    for (int i = 0; i < 32; ++i)
+        if (kHighBlock[i] != 0 && kHighBlock[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
+void appendUtf8(std::string &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// Decodes one UTF-8 sequence at text[i] (n bytes in all) and advances i; a
+// malformed, overlong or surrogate sequence gives U+FFFD for the bytes read.
+char32_t decodeUtf8(const unsigned char *text, size_t n, size_t &i)
+{
+    const unsigned char lead = text[i++];
+    if (lead < 0x80)
+        return lead;
+    int more;
+    char32_t cp;
+    char32_t minimum;
+    if ((lead & 0xE0) == 0xC0) {
+        more = 1;
+        cp = lead & 0x1F;
+        minimum = 0x80;
+    } else if ((lead & 0xF0) == 0xE0) {
+        more = 2;
+        cp = lead & 0x0F;
+        minimum = 0x800;
+    } else if ((lead & 0xF8) == 0xF0) {
+        more = 3;
+        cp = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        return 0xFFFD;
+    }
+    for (int k = 0; k < more; ++k) {
+        if (i >= n || (text[i] & 0xC0) != 0x80)
+            return 0xFFFD;
+        cp = (cp << 6) | (text[i++] & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0xFFFD;
+    return cp;
+}
+
+int failWith(DWORD error)
+{
+    SetLastError(error);
+    return 0;
+}
+
+// Copies a converted result out under the measuring and size rules shared by
+// both directions.
+template<typename Out, typename Str>
+int deliver(const Str &converted, Out *out, int outSize)
+{
+    if (converted.size() > 0x7FFFFFFFu)
+        return failWith(ERROR_INVALID_PARAMETER);
+    const int needed = static_cast<int>(converted.size());
+    if (outSize == 0)
+        return needed;
+    if (needed > outSize)
+        return failWith(ERROR_INSUFFICIENT_BUFFER);
+    for (int i = 0; i < needed; ++i)
+        out[i] = converted[i];
+    return needed;
+}
+
+} // namespace
+
+int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR *wide, int wideCount, char *multi,
+                        int multiSize, const char *defaultChar, BOOL *usedDefaultChar)
+{
+    (void)flags;
+    if (!wide || wideCount == 0 || wideCount < -1 || multiSize < 0 || (!multi && multiSize > 0))
+        return failWith(ERROR_INVALID_PARAMETER);
+    if (!isAnsi(codePage) && codePage != CP_UTF8)
+        return failWith(ERROR_INVALID_PARAMETER);
+    if (codePage == CP_UTF8 && (defaultChar || usedDefaultChar))
+        return failWith(ERROR_INVALID_PARAMETER);
+
+    size_t count = static_cast<size_t>(wideCount);
+    if (wideCount == -1) {
+        count = 0;
+        while (wide[count] != 0)
+            ++count;
+        ++count;
+    }
+    std::string out;
+    out.reserve(count);
+    bool usedDefault = false;
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t unit = wide[i];
+        const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && wide[i + 1] >= 0xDC00
+                          && wide[i + 1] <= 0xDFFF;
+        if (codePage == CP_UTF8) {
+            if (pair) {
+                appendUtf8(out,
+                           0x10000 + ((char32_t(unit) - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
+                ++i;
+            } else {
+                appendUtf8(out, (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFD : unit);
+            }
+            continue;
+        }
+        const int byte = pair ? -1 : ansiByte(unit);
+        if (byte < 0) {
+            out += defaultChar ? *defaultChar : '?';
+            usedDefault = true;
+            if (pair)
+                ++i;
+        } else {
+            out += static_cast<char>(byte);
+        }
+    }
+    const int result = deliver(out, multi, multiSize);
+    if (result > 0 && usedDefaultChar)
+        *usedDefaultChar = usedDefault ? TRUE : FALSE;
+    return result;
+}
+
+int MultiByteToWideChar(UINT codePage, DWORD flags, const char *multi, int multiCount, WCHAR *wide,
+                        int wideSize)
+{
+    (void)flags;
+    if (!multi || multiCount == 0 || multiCount < -1 || wideSize < 0 || (!wide && wideSize > 0))
+        return failWith(ERROR_INVALID_PARAMETER);
+    if (!isAnsi(codePage) && codePage != CP_UTF8)
+        return failWith(ERROR_INVALID_PARAMETER);
+
+    size_t count = static_cast<size_t>(multiCount);
+    if (multiCount == -1) {
+        count = 0;
+        while (multi[count] != 0)
+            ++count;
+        ++count;
+    }
+    const auto *bytes = reinterpret_cast<const unsigned char *>(multi);
+    std::u16string out;
+    out.reserve(count);
+    size_t i = 0;
+    while (i < count) {
+        if (isAnsi(codePage)) {
+            const unsigned char b = bytes[i++];
+            const char16_t mapped = (b >= 0x80 && b <= 0x9F) ? kHighBlock[b - 0x80] : b;
+            out += mapped ? mapped : static_cast<char16_t>(b);
+            continue;
+        }
+        const char32_t cp = decodeUtf8(bytes, count, i);
+        if (cp >= 0x10000) {
+            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
+            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += static_cast<char16_t>(cp);
+        }
+    }
+    return deliver(out, wide, wideSize);
+}
+
+} // namespace kdwin
