@@ -53,11 +53,6 @@ int wideToInt(const std::u16string &text)
     return static_cast<int>(negative ? -value : value);
 }
 
-std::u16string decimal(uint32_t value)
-{
-    const std::string text = std::to_string(value);
-    return std::u16string(text.begin(), text.end());
-}
 
 constexpr const char *kExecute = "CHttp::Execute";
 
