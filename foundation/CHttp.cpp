@@ -36,8 +36,7 @@ int compareNoCase(const std::u16string &a, const std::u16string &b)
 int wideToInt(const std::u16string &text)
 {
     size_t i = 0;
-    while (i < text.size()
-           && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
+    while (i < text.size() && (text[i] == u' ' || (text[i] >= u'\t' && text[i] <= u'\r')))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
@@ -52,7 +51,6 @@ int wideToInt(const std::u16string &text)
     }
     return static_cast<int>(negative ? -value : value);
 }
-
 
 constexpr const char *kExecute = "CHttp::Execute";
 
@@ -120,7 +118,8 @@ void CHttp::ParseHeaders(const CUBuffer &raw, HeaderMap &target)
                 // The colon and the one blank after it are skipped; a value
                 // written without the blank ("Name:x") is still read whole.
                 size_t valueStart = colon + 1;
-                if (valueStart < line.size() && (line[valueStart] == u' ' || line[valueStart] == u'\t'))
+                if (valueStart < line.size()
+                    && (line[valueStart] == u' ' || line[valueStart] == u'\t'))
                     ++valueStart;
                 value = line.substr(valueStart);
                 if (!value.empty())
@@ -180,11 +179,11 @@ HRESULT CHttp::ExecuteLevel(const std::u16string &verbText, int redirects)
                              requestBody.GetSize()))
             break;
         const DWORD error = GetLastError();
-        const bool network = error == ERROR_INTERNET_TIMEOUT
-                             || error == ERROR_INTERNET_NAME_NOT_RESOLVED;
+        const bool network
+            = error == ERROR_INTERNET_TIMEOUT || error == ERROR_INTERNET_NAME_NOT_RESOLVED;
         if (!network) {
-            KDLogLine::trace() << kExecute << " HttpSendRequest failed with unhandled error: "
-                               << error;
+            KDLogLine::trace() << kExecute
+                               << " HttpSendRequest failed with unhandled error: " << error;
             return hresultFromError(error);
         }
         if (attempt >= MaxAttempts)

@@ -50,9 +50,9 @@ struct InternetObject
 namespace {
 
 std::mutex g_mutex;
-std::set<InternetObject *> g_handles;                       // guarded by g_mutex
+std::set<InternetObject *> g_handles;                         // guarded by g_mutex
 std::deque<std::pair<testing::InternetCall, DWORD>> g_faults; // guarded by g_mutex
-DWORD g_timeoutOverride = 0;                                // guarded by g_mutex
+DWORD g_timeoutOverride = 0;                                  // guarded by g_mutex
 
 bool takeFault(testing::InternetCall call, DWORD &error)
 {
@@ -548,8 +548,8 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, const char16_t *headers, DWORD he
         hasAccept = hasAccept || equalsNoCase(header.first, "Accept");
         hasContentType = hasContentType || equalsNoCase(header.first, "Content-Type");
         // "Name;" is libcurl's form for a header with an empty value.
-        const std::string line = header.second.empty() ? header.first + ";"
-                                                       : header.first + ": " + header.second;
+        const std::string line
+            = header.second.empty() ? header.first + ";" : header.first + ": " + header.second;
         list = curl_slist_append(list, line.c_str());
     }
     if (!hasAccept)
@@ -565,7 +565,8 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, const char16_t *headers, DWORD he
     curl_slist_free_all(list);
     curl_easy_cleanup(easy);
 
-    const DWORD mapped = transfer.timedOut ? ERROR_INTERNET_TIMEOUT : mapCurlError(code, verifyResult);
+    const DWORD mapped
+        = transfer.timedOut ? ERROR_INTERNET_TIMEOUT : mapCurlError(code, verifyResult);
     if (code != CURLE_OK && !transfer.headComplete)
         return fail(mapped);
 
@@ -718,8 +719,8 @@ BOOL InternetCrackUrlW(const char16_t *urlText, DWORD urlLength, DWORD flags,
     if (!urlText || !components || components->dwStructSize != sizeof(URL_COMPONENTSW))
         return fail(ERROR_INVALID_PARAMETER);
     // The pointing form hands out addresses inside the caller's text.
-    const std::u16string url = urlLength == 0 ? std::u16string(urlText)
-                                              : std::u16string(urlText, urlLength);
+    const std::u16string url
+        = urlLength == 0 ? std::u16string(urlText) : std::u16string(urlText, urlLength);
     const size_t colon = url.find(u':');
     if (colon == std::u16string::npos || colon == 0)
         return fail(ERROR_INTERNET_UNRECOGNIZED_SCHEME);

@@ -456,8 +456,8 @@ ScriptedResponse WebServiceStandIn::route(const RecordedRequest &request)
         return r;
     }
     if (path == "/changelog" && get)
-        return ScriptedResponse::text(200, page("Nouveautés",
-                                                "Les nouveautés de cette version de Tutelio."));
+        return ScriptedResponse::text(
+            200, page("Nouveautés", "Les nouveautés de cette version de Tutelio."));
     if (path == "/target/SARVOLT-FRA/eula.html" && get)
         return ScriptedResponse::text(200, page("Conditions d'utilisation",
                                                 "Conditions générales d'utilisation de Tutelio."));
@@ -516,8 +516,8 @@ void WebServiceStandIn::answer(int fd, const ScriptedResponse &response)
         return;
     if (response.closeWithoutAnswer)
         return;
-    std::string head = "HTTP/1.0 " + std::to_string(response.status) + " "
-                       + reasonFor(response.status) + "\r\n";
+    std::string head
+        = "HTTP/1.0 " + std::to_string(response.status) + " " + reasonFor(response.status) + "\r\n";
     if (!response.contentType.empty())
         head += "Content-Type: " + response.contentType + "\r\n";
     for (const auto &header : response.headers)
@@ -542,8 +542,8 @@ void WebServiceStandIn::answer(int fd, const ScriptedResponse &response)
             if (stopping)
                 return;
         }
-        const size_t n = static_cast<size_t>(
-            std::min<uint64_t>(chunk.size(), response.endlessBytes - sent));
+        const size_t n
+            = static_cast<size_t>(std::min<uint64_t>(chunk.size(), response.endlessBytes - sent));
         if (!sendAll(fd, chunk.data(), n))
             return;
     }

@@ -22,9 +22,9 @@ namespace kdsim {
 struct RecordedRequest
 {
     std::string method;
-    std::string target;  // as on the request line
-    std::string path;    // target without its query
-    std::string version; // "HTTP/1.0", "HTTP/1.1"
+    std::string target;                   // as on the request line
+    std::string path;                     // target without its query
+    std::string version;                  // "HTTP/1.0", "HTTP/1.1"
     std::vector<std::string> headerLines; // in the order received, without CR LF
     std::string body;                     // raw bytes
 
