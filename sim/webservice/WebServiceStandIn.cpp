@@ -1,6 +1,6 @@
 #include "WebServiceStandIn.h"
 
-#include "KdSystemConfig.h"
+#include "KDWebService.h"
 
 #include <QByteArray>
 #include <QJsonDocument>
@@ -125,8 +125,7 @@ ScriptedResponse ScriptedResponse::redirect(const std::string &location, int sta
 }
 
 WebServiceStandIn::Options::Options()
-    : checkModulus(kdwin::settingInt(QStringLiteral("WebService/CheckModulus"), 97))
-    , checkOffset(kdwin::settingInt(QStringLiteral("WebService/CheckOffset"), 3))
+    : checkModulus(KD::checkModulus()), checkOffset(KD::checkOffset())
 {
 }
 

@@ -2,6 +2,7 @@
 #include "CHttp.h"
 #include "CInternetHandle.h"
 #include "CXRHttp.h"
+#include "KDWebService.h"
 #include "KdTestSupport.h"
 #include "KdWinInet.h"
 #include "WebServiceStandIn.h"
@@ -415,6 +416,28 @@ TEST(HttpHandles, OwnerClosesOnceAndAttachMoves)
     b.Close();
     EXPECT_FALSE(kdwin::InternetCloseHandle(session)); // already closed
     EXPECT_EQ(kdwin::GetLastError(), kdwin::ERROR_INVALID_HANDLE);
+}
+
+} // namespace
+
+namespace {
+
+TEST(WebServiceSettings, BaseUrlAndConstantsComeFromTheSettingsFile)
+{
+    {
+        kdtest::ScopedRoot root;
+        EXPECT_EQ(KD::webServiceBaseUrl(), QStringLiteral("https://services.tutelio.example"));
+        EXPECT_EQ(KD::validationTimeoutMs(), 15000);
+    }
+    kdtest::ScopedRoot root;
+    QFile file(root.path() + QStringLiteral("/settings.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[WebService]\nBaseUrl=http://127.0.0.1:8080/\nCheckModulus=89\nCheckOffset=7\n");
+    file.close();
+    EXPECT_EQ(KD::webServiceUrl(QStringLiteral("/blockurl.php")),
+              QStringLiteral("http://127.0.0.1:8080/blockurl.php"));
+    EXPECT_EQ(KD::checkModulus(), 89);
+    EXPECT_EQ(KD::checkOffset(), 7);
 }
 
 } // namespace
