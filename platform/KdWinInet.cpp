@@ -53,6 +53,7 @@ std::mutex g_mutex;
 std::set<InternetObject *> g_handles;                         // guarded by g_mutex
 std::deque<std::pair<testing::InternetCall, DWORD>> g_faults; // guarded by g_mutex
 DWORD g_timeoutOverride = 0;                                  // guarded by g_mutex
+std::string g_caFile;                                         // guarded by g_mutex
 
 bool takeFault(testing::InternetCall call, DWORD &error)
 {
@@ -195,8 +196,9 @@ DWORD mapCurlError(CURLcode code, long verifyResult)
     case CURLE_USE_SSL_FAILED:
         return ERROR_INTERNET_SECURITY_CHANNEL_ERROR;
     case CURLE_PEER_FAILED_VERIFICATION:
-        // libcurl checks the name itself after OpenSSL accepted the chain.
-        if (verifyResult == 0)
+        // The name is checked by OpenSSL (host 62, address 64) or, after it
+        // accepted the chain, by libcurl itself, which then reports 1.
+        if (verifyResult <= 1 || verifyResult == 62 || verifyResult == 64)
             return ERROR_INTERNET_SEC_CERT_CN_INVALID;
         // unable to get issuer (2, 20), self-signed (18, 19), untrusted (21, 27)
         if (verifyResult == 2 || verifyResult == 18 || verifyResult == 19 || verifyResult == 20
@@ -514,6 +516,15 @@ BOOL HttpSendRequestW(HINTERNET requestHandle, const char16_t *headers, DWORD he
                      request->http10 ? CURL_HTTP_VERSION_1_0 : CURL_HTTP_VERSION_1_1);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request->connectTimeout));
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxKeptBody));
+    std::string caFile;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        caFile = g_caFile;
+    }
+    if (!caFile.empty()) {
+        curl_easy_setopt(easy, CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(easy, CURLOPT_CAPATH, nullptr);
+    }
     if (request->direct)
         curl_easy_setopt(easy, CURLOPT_PROXY, "");
     if (!request->agent.empty())
@@ -833,6 +844,12 @@ void setInternetTimeoutOverride(DWORD milliseconds)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     g_timeoutOverride = milliseconds;
+}
+
+void setInternetCaFile(const std::string &path)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_caFile = path;
 }
 
 } // namespace testing

@@ -129,6 +129,9 @@ void queueInternetFault(InternetCall call, DWORD error);
 void clearInternetFaults();
 // When not 0, replaces every time-out set on a session (tests use short ones).
 void setInternetTimeoutOverride(DWORD milliseconds);
+// A PEM file of certificate authorities trusted in place of the system's (a
+// test's own authority); empty restores the system's. Verification stays on.
+void setInternetCaFile(const std::string &path);
 } // namespace testing
 
 } // namespace kdwin
