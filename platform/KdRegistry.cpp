@@ -690,6 +690,14 @@ LSTATUS RegCloseKey(HKEY key)
     return ERROR_SUCCESS;
 }
 
+namespace testing {
+size_t openRegistryKeyCount()
+{
+    std::lock_guard<std::mutex> lock(g_handleMutex);
+    return g_handles.size();
+}
+} // namespace testing
+
 namespace detail {
 
 std::u16string machineGuidFromRegistry()

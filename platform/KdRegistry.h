@@ -13,6 +13,8 @@
 
 #include "KdWinTypes.h"
 
+#include <cstddef>
+
 #include <string>
 
 namespace kdwin {
@@ -73,5 +75,10 @@ namespace detail {
 // elevation check) and that one is returned. Used by kdwin::machineGuid().
 std::u16string machineGuidFromRegistry();
 } // namespace detail
+
+namespace testing {
+// Keys opened and not yet closed (the predefined roots are not counted).
+size_t openRegistryKeyCount();
+} // namespace testing
 
 } // namespace kdwin

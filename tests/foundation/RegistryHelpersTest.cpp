@@ -235,11 +235,13 @@ TEST_F(RegistryHelpersTest, RegKeyHolder)
     EXPECT_EQ(holder.QueryValue(u"Empty", out), HRESULT(0x8007000D));
     EXPECT_EQ(holder.QueryValue(u"Missing", out), HRESULT(0x80070002));
 
-    // Opening again closes the key held before; Close leaves none.
-    const HKEY before = holder.handle();
+    // Opening again closes the key held before; Close leaves none. (Handles
+    // are counted: a freed handle's address may come back for the new key.)
+    const size_t open = kdwin::testing::openRegistryKeyCount();
     ASSERT_EQ(holder.Open(HKEY_CURRENT_USER, u"Software", 0), S_OK);
-    EXPECT_EQ(RegCloseKey(before), 6);
+    EXPECT_EQ(kdwin::testing::openRegistryKeyCount(), open);
     holder.Close();
+    EXPECT_EQ(kdwin::testing::openRegistryKeyCount(), open - 1);
     EXPECT_EQ(holder.handle(), nullptr);
     holder.Close();
 }

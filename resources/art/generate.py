@@ -1,0 +1,170 @@
+#!/usr/bin/env python3
+"""Renders the program's images from the SVG drawings beside this script.
+
+Run by hand after changing a drawing or adding one to IMAGES; the generated
+files are committed, so building the program does not need this script.
+Needs rsvg-convert (Debian package librsvg2-bin) and Python 3 only.
+
+    python3 resources/art/generate.py
+"""
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import zlib
+
+ART = os.path.dirname(os.path.abspath(__file__))
+OUT = os.path.normpath(os.path.join(ART, "..", "images"))
+
+# (drawing, file written under resources/images, width, height)
+IMAGES = [
+    ("button-ok-static.svg", "Button_OK_Static.png", 100, 30),
+    ("button-ok-click.svg", "Button_OK_Click.png", 100, 30),
+    ("button-cancel-static.svg", "Button_CANCEL_Static.png", 100, 30),
+    ("button-cancel-click.svg", "Button_CANCEL_Click.png", 100, 30),
+    ("close-large.svg", "CloseWin10_Gris.png", 45, 29),
+    ("close-large-press.svg", "CloseWin10_Press.png", 45, 29),
+    ("close-small.svg", "Close_Small.png", 15, 15),
+    ("close-small-press.svg", "Close_Small_Press.png", 15, 15),
+    ("bullet.svg", "Bullet.png", 13, 13),
+    ("combo-down-arrow.svg", "CBDownArrow.png", 16, 16),
+]
+
+# The window icon: the detailed drawing from 32 pixels up, the bolder one below.
+ICON = "app.ico"
+ICON_SIZES = [(16, "app-small.svg"), (24, "app-small.svg"), (32, "app.svg"),
+              (48, "app.svg"), (64, "app.svg"), (256, "app.svg")]
+
+# The title bars' logo: a BMP has no transparency, so it is drawn on the
+# title bars' own background.
+LOGO = ("app-small.svg", "app.bmp", 25, 25, "#f5f5f5")
+
+
+def render(svg, width, height, background=None):
+    """PNG bytes of the drawing at the given size."""
+    command = ["rsvg-convert", "-w", str(width), "-h", str(height)]
+    if background:
+        command += ["-b", background]
+    command.append(os.path.join(ART, svg))
+    return subprocess.run(command, check=True, capture_output=True).stdout
+
+
+def decode_png(data):
+    """(width, height, rows of RGBA bytes) of an 8-bit RGB or RGBA PNG as rsvg-convert writes it."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, width, height, bpp = 8, b"", 0, 0, 4
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 6) or interlace != 0:
+                raise ValueError("expected 8-bit RGB or RGBA without interlacing")
+            bpp = 4 if colour == 6 else 3
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    raw = zlib.decompress(idat)
+    stride = width * bpp
+    rows, previous, at = [], bytearray(stride), 0
+    for _ in range(height):
+        kind, line = raw[at], bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        for i in range(stride):
+            left = line[i - bpp] if i >= bpp else 0
+            up = previous[i]
+            corner = previous[i - bpp] if i >= bpp else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else (up if pb <= pc else corner)
+                line[i] = (line[i] + pred) & 0xFF
+        if bpp == 3:
+            rows.append(b"".join(bytes(line[x:x + 3]) + b"\xff" for x in range(0, stride, 3)))
+        else:
+            rows.append(bytes(line))
+        previous = line
+    return width, height, rows
+
+
+def bmp24(width, height, rows):
+    """A 24-bit BMP file of opaque RGBA rows."""
+    stride = (width * 3 + 3) & ~3
+    pixels = bytearray()
+    for row in reversed(rows):
+        line = bytearray()
+        for x in range(width):
+            r, g, b, _ = row[x * 4:x * 4 + 4]
+            line += bytes((b, g, r))
+        pixels += line + b"\0" * (stride - len(line))
+    header = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return struct.pack("<2sIHHI", b"BM", 14 + 40 + len(pixels), 0, 0, 54) + header + pixels
+
+
+def ico_entry_bitmap(width, height, rows):
+    """One icon image in the classic form: 32-bit BGRA rows bottom-up and an AND mask."""
+    pixels = bytearray()
+    for row in reversed(rows):
+        for x in range(width):
+            r, g, b, a = row[x * 4:x * 4 + 4]
+            pixels += bytes((b, g, r, a))
+    mask_stride = ((width + 31) // 32) * 4
+    mask = bytearray()
+    for row in reversed(rows):
+        bits = bytearray(mask_stride)
+        for x in range(width):
+            if row[x * 4 + 3] == 0:
+                bits[x // 8] |= 0x80 >> (x % 8)
+        mask += bits
+    header = struct.pack("<IiiHHIIiiII", 40, width, height * 2, 1, 32, 0,
+                         len(pixels) + len(mask), 0, 0, 0, 0)
+    return header + pixels + mask
+
+
+def ico(images):
+    """An ICO file; images is a list of (size, bytes of the entry)."""
+    directory = struct.pack("<HHH", 0, 1, len(images))
+    offset = 6 + 16 * len(images)
+    entries, blobs = b"", b""
+    for size, blob in images:
+        side = 0 if size >= 256 else size
+        entries += struct.pack("<BBBBHHII", side, side, 0, 0, 1, 32, len(blob), offset)
+        offset += len(blob)
+        blobs += blob
+    return directory + entries + blobs
+
+
+def write(name, data):
+    path = os.path.join(OUT, name)
+    with open(path, "wb") as f:
+        f.write(data)
+    print("wrote", os.path.relpath(path, os.path.join(ART, "..", "..")))
+
+
+def main():
+    os.makedirs(OUT, exist_ok=True)
+    for svg, name, width, height in IMAGES:
+        write(name, render(svg, width, height))
+
+    svg, name, width, height, background = LOGO
+    write(name, bmp24(*decode_png(render(svg, width, height, background))))
+
+    entries = []
+    for size, svg in ICON_SIZES:
+        png = render(svg, size, size)
+        # Large sizes stay PNG inside the icon, as Windows writes them.
+        entries.append((size, png if size >= 256 else ico_entry_bitmap(*decode_png(png))))
+    write(ICON, ico(entries))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

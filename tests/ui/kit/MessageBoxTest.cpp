@@ -1,0 +1,175 @@
+#include "KDCursor.h"
+#include "KDMessageBox.h"
+#include "KDTitleBar.h"
+#include "KitTestSupport.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+class MessageBoxTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { kittest::loadShippedTexts(); }
+
+    static QPushButton *button(QWidget *box, const char *name)
+    {
+        return box->findChild<QPushButton *>(QLatin1String(name));
+    }
+    static QLabel *message(QWidget *box) { return box->findChild<QLabel *>("labelMain"); }
+
+    // Runs a question box and answers it with action once it is on screen.
+    static int answer(const std::function<void(QWidget *)> &action)
+    {
+        KDMessageBox box(nullptr);
+        box.setMessage("Question ?");
+        box.setType(2, QString(), QString(), QString(), QString());
+        bool ran = false;
+        kittest::whenModalShown([&](QWidget *modal) {
+            ran = true;
+            action(modal);
+        });
+        box.exec();
+        EXPECT_TRUE(ran);
+        EXPECT_FALSE(box.isVisible());
+        return box.result;
+    }
+};
+
+TEST_F(MessageBoxTest, AnswersByEveryWayOfClosing)
+{
+    EXPECT_EQ(answer([](QWidget *box) {
+                  QTest::mouseClick(button(box, "pushButtonYes"), Qt::LeftButton);
+              }),
+              KDMessageBox::Yes);
+    EXPECT_EQ(answer([](QWidget *box) {
+                  QTest::mouseClick(button(box, "pushButtonNo"), Qt::LeftButton);
+              }),
+              KDMessageBox::No);
+    EXPECT_EQ(answer([](QWidget *box) {
+                  QTest::mouseClick(
+                      button(box->findChild<KDTitleBar *>("frameTitle"), "pushButtonClose"),
+                      Qt::LeftButton);
+              }),
+              KDMessageBox::Cancel);
+    EXPECT_EQ(answer([](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); }),
+              KDMessageBox::Cancel);
+    EXPECT_EQ(answer([](QWidget *box) { box->close(); }), KDMessageBox::Cancel);
+    // Enter presses the first button, which is the default and holds the focus.
+    EXPECT_EQ(answer([](QWidget *box) {
+                  QWidget *focus = box->focusWidget();
+                  EXPECT_EQ(focus, button(box, "pushButtonYes"));
+                  QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+              }),
+              KDMessageBox::Yes);
+    EXPECT_EQ(answer([](QWidget *box) {
+                  // From the No button the default still answers.
+                  button(box, "pushButtonNo")->setFocus();
+                  QTest::keyClick(box, Qt::Key_Enter);
+              }),
+              KDMessageBox::Yes);
+}
+
+TEST_F(MessageBoxTest, FrameAndDefaults)
+{
+    KDMessageBox box(nullptr);
+    EXPECT_EQ(box.result, KDMessageBox::Cancel);
+    EXPECT_EQ(box.size(), QSize(350, 200));
+    EXPECT_EQ(box.windowTitle(), "Tutelio");
+    EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_FALSE(box.windowIcon().isNull());
+    auto *bar = box.findChild<KDTitleBar *>("frameTitle");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->geometry(), QRect(1, 1, 348, 35));
+    EXPECT_EQ(button(bar, "pushButtonClose")->pos(), QPoint(298, 3));
+    EXPECT_EQ(message(&box)->geometry(), QRect(10, 50, 330, 80));
+}
+
+TEST_F(MessageBoxTest, InformationLayoutHasOneCentredButton)
+{
+    KDMessageBox box(nullptr);
+    box.setType(0, QString(), QString(), QString(), QString());
+    QPushButton *yes = button(&box, "pushButtonYes");
+    EXPECT_EQ(yes->text(), "OK");
+    EXPECT_EQ(yes->geometry(), QRect(125, 160, 100, 30));
+    EXPECT_FALSE(yes->isHidden());
+    EXPECT_TRUE(button(&box, "pushButtonNo")->isHidden());
+    EXPECT_TRUE(button(&box, "pushButtonCancel")->isHidden());
+
+    box.setType(0, "Compris", QString(), QString(), QString());
+    EXPECT_EQ(yes->text(), "Compris");
+    box.setType(0, QString(), QString(), QString(), QString());
+    EXPECT_EQ(yes->text(), "Compris") << "an empty caption keeps the stored one";
+}
+
+TEST_F(MessageBoxTest, QuestionLayoutCentresThePair)
+{
+    KDMessageBox box(nullptr);
+    box.setType(2, QString(), QString(), "Non", "Oui");
+    QPushButton *yes = button(&box, "pushButtonYes");
+    QPushButton *no = button(&box, "pushButtonNo");
+    EXPECT_EQ(yes->text(), "Oui");
+    EXPECT_EQ(no->text(), "Non");
+    EXPECT_EQ(yes->geometry(), QRect(70, 160, 100, 30));
+    EXPECT_EQ(no->geometry(), QRect(180, 160, 100, 30));
+    EXPECT_FALSE(no->isHidden());
+    EXPECT_TRUE(button(&box, "pushButtonCancel")->isHidden());
+
+    const QString longCaption = "Annuler les modifications";
+    const QFontMetrics metrics(QFont("Arial", 10));
+    const int wide = metrics.horizontalAdvance(longCaption) + 10;
+    ASSERT_GT(wide, 100);
+    box.setType(2, QString(), QString(), longCaption, QString());
+    const int x = (350 - wide - 100 - 10) / 2;
+    EXPECT_EQ(yes->geometry(), QRect(x, 160, 100, 30));
+    EXPECT_EQ(no->geometry(), QRect(x + 110, 160, wide, 30));
+    EXPECT_EQ(no->text(), longCaption);
+    EXPECT_EQ(yes->text(), "Oui");
+}
+
+TEST_F(MessageBoxTest, OtherTypesStillOfferAnAnswer)
+{
+    KDMessageBox box(nullptr);
+    box.setType(3, QString(), QString(), QString(), QString());
+    EXPECT_FALSE(button(&box, "pushButtonYes")->isHidden());
+    EXPECT_EQ(button(&box, "pushButtonYes")->text(), "OK");
+}
+
+TEST_F(MessageBoxTest, MarkupReplacesTheFirstOccurrenceOnly)
+{
+    KDMessageBox box(nullptr);
+    const struct
+    {
+        const char *in;
+        const char *shown;
+    } cases[] = {
+        {"[b]Gras[bb] puis[sp]espace[p]suite", "<b>Gras</b> puis&nbsp;&nbsp;espace<p>suite"},
+        {"un[p]deux[p]trois", "un<p>deux[p]trois"},
+        {"[b]a[b]b[bb]c[bb]", "<b>a[b]b</b>c[bb]"},
+        {"[sp][sp]", "&nbsp;&nbsp;[sp]"},
+        {"sans balise", "sans balise"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        box.setMessage(QString::fromUtf8(c.in));
+        EXPECT_EQ(message(&box)->text(), QString::fromUtf8(c.shown)) << c.in;
+    }
+}
+
+TEST_F(MessageBoxTest, DestructionLeavesTheArrowCursor)
+{
+    {
+        KDMessageBox box(nullptr);
+        KD::setOverrideCursorShape(Qt::PointingHandCursor);
+    }
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace

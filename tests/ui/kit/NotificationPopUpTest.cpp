@@ -1,0 +1,212 @@
+#include "KDNotificationItem.h"
+#include "KDNotificationPopUp.h"
+#include "KDTitleBar.h"
+#include "KitTestSupport.h"
+
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Stands in for the browser: records the addresses the pop-up asks to open.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+namespace {
+
+class NotificationPopUpTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        kittest::loadShippedTexts();
+        popUp = std::make_unique<KDNotificationPopUp>();
+        list = popUp->findChild<QListWidget *>("listWidgetText");
+        welcome = popUp->findChild<QLabel *>("labelWelcome");
+        welcomeLink = popUp->findChild<QPushButton *>("pushButtonLink");
+        updateLink = popUp->findChild<QPushButton *>("labelLink");
+        ASSERT_TRUE(list && welcome && welcomeLink && updateLink);
+    }
+
+    // The texts of the rows on screen, without their line feed.
+    QStringList rows() const
+    {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) {
+            QWidget *row = list->itemWidget(list->item(i));
+            texts << row->findChild<QLabel *>("labelText")->text().chopped(1);
+        }
+        return texts;
+    }
+    void tick(int times = 1)
+    {
+        for (int i = 0; i < times; ++i)
+            QMetaObject::invokeMethod(popUp.get(), "countDown");
+    }
+
+    std::unique_ptr<KDNotificationPopUp> popUp;
+    QListWidget *list = nullptr;
+    QLabel *welcome = nullptr;
+    QPushButton *welcomeLink = nullptr;
+    QPushButton *updateLink = nullptr;
+};
+
+TEST_F(NotificationPopUpTest, BuiltHiddenAtTheCornerWithItsTexts)
+{
+    EXPECT_FALSE(popUp->isVisible());
+    EXPECT_EQ(popUp->size(), QSize(280, 160));
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    EXPECT_EQ(popUp->geometry().bottomRight(), area.bottomRight());
+    EXPECT_TRUE(popUp->windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(popUp->windowFlags() & Qt::WindowDoesNotAcceptFocus);
+    EXPECT_TRUE(popUp->testAttribute(Qt::WA_ShowWithoutActivating));
+
+    auto *bar = popUp->findChild<KDTitleBar *>("frameTitle");
+    EXPECT_EQ(bar->geometry(), QRect(1, 1, 278, 25));
+    EXPECT_EQ(bar->findChild<QLabel *>("labelTitle")->text(), "Tutelio");
+    EXPECT_EQ(bar->findChild<QPushButton *>("pushButtonClose")->geometry(), QRect(253, 5, 15, 15));
+    EXPECT_EQ(welcomeLink->text(), "Ouvrir le Tutelio");
+    EXPECT_EQ(welcomeLink->toolTip(), "Ouvrir le Tutelio");
+    EXPECT_EQ(welcome->text(), "Bienvenue dans votre Tutelio Sarvolt");
+    EXPECT_TRUE(welcome->isHidden());
+    EXPECT_TRUE(welcomeLink->isHidden());
+    EXPECT_TRUE(updateLink->isHidden());
+}
+
+TEST_F(NotificationPopUpTest, OneRowPerQueuedMessageOldestFirst)
+{
+    popUp->showPopUp(u"Premier", false, u"Second");
+    EXPECT_TRUE(popUp->isVisible());
+    EXPECT_EQ(rows(), QStringList({"Premier", "Second"}));
+    popUp->showPopUp(u"Troisième", false, u"");
+    EXPECT_EQ(rows(), QStringList({"Premier", "Second", "Troisième"}));
+    EXPECT_TRUE(welcome->isHidden());
+    EXPECT_TRUE(welcomeLink->isHidden());
+
+    // The window's broad label rule (bold 12 pt) leaves the compact title alone,
+    // and the black body is painted.
+    auto *title = popUp->findChild<KDTitleBar *>("frameTitle")->findChild<QLabel *>("labelTitle");
+    EXPECT_EQ(title->font().pointSize(), 9);
+    EXPECT_TRUE(popUp->testAttribute(Qt::WA_StyledBackground));
+}
+
+TEST_F(NotificationPopUpTest, EachMessageLastsTenTicksAndTheWindowTenAfterTheLastShow)
+{
+    popUp->showPopUp(u"Premier");
+    tick(3);
+    popUp->showPopUp(u"Second");
+    EXPECT_EQ(rows(), QStringList({"Premier", "Second"}));
+    tick(7); // the first message has now had its ten ticks
+    EXPECT_TRUE(popUp->isVisible());
+    EXPECT_EQ(rows(), QStringList({"Premier", "Second"})) << "rows stay until the next show";
+    popUp->showPopUp(u"Troisième");
+    EXPECT_EQ(rows(), QStringList({"Second", "Troisième"}));
+    tick(9);
+    EXPECT_TRUE(popUp->isVisible());
+    tick();
+    EXPECT_FALSE(popUp->isVisible());
+    tick(5); // hidden, the tick goes on harmlessly
+    popUp->showPopUp(u"Nouveau");
+    EXPECT_EQ(rows(), QStringList({"Nouveau"}));
+}
+
+TEST_F(NotificationPopUpTest, TimerTicksEverySecond)
+{
+    auto *timer = popUp->findChild<QTimer *>();
+    ASSERT_NE(timer, nullptr);
+    EXPECT_TRUE(timer->isActive());
+    EXPECT_EQ(timer->interval(), 1000);
+}
+
+TEST_F(NotificationPopUpTest, RowHeightFollowsTheTextLength)
+{
+    const struct
+    {
+        int characters;
+        int height;
+    } cases[] = {{19, 20}, {96, 100}, {72, 75}, {3, 20}};
+    for (const auto &c : cases) {
+        popUp->showPopUp(std::u16string(c.characters, u'a'));
+        QListWidgetItem *item = list->item(list->count() - 1);
+        EXPECT_EQ(list->itemWidget(item)->height(), c.height) << c.characters;
+        EXPECT_EQ(item->sizeHint(), QSize(255, c.height)) << c.characters;
+        QMetaObject::invokeMethod(popUp.get(), "hidePopUp");
+    }
+}
+
+TEST_F(NotificationPopUpTest, CloseEmptiesTheQueueButTheWelcomeLinkKeepsIt)
+{
+    popUp->showPopUp(u"Ancien");
+    auto *close
+        = popUp->findChild<KDTitleBar *>("frameTitle")->findChild<QPushButton *>("pushButtonClose");
+    QTest::mouseClick(close, Qt::LeftButton);
+    EXPECT_FALSE(popUp->isVisible());
+    popUp->showPopUp(u"Nouveau");
+    EXPECT_EQ(rows(), QStringList({"Nouveau"}));
+
+    QSignalSpy welcomeScreen(popUp.get(), &KDNotificationPopUp::showWelcomeScreen);
+    popUp->showPopUp(std::u16string(), true);
+    EXPECT_FALSE(welcome->isHidden());
+    EXPECT_FALSE(welcomeLink->isHidden());
+    QTest::mouseClick(welcomeLink, Qt::LeftButton);
+    EXPECT_EQ(welcomeScreen.count(), 1);
+    EXPECT_FALSE(popUp->isVisible());
+    popUp->showPopUp(u"Encore");
+    EXPECT_EQ(rows(), QStringList({"Nouveau", "", "Encore"}));
+    EXPECT_TRUE(welcomeLink->isHidden());
+}
+
+TEST_F(NotificationPopUpTest, NewVersionNoticeAndItsLink)
+{
+    UrlRecorder browser;
+    QDesktopServices::setUrlHandler("https", &browser, "open");
+    QDesktopServices::setUrlHandler("file", &browser, "open");
+
+    popUp->showPopUp(u"Gardé");
+    popUp->showPopUpNewVersion(false, u"https://www.tutelio.fr/changelog/8.1.html");
+    EXPECT_TRUE(popUp->isVisible());
+    EXPECT_EQ(list->count(), 0);
+    EXPECT_TRUE(updateLink->isHidden());
+    EXPECT_FALSE(welcome->isHidden());
+    EXPECT_TRUE(welcome->text().contains("Une mise à jour est disponible"));
+
+    popUp->showPopUpNewVersion(true, u"https://www.tutelio.fr/changelog/8.1.html");
+    EXPECT_FALSE(updateLink->isHidden());
+    EXPECT_EQ(updateLink->text(), "en savoir plus");
+    QTest::mouseClick(updateLink, Qt::LeftButton);
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened.front(), QUrl("https://www.tutelio.fr/changelog/8.1.html"));
+
+    // An address that is not a web page is never handed to the desktop.
+    popUp->showPopUpNewVersion(true, u"file:///tmp/setup.exe");
+    QTest::mouseClick(updateLink, Qt::LeftButton);
+    EXPECT_EQ(browser.opened.size(), 1);
+
+    // The queue survived; the heading stays after a later show.
+    popUp->showPopUp(u"Après");
+    EXPECT_EQ(rows(), QStringList({"Gardé", "Après"}));
+    EXPECT_TRUE(welcome->isHidden());
+
+    tick(10);
+    EXPECT_FALSE(popUp->isVisible());
+    EXPECT_TRUE(updateLink->isHidden());
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("file");
+}
+
+} // namespace
+
+#include "NotificationPopUpTest.moc"

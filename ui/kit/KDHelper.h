@@ -1,0 +1,40 @@
+// Small operations that many screens share: the quit question, the e-mail
+// address and account-name checks, check digits and random digits, the
+// parent's e-mail address stored at installation, the browsers to close
+// before protection changes, text elision and the tool-tip style.
+#pragma once
+
+#include "KdRegistry.h"
+
+#include <QRect>
+#include <QString>
+#include <string>
+#include <vector>
+
+class QWidget;
+
+class KDHelper
+{
+public:
+    static KDHelper *instance();
+
+    // 1 when the user answered Yes, -1 for any other way of closing the box.
+    static int confirmQuit(const std::u16string &text, const QRect &area);
+
+    bool isValidEmail(const QString &text) const;
+    // The code followed by its two check digits.
+    QString makeCheckCode(const QString &code, int modulus, int offset) const;
+    QString generateRandomDigits(int count) const;
+    QString getStoredEmail() const;
+    bool readRegistryString(kdwin::HKEY key, const QString &valueName, QString &result) const;
+    std::vector<std::u16string> getBrowserProcessNames() const;
+    QString elideText(const QString &text, const QWidget *widget) const;
+    // 0 valid, 3 empty, 2 too long, 1 too short, -1 a character not allowed.
+    int checkWindowsAccountName(const std::u16string &name) const;
+    bool isNotEmpty(const std::string &text) const;
+    QString simplifySpaces(const QString &text) const;
+    QString getToolTipStyleSheet() const;
+
+private:
+    KDHelper() = default;
+};

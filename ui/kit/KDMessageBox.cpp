@@ -1,0 +1,218 @@
+#include "KDMessageBox.h"
+
+#include "KDCursor.h"
+#include "KDLanguage.h"
+#include "KDPushButton.h"
+#include "KDTitleBar.h"
+
+#include <QFontMetrics>
+#include <QIcon>
+#include <QLabel>
+#include <QMetaObject>
+
+struct Ui_KDMessageBox
+{
+    QFrame *frameBorderOutside;
+    KDTitleBar *frameTitle;
+    QLabel *labelMain;
+    KDPushButton *pushButtonYes;
+    KDPushButton *pushButtonNo;
+    KDPushButton *pushButtonCancel;
+
+    static QFont buttonFont() { return QFont(QStringLiteral("Arial"), 10); }
+
+    static KDPushButton *makeButton(QDialog *box, const char *name)
+    {
+        auto *button = new KDPushButton(box);
+        button->setObjectName(QLatin1String(name));
+        button->setFont(buttonFont());
+        button->setFlat(true);
+        button->setAutoDefault(false);
+        return button;
+    }
+
+    void setupUi(QDialog *box)
+    {
+        if (box->objectName().isEmpty())
+            box->setObjectName(QStringLiteral("KDMessageBox"));
+        box->resize(350, 200);
+        box->setStyleSheet(
+            QStringLiteral("background-color: rgb(0, 0, 0);\ncolor: rgb(255, 255, 255);"));
+
+        frameBorderOutside = new QFrame(box);
+        frameBorderOutside->setObjectName(QStringLiteral("frameBorderOutside"));
+        frameBorderOutside->setGeometry(0, 0, 350, 200);
+        frameBorderOutside->setStyleSheet(QStringLiteral(
+            "background-color: rgb(0, 0, 0);\nborder: 1px solid rgb(206, 206, 206);"));
+        frameBorderOutside->setFrameShape(QFrame::StyledPanel);
+        frameBorderOutside->setFrameShadow(QFrame::Raised);
+
+        frameTitle = new KDTitleBar(box);
+        frameTitle->setObjectName(QStringLiteral("frameTitle"));
+        frameTitle->setGeometry(1, 1, 348, 35);
+        frameTitle->setStyleSheet(
+            QStringLiteral("background-color: rgb(245, 245, 245);\ncolor: rgb(0, 0, 0);"));
+        frameTitle->setFrameShape(QFrame::StyledPanel);
+        frameTitle->setFrameShadow(QFrame::Raised);
+
+        labelMain = new QLabel(box);
+        labelMain->setObjectName(QStringLiteral("labelMain"));
+        labelMain->setGeometry(10, 50, 330, 80);
+        labelMain->setFont(QFont(QStringLiteral("Arial"), 10));
+        labelMain->setScaledContents(true);
+        labelMain->setAlignment(Qt::AlignCenter);
+        labelMain->setWordWrap(true);
+
+        pushButtonYes = makeButton(box, "pushButtonYes");
+        pushButtonYes->setFocusPolicy(Qt::TabFocus);
+        pushButtonYes->setDefault(true);
+        pushButtonNo = makeButton(box, "pushButtonNo");
+        pushButtonCancel = makeButton(box, "pushButtonCancel");
+
+        frameBorderOutside->lower();
+        QMetaObject::connectSlotsByName(box);
+    }
+};
+
+namespace {
+
+QString buttonStyle(const char *name, const char *image)
+{
+    const QString button = QStringLiteral("QPushButton#") + QLatin1String(name);
+    const QString url = QStringLiteral(":/images/") + QLatin1String(image);
+    return button + QStringLiteral("{color:rgb(255,255,255)}") + button
+           + QStringLiteral("{background-image:url(") + url + QStringLiteral("_Static.png)}")
+           + button + QStringLiteral(":pressed{background-image:url(") + url
+           + QStringLiteral("_Click.png)}");
+}
+
+// Replaces the first occurrence only: a message may show a second "[p]" as
+// it stands.
+void replaceFirst(QString &text, const QString &from, const QString &to)
+{
+    const int at = text.indexOf(from);
+    if (at >= 0)
+        text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+KDMessageBox::KDMessageBox(QWidget *parent)
+    : QDialog(parent), result(Cancel), ui(new Ui_KDMessageBox), type(0)
+{
+    const KDLanguage *store = KDLanguage::getInstance();
+    yesText = store->getCommonText(QStringLiteral("ids_YES"));
+    noText = store->getCommonText(QStringLiteral("ids_NO"));
+    cancelText = store->getCommonText(QStringLiteral("ids_CANCEL"));
+    okText = store->getCommonText(QStringLiteral("ids_OK"));
+
+    ui->setupUi(this);
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    setWindowTitle(QStringLiteral("Tutelio"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
+
+    ui->frameTitle->setParentWindow(this);
+    ui->frameTitle->setMovable(true);
+    connect(ui->frameTitle, &KDTitleBar::closed, this, &KDMessageBox::on_pushButtonClose_clicked);
+    ui->frameTitle->setWidth(width() - 2);
+    ui->labelMain->setGeometry(10, 50, width() - 20, 80);
+    updateLayout();
+}
+
+KDMessageBox::~KDMessageBox()
+{
+    // The buttons leave a pointing hand behind when the box closes under the
+    // pointer.
+    KD::setOverrideCursorShape(Qt::ArrowCursor);
+    delete ui;
+}
+
+void KDMessageBox::setMessage(const QString &text)
+{
+    QString shown = text;
+    replaceFirst(shown, QStringLiteral("[b]"), QStringLiteral("<b>"));
+    replaceFirst(shown, QStringLiteral("[bb]"), QStringLiteral("</b>"));
+    replaceFirst(shown, QStringLiteral("[p]"), QStringLiteral("<p>"));
+    replaceFirst(shown, QStringLiteral("[sp]"), QStringLiteral("&nbsp;&nbsp;"));
+    ui->labelMain->setText(shown);
+}
+
+void KDMessageBox::setType(int newType, const QString &newOkText, const QString &newCancelText,
+                           const QString &newNoText, const QString &newYesText)
+{
+    type = newType;
+    if (!newOkText.isEmpty())
+        okText = newOkText;
+    if (!newCancelText.isEmpty())
+        cancelText = newCancelText;
+    if (!newNoText.isEmpty())
+        noText = newNoText;
+    if (!newYesText.isEmpty())
+        yesText = newYesText;
+    updateLayout();
+}
+
+void KDMessageBox::updateLayout()
+{
+    constexpr int row = 160;
+    constexpr int buttonHeight = 30;
+    constexpr int minimumButtonWidth = 100;
+    constexpr int gap = 10;
+    const int boxWidth = width();
+
+    ui->pushButtonYes->hide();
+    ui->pushButtonNo->hide();
+    ui->pushButtonCancel->hide();
+
+    ui->pushButtonYes->setStyleSheet(buttonStyle("pushButtonYes", "Button_OK"));
+    ui->pushButtonYes->setGeometry((boxWidth - minimumButtonWidth) / 2, row, minimumButtonWidth,
+                                   buttonHeight);
+    ui->pushButtonYes->setDefault(true);
+    ui->pushButtonYes->setFocus();
+    ui->pushButtonYes->show();
+
+    ui->pushButtonNo->setText(noText);
+    ui->pushButtonNo->setStyleSheet(buttonStyle("pushButtonNo", "Button_OK"));
+    ui->pushButtonCancel->setText(cancelText);
+    ui->pushButtonCancel->setStyleSheet(buttonStyle("pushButtonCancel", "Button_CANCEL"));
+
+    if (type == 2) {
+        ui->pushButtonYes->setText(yesText);
+        ui->pushButtonNo->setText(noText);
+        const QFontMetrics metrics(Ui_KDMessageBox::buttonFont());
+        const int yesWidth = qMax(metrics.horizontalAdvance(yesText) + gap, minimumButtonWidth);
+        const int noWidth = qMax(metrics.horizontalAdvance(noText) + gap, minimumButtonWidth);
+        const int x = (boxWidth - noWidth - yesWidth - gap) / 2;
+        ui->pushButtonYes->setGeometry(x, row, yesWidth, buttonHeight);
+        ui->pushButtonNo->setGeometry(x + yesWidth + gap, row, noWidth, buttonHeight);
+        ui->pushButtonNo->show();
+    } else {
+        // Only the one-button and yes/no layouts exist; any other type gets
+        // the one-button layout so that the box can always be answered.
+        ui->pushButtonYes->setText(okText);
+    }
+}
+
+void KDMessageBox::on_pushButtonYes_clicked()
+{
+    result = Yes;
+    close();
+}
+
+void KDMessageBox::on_pushButtonNo_clicked()
+{
+    result = No;
+    close();
+}
+
+void KDMessageBox::on_pushButtonCancel_clicked()
+{
+    result = Cancel;
+    close();
+}
+
+void KDMessageBox::on_pushButtonClose_clicked()
+{
+    result = Cancel;
+    close();
+}

@@ -1,0 +1,25 @@
+// One bulleted row of the notification pop-up's list.
+#pragma once
+
+#include <QFont>
+#include <QWidget>
+
+struct Ui_KDNotificationItem;
+
+class KDNotificationItem : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit KDNotificationItem(QWidget *parent = nullptr);
+    ~KDNotificationItem() override;
+
+    void setText(const QString &text);
+    int textWidth() const;
+    QFont textFont() const;
+    // The row becomes w x h; its text keeps its place and fills the rest.
+    void resizeTo(int w, int h);
+
+private:
+    Ui_KDNotificationItem *ui;
+};

@@ -1,0 +1,286 @@
+#include "KDNotificationPopUp.h"
+
+#include "KDColor.h"
+#include "KDLanguage.h"
+#include "KDLogLine.h"
+#include "KDNotificationItem.h"
+#include "KDPushButton.h"
+#include "KDTitleBar.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLabel>
+#include <QListWidget>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+
+struct Ui_KDNotificationPopUp
+{
+    QFrame *frameBorderOutside;
+    KDTitleBar *frameTitle;
+    QListWidget *listWidgetText;
+    KDPushButton *pushButtonLink;
+    QLabel *labelWelcome;
+    KDPushButton *labelLink;
+
+    void setupUi(QWidget *popUp)
+    {
+        if (popUp->objectName().isEmpty())
+            popUp->setObjectName(QStringLiteral("KDNotificationPopUp"));
+        popUp->resize(280, 160);
+        const QFont font(QStringLiteral("Arial"), 10);
+
+        // Created bottom to top.
+        frameBorderOutside = new QFrame(popUp);
+        frameBorderOutside->setObjectName(QStringLiteral("frameBorderOutside"));
+        frameBorderOutside->setGeometry(0, 0, 280, 160);
+        frameBorderOutside->setStyleSheet(
+            QStringLiteral("border: 1px solid rgb(206, 206, 206);\nbackground-color:transparent;"));
+        frameBorderOutside->setFrameShape(QFrame::StyledPanel);
+        frameBorderOutside->setFrameShadow(QFrame::Raised);
+
+        frameTitle = new KDTitleBar(popUp);
+        frameTitle->setObjectName(QStringLiteral("frameTitle"));
+        frameTitle->setGeometry(1, 1, 278, 25);
+        frameTitle->setStyleSheet(
+            QStringLiteral("background-color: rgb(245, 245, 245);\ncolor: rgb(0, 0, 0);"));
+        frameTitle->setFrameShape(QFrame::StyledPanel);
+        frameTitle->setFrameShadow(QFrame::Raised);
+
+        listWidgetText = new QListWidget(popUp);
+        listWidgetText->setObjectName(QStringLiteral("listWidgetText"));
+        listWidgetText->setGeometry(8, 40, 260, 110);
+        listWidgetText->setFont(font);
+        listWidgetText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+        pushButtonLink = new KDPushButton(popUp);
+        pushButtonLink->setObjectName(QStringLiteral("pushButtonLink"));
+        pushButtonLink->setGeometry(30, 120, 220, 25);
+        pushButtonLink->setFont(font);
+        pushButtonLink->setCursor(Qt::ClosedHandCursor);
+        pushButtonLink->setFlat(true);
+        pushButtonLink->hide();
+
+        labelWelcome = new QLabel(popUp);
+        labelWelcome->setObjectName(QStringLiteral("labelWelcome"));
+        labelWelcome->setGeometry(10, 35, 260, 41);
+        QFont bold = font;
+        bold.setBold(true);
+        labelWelcome->setFont(bold);
+        labelWelcome->setLayoutDirection(Qt::LeftToRight);
+        labelWelcome->setAlignment(Qt::AlignCenter);
+        labelWelcome->setWordWrap(true);
+        labelWelcome->hide();
+
+        labelLink = new KDPushButton(popUp);
+        labelLink->setObjectName(QStringLiteral("labelLink"));
+        labelLink->setGeometry(40, 120, 200, 23);
+        QFont underlined = font;
+        underlined.setUnderline(true);
+        labelLink->setFont(underlined);
+        labelLink->setCursor(Qt::OpenHandCursor);
+        labelLink->setStyleSheet(QStringLiteral("color:orange"));
+        labelLink->setFlat(true);
+        labelLink->hide();
+
+        QMetaObject::connectSlotsByName(popUp);
+    }
+};
+
+namespace {
+
+constexpr int kMessageTicks = 10;
+constexpr int kRowHeight = 20;
+
+const QString &windowStyleTemplate()
+{
+    static const QString text = QStringLiteral(
+        " QWidget { \tbackground-color:black; \tcolor:white; \tborder: 2px solid gray; } QLabel { "
+        "\tborder: 1px solid black; \tfont : bold 12pt Arial; } QTextEdit { \tborder: none; "
+        "\tfont-family: Arial; \tfont-size: 10pt; } ");
+    return text;
+}
+
+QString paletteColor(int index)
+{
+    return QString::fromStdString(KDColor::instance().color(index));
+}
+
+} // namespace
+
+KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
+    : QWidget(parent)
+    , ui(new Ui_KDNotificationPopUp)
+    , timer(new QTimer(this))
+    , ticksLeft(kMessageTicks)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                   | Qt::WindowDoesNotAcceptFocus);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    setWindowTitle(QStringLiteral("Tutelio"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
+    // Without this a QWidget subclass does not paint its style sheet's
+    // background, and the black body would show the desktop grey.
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(windowStyleTemplate());
+    placeAtCorner();
+    setupLanguage(this, children());
+
+    const QString hover = paletteColor(11);
+    ui->listWidgetText->setStyleSheet(
+        QStringLiteral("QListWidget#listWidgetText{border:none;}")
+        + QStringLiteral("QListWidget#listWidgetText::item:hover{background:") + hover
+        + QStringLiteral(";}")
+        + QStringLiteral("QListWidget#listWidgetText::item:selected{background:") + hover
+        + QStringLiteral(";}"));
+    ui->listWidgetText->setContextMenuPolicy(Qt::NoContextMenu);
+    ui->listWidgetText->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+    ui->listWidgetText->verticalScrollBar()->setStyleSheet(
+        QStringLiteral(
+            "QScrollBar:vertical{background-color:lightgray; border: none; width: 12px;}")
+        + QStringLiteral("QScrollBar::handle:vertical{background:gray; min-height: 0px; "
+                         "max-height:20px; width: 10px;}"));
+
+    ui->frameTitle->setMovable(false);
+    ui->frameTitle->setWidth(width() - 2);
+    ui->frameTitle->setSmallLayout();
+    connect(ui->frameTitle, &KDTitleBar::closed, this, &KDNotificationPopUp::hidePopUp);
+
+    ui->pushButtonLink->setStyleSheet(
+        QStringLiteral("QPushButton#pushButtonLink{text-decoration:underline; color:")
+        + paletteColor(14) + QStringLiteral(";}"));
+    ui->pushButtonLink->hide();
+    ui->labelWelcome->hide();
+    ui->labelLink->hide();
+    ui->labelWelcome->setText(
+        KDLanguage::getInstance()->getCommonText(QStringLiteral("ids_welcome"))
+        + QStringLiteral(" Sarvolt"));
+
+    connect(timer, &QTimer::timeout, this, &KDNotificationPopUp::countDown);
+    timer->start(1000);
+}
+
+KDNotificationPopUp::~KDNotificationPopUp()
+{
+    qDebug() << "Destruct";
+    messages.clear();
+    hide();
+    delete ui;
+}
+
+void KDNotificationPopUp::placeAtCorner()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    move(area.right() - width() + 1, area.bottom() - height() + 1);
+}
+
+void KDNotificationPopUp::showPopUp(const std::u16string &notificationText, bool showWelcome,
+                                    const std::u16string &notificationText2)
+{
+    messages.push_back({notificationText, kMessageTicks});
+    if (!notificationText2.empty())
+        messages.push_back({notificationText2, kMessageTicks});
+    ticksLeft = kMessageTicks;
+
+    QListWidget *list = ui->listWidgetText;
+    list->clear();
+    const int rowWidth = list->width() - 5;
+    for (const KDNotificationMessage &message : messages) {
+        auto *row = new KDNotificationItem();
+        const QString text = QString::fromStdU16String(message.text) + QStringLiteral("\n");
+        row->setText(text);
+        // A rough count of the lines the text wraps to, by its length against
+        // the label's width; a message with text always keeps one full line.
+        const float ratio = static_cast<float>(text.size())
+                            * static_cast<float>(row->textFont().pointSize())
+                            / static_cast<float>(row->textWidth());
+        if (ratio > 0) {
+            int rowHeight = static_cast<int>(ratio * static_cast<float>(row->height()));
+            if (!message.text.empty())
+                rowHeight = qMax(rowHeight, kRowHeight);
+            row->resizeTo(rowWidth, rowHeight);
+        }
+        auto *item = new QListWidgetItem(list);
+        item->setSizeHint(QSize(rowWidth, row->height()));
+        list->setItemWidget(item, row);
+    }
+
+    ui->pushButtonLink->setVisible(showWelcome);
+    ui->labelWelcome->setVisible(showWelcome);
+
+    placeAtCorner();
+    raise();
+    show();
+}
+
+void KDNotificationPopUp::showPopUpNewVersion(bool showLink, const std::u16string &wsLink)
+{
+    KDLogLine::info() << "KDNotificationPopUp::showPopUpNewVersion"
+                      << " - showLink: " << showLink << " - wsLink: " << wsLink;
+    ticksLeft = kMessageTicks;
+    ui->pushButtonLink->hide();
+    ui->listWidgetText->clear();
+    url = QUrl(QString::fromStdU16String(wsLink));
+
+    ui->labelWelcome->setText(
+        QStringLiteral("<div style=\"font-weight:bold;text-align:center;font-size:14px\">")
+        + QStringLiteral("Une mise à jour est disponible") + QStringLiteral("</div>"));
+    ui->labelLink->setStyleSheet(
+        QStringLiteral("QPushButton#labelLink{text-decoration:underline; color:") + paletteColor(14)
+        + QStringLiteral(";}"));
+    ui->labelLink->setText(QStringLiteral("en savoir plus"));
+    ui->labelLink->setVisible(showLink);
+    ui->labelWelcome->show();
+
+    placeAtCorner();
+    raise();
+    show();
+}
+
+void KDNotificationPopUp::hidePopUp()
+{
+    ui->labelLink->hide();
+    messages.clear();
+    hide();
+}
+
+void KDNotificationPopUp::countDown()
+{
+    if (--ticksLeft <= 0) {
+        ui->labelLink->hide();
+        messages.clear();
+        hide();
+    }
+    for (auto it = messages.begin(); it != messages.end();) {
+        if (--it->ticks <= 0)
+            it = messages.erase(it);
+        else
+            ++it;
+    }
+}
+
+void KDNotificationPopUp::on_pushButtonLink_clicked()
+{
+    emit showWelcomeScreen();
+    hide();
+}
+
+void KDNotificationPopUp::on_labelLink_clicked()
+{
+    // The address comes from the web service's reply: only a web page may be
+    // opened from it, never a local file or another program's scheme.
+    const QString scheme = url.scheme().toLower();
+    if (scheme != QLatin1String("https") && scheme != QLatin1String("http")) {
+        KDLogLine::warn() << "KDNotificationPopUp::on_labelLink_clicked - not a web address: "
+                          << url.toString().toStdU16String();
+        return;
+    }
+    QDesktopServices::openUrl(url);
+}

@@ -1,0 +1,59 @@
+// The program's desktop notice: a small frameless window at the bottom-right
+// corner of the desktop, above every other window and never taking the
+// focus. It lists the recent messages as bulleted rows and hides itself about
+// ten seconds after the last show.
+#pragma once
+
+#include "KDLanguageSetup.h"
+
+#include <QUrl>
+#include <QWidget>
+#include <deque>
+#include <string>
+
+class QTimer;
+struct Ui_KDNotificationPopUp;
+
+struct KDNotificationMessage
+{
+    std::u16string text;
+    int ticks;
+};
+
+class KDNotificationPopUp : public QWidget, public KDLanguageSetup
+{
+    Q_OBJECT
+    Q_INTERFACES(KDLanguageSetup)
+
+public:
+    explicit KDNotificationPopUp(QWidget *parent = nullptr);
+    ~KDNotificationPopUp() override;
+
+public slots:
+    // Queues the text (and the second one when it is not empty) for ten
+    // ticks and shows every message still queued.
+    void showPopUp(const std::u16string &notificationText, bool showWelcome = false,
+                   const std::u16string &notificationText2 = std::u16string());
+    void showPopUpNewVersion(bool showLink = false,
+                             const std::u16string &wsLink = std::u16string());
+
+protected slots:
+    void hidePopUp();
+    void countDown();
+
+private slots:
+    void on_pushButtonLink_clicked();
+    void on_labelLink_clicked();
+
+signals:
+    void showWelcomeScreen();
+
+private:
+    void placeAtCorner();
+
+    Ui_KDNotificationPopUp *ui;
+    std::deque<KDNotificationMessage> messages;
+    QTimer *timer;
+    int ticksLeft;
+    QUrl url;
+};

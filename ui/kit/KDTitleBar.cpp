@@ -1,0 +1,185 @@
+#include "KDTitleBar.h"
+
+#include "KDLogLine.h"
+#include "KDPushButton.h"
+
+#include <QLabel>
+#include <QMetaObject>
+#include <QMouseEvent>
+
+struct Ui_KDTitleBar
+{
+    KDPushButton *pushButtonClose;
+    QLabel *labelTitle;
+    QLabel *labelLogo;
+
+    void setupUi(QFrame *bar)
+    {
+        if (bar->objectName().isEmpty())
+            bar->setObjectName(QStringLiteral("KDTitleBar"));
+        bar->resize(600, 35);
+
+        // Created bottom to top: the close button must stay clickable above
+        // a long title.
+        labelTitle = new QLabel(bar);
+        labelTitle->setObjectName(QStringLiteral("labelTitle"));
+        labelTitle->setGeometry(38, 8, 370, 20);
+        QFont titleFont(QStringLiteral("Arial"), 12);
+        titleFont.setBold(true);
+        titleFont.setWeight(75);
+        labelTitle->setFont(titleFont);
+        labelTitle->setText(QStringLiteral("Tutelio"));
+
+        labelLogo = new QLabel(bar);
+        labelLogo->setObjectName(QStringLiteral("labelLogo"));
+        labelLogo->setGeometry(7, 5, 25, 25);
+        labelLogo->setScaledContents(true);
+
+        pushButtonClose = new KDPushButton(bar);
+        pushButtonClose->setObjectName(QStringLiteral("pushButtonClose"));
+        pushButtonClose->setGeometry(550, 3, 45, 29);
+        pushButtonClose->setFlat(true);
+        pushButtonClose->setAutoDefault(false);
+
+        QMetaObject::connectSlotsByName(bar);
+    }
+};
+
+KDTitleBar::KDTitleBar(QWidget *parent)
+    : QFrame(parent), ui(new Ui_KDTitleBar), pressX(0), pressY(0), window(nullptr), movable(false)
+{
+    ui->setupUi(this);
+    ui->pushButtonClose->setStyleSheet(QStringLiteral(
+        "QPushButton#pushButtonClose{background-image:url(:/images/CloseWin10_Gris.png)}"
+        "QPushButton#pushButtonClose:hover{background-image:url(:/ZODiruzavade7/images/"
+        "CloseWin10_Press.png)}"
+        "QPushButton#pushButtonClose:pressed{background-image:url(:/ZODiruzavade7/images/"
+        "CloseWin10_Press.png)}"
+        "QPushButton#pushButtonClose:focus{border:none; outline:none;}"
+        "QPushButton#pushButtonClose{border:none}"));
+    setIcon(QStringLiteral(":/images/app.bmp"));
+    applyLabelStyles(ui->labelTitle->font());
+}
+
+void KDTitleBar::applyLabelStyles(const QFont &font)
+{
+    // Windows style their own labels broadly (the pop-up gives every label a
+    // border and a large bold font); the bar's labels keep their own look
+    // whatever their window says.
+    ui->labelTitle->setStyleSheet(
+        QStringLiteral("QLabel#labelTitle{border:none; font: %1 %2pt \"%3\";}")
+            .arg(font.bold() ? QStringLiteral("bold") : QStringLiteral("normal"))
+            .arg(font.pointSize())
+            .arg(font.family()));
+    ui->labelLogo->setStyleSheet(QStringLiteral("QLabel#labelLogo{border:none;}"));
+}
+
+KDTitleBar::~KDTitleBar()
+{
+    delete ui;
+}
+
+void KDTitleBar::setParentWindow(QWidget *parentWindow)
+{
+    window = parentWindow;
+}
+
+void KDTitleBar::setMovable(bool value)
+{
+    movable = value;
+}
+
+void KDTitleBar::setWidth(int width)
+{
+    if (width <= minimumWidth())
+        return;
+    setGeometry(x(), y(), width, height());
+    ui->pushButtonClose->move(width - 50, 3);
+    const QRect title = ui->labelTitle->geometry();
+    ui->labelTitle->setGeometry(title.x(), title.y(), width - 100, title.height());
+}
+
+void KDTitleBar::setSmallLayout()
+{
+    setGeometry(x(), y(), width(), 25);
+
+    ui->labelTitle->setGeometry(28, 5, ui->labelTitle->width(), 15);
+    QFont titleFont = ui->labelTitle->font();
+    titleFont.setPointSize(titleFont.pointSize() - 3);
+    ui->labelTitle->setFont(titleFont);
+    applyLabelStyles(titleFont);
+
+    ui->labelLogo->setGeometry(ui->labelLogo->x(), 5, 15, 15);
+
+    ui->pushButtonClose->setGeometry(width() - 25, 5, 15, 15);
+    ui->pushButtonClose->setStyleSheet(QStringLiteral(
+        "QPushButton#pushButtonClose{background-image:url(:/images/Close_Small.png)}"
+        "QPushButton#pushButtonClose:hover{background-image:url(:/images/Close_Small_Press.png)}"
+        "QPushButton#pushButtonClose:pressed{background-image:url(:/images/"
+        "Close_Small_Press.png)}"
+        "QPushButton#pushButtonClose{border:none}"));
+}
+
+void KDTitleBar::setTitle(const QString &text)
+{
+    ui->labelTitle->setText(text);
+}
+
+void KDTitleBar::setIcon(const QString &path)
+{
+    ui->labelLogo->setPixmap(QPixmap(path));
+}
+
+void KDTitleBar::setCloseButtonEnabled(bool enabled)
+{
+    ui->pushButtonClose->setEnabled(enabled);
+}
+
+void KDTitleBar::clearCloseButtonFocus()
+{
+    ui->pushButtonClose->clearFocus();
+}
+
+bool KDTitleBar::isInside(const QPoint &position) const
+{
+    return position.x() >= 0 && position.x() < width() && position.y() >= 0
+           && position.y() < height();
+}
+
+void KDTitleBar::mousePressEvent(QMouseEvent *event)
+{
+    pressX = event->pos().x();
+    pressY = event->pos().y();
+    QFrame::mousePressEvent(event);
+}
+
+void KDTitleBar::mouseMoveEvent(QMouseEvent *event)
+{
+    if (isInside(event->pos()) && window && movable) {
+        // The bar usually sits a pixel inside its window's border; counting
+        // that offset keeps the grabbed point under the pointer.
+        const QPoint offset = window->isAncestorOf(this) ? mapTo(window, QPoint(0, 0)) : QPoint();
+        window->move(event->globalPos() - QPoint(pressX, pressY) - offset);
+    }
+    QFrame::mouseMoveEvent(event);
+}
+
+void KDTitleBar::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (isInside(event->pos()) && window) {
+        if (window->isMaximized())
+            emit showNormalWindow();
+        else
+            emit showMaximizedWindow();
+    }
+    QFrame::mouseDoubleClickEvent(event);
+}
+
+void KDTitleBar::on_pushButtonClose_clicked()
+{
+    KDLogLine::trace() << "KDTitleBar::on_pushButtonClose_clicked"
+                       << " IN";
+    emit closed();
+    KDLogLine::trace() << "KDTitleBar::on_pushButtonClose_clicked"
+                       << " OUT";
+}
