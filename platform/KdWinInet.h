@@ -98,7 +98,9 @@ HINTERNET HttpOpenRequestW(HINTERNET connection, const char16_t *verb, const cha
                            const char16_t *version, const char16_t *referrer,
                            const char16_t **acceptTypes, DWORD flags, DWORD_PTR context);
 // headersLength may be (DWORD)-1 for a NUL-terminated text. Lines end with
-// CR LF; a later line with the same name replaces an earlier one.
+// CR LF. HTTP_ADDREQ_FLAG_ADD adds each line; with HTTP_ADDREQ_FLAG_REPLACE a
+// line replaces every header of its name, and an empty value removes them. A
+// line that is not "Name: value" fails the call.
 BOOL HttpAddRequestHeadersW(HINTERNET request, const char16_t *headers, DWORD headersLength,
                             DWORD modifiers);
 BOOL HttpSendRequestW(HINTERNET request, const char16_t *headers, DWORD headersLength,

@@ -56,8 +56,8 @@ public:
     struct Options
     {
         uint16_t port = 0; // 0: any free port
-        // Check-digit constants of the validation codes; the defaults are
-        // those of the installation's settings.
+        // Check-digit constants of the validation codes; by default the
+        // program's own settings (KD::checkModulus, KD::checkOffset).
         int checkModulus;
         int checkOffset;
         bool changelogAvailable = true;
