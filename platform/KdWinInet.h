@@ -1,4 +1,4 @@
-// The part of the Windows Internet API (WinINet) that the HTTP client uses,
+// The subset of the Windows Internet API (WinINet) that the HTTP client uses,
 // carried by libcurl. A session, a connection and a request are handles; the
 // request is sent by HttpSendRequestW, which waits for the whole response and
 // keeps it, so HttpQueryInfoW and InternetReadFile only hand out what was
