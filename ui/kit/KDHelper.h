@@ -28,6 +28,12 @@ public:
     QString getStoredEmail() const;
     bool readRegistryString(kdwin::HKEY key, const QString &valueName, QString &result) const;
     std::vector<std::u16string> getBrowserProcessNames() const;
+    // Makes a 6-digit code and its check code (both filled in every case) and
+    // asks the web service at url to e-mail the code to the address. True
+    // when the request counts as accepted; false on a network error, an
+    // explicit refusal, or no answer within the time limit.
+    bool sendValidationCode(const QString &email, const QString &url, QString &code,
+                            QString &checkCode) const;
     QString elideText(const QString &text, const QWidget *widget) const;
     // 0 valid, 3 empty, 2 too long, 1 too short, -1 a character not allowed.
     int checkWindowsAccountName(const std::u16string &name) const;

@@ -1,0 +1,102 @@
+// Recorder of the interface's traffic with the service: a ring of small
+// records of sent and decoded messages and a ring of program start times,
+// kept in one fixed-size block that is written whole to a file after every
+// record and read back at start. It holds codes, ids and times only, never
+// message contents.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class KDSocketStructure;
+
+namespace KD {
+
+struct MonitoringRecord
+{
+    int64_t timestamp = 0; // ms since 1970 UTC
+    int32_t code = 0;
+    int32_t codeAgain = 0;
+    int32_t reserved = 0;
+    int32_t userId = 0;
+    uint8_t value = 0;
+    uint8_t padding[7] = {};
+
+    // Zeroes the fields (bytes 0 to 24); the padding is left as it is.
+    void clear();
+};
+
+static_assert(sizeof(MonitoringRecord) == 32, "a record is 32 bytes");
+static_assert(offsetof(MonitoringRecord, code) == 8, "record layout");
+static_assert(offsetof(MonitoringRecord, codeAgain) == 12, "record layout");
+static_assert(offsetof(MonitoringRecord, userId) == 20, "record layout");
+static_assert(offsetof(MonitoringRecord, value) == 24, "record layout");
+
+class Monitoring
+{
+public:
+    static constexpr uint32_t RecordSlots = 10000;
+    static constexpr uint32_t StartTimeSlots = 50000;
+
+    // The file's content, byte for byte: its layout is pinned below, and the
+    // host is little-endian like the file.
+    struct Block
+    {
+        MonitoringRecord records[RecordSlots];
+        uint32_t recordCount;
+        uint32_t padding;
+        int64_t startTimes[StartTimeSlots];
+        uint32_t startTimeCount;
+        uint32_t reserved;
+    };
+    static constexpr size_t FileSize = 720016;
+
+    Monitoring();
+    virtual ~Monitoring();
+    Monitoring(const Monitoring &) = delete;
+    Monitoring &operator=(const Monitoring &) = delete;
+
+    // Zeroes both counters and the reserved word.
+    void clear();
+
+    void record(const KDSocketStructure &message, int userId, uint8_t value);
+    void addRecord(const MonitoringRecord &entry);
+    void recordStartTime();
+    void addStartTime(int64_t time);
+
+    // The product's program-data folder with a trailing backslash; empty
+    // (after a FATAL line) when it cannot be found.
+    static std::string getProgramDataFolder();
+    // Where a file of the recorder lies on this machine: the program-data
+    // folder and the name, mapped onto the platform root.
+    static std::string filePath(const std::string &name);
+    // "UI_" + the Windows account RID of the process user + ".bin"; the
+    // default name "service.bin" (after a FATAL line) when the RID cannot be
+    // read, so the recorder still works.
+    static std::string currentUserFileName();
+
+    void load();
+    void saveTo(const std::string &name);
+    void save();
+
+    std::string getFileName() const;
+    void setFileName(const std::string &name);
+
+private:
+    std::unique_ptr<Block> block;
+    std::string fileName;
+    mutable std::mutex mutex;
+};
+
+static_assert(sizeof(Monitoring::Block) == Monitoring::FileSize, "the block is the file");
+static_assert(offsetof(Monitoring::Block, recordCount) == 320000, "block layout");
+static_assert(offsetof(Monitoring::Block, startTimes) == 320008, "block layout");
+static_assert(offsetof(Monitoring::Block, startTimeCount) == 720008, "block layout");
+static_assert(offsetof(Monitoring::Block, reserved) == 720012, "block layout");
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "the block is written as it lies in memory");
+
+} // namespace KD

@@ -1,0 +1,23 @@
+// Deletes a profile.
+#pragma once
+
+#include "KDSocketStructure.h"
+
+#include <cstdint>
+
+class KDRequestDeleteUser : public KDSocketStructure
+{
+public:
+    static constexpr int Code = 113;
+
+    KDRequestDeleteUser();
+
+    int fromByteArray(const char *data, uint32_t count) override;
+    char *toByteArray() override;
+
+    void setUserId(int32_t value) { userId = value; }
+    int32_t getUserId() const { return userId; }
+
+private:
+    int32_t userId = 0;
+};

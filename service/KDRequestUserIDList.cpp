@@ -1,0 +1,17 @@
+#include "KDRequestUserIDList.h"
+
+KDRequestUserIDList::KDRequestUserIDList() : KDSocketStructure(Code) {}
+
+char *KDRequestUserIDList::toByteArray()
+{
+    return startMessage(152).isValid() ? getBuffer() : nullptr;
+}
+
+int KDRequestUserIDList::fromByteArray(const char *data, uint32_t count)
+{
+    KD::Wire::Reader r;
+    const int result = startParse(data, count, r);
+    if (result != PARSE_OK)
+        return result;
+    return PARSE_OK;
+}
