@@ -9,7 +9,6 @@
 #include <QEventLoop>
 #include <QHostAddress>
 #include <QNetworkProxy>
-#include <QPointer>
 #include <QSemaphore>
 #include <QTcpSocket>
 #include <QThread>
@@ -103,38 +102,39 @@ struct KDSocket::Io : QThread
             std::mutex mutex;
             std::condition_variable condition;
             bool done = false;
+            QEventLoop *loop = nullptr; // the GUI caller's loop while it may be quit
         };
         auto done = std::make_shared<Done>();
-        const bool gui = onGuiThread();
-        QEventLoop loop;
-        QPointer<QEventLoop> waiting = gui ? &loop : nullptr;
+        std::unique_ptr<QEventLoop> loop;
+        if (onGuiThread()) {
+            loop.reset(new QEventLoop);
+            done->loop = loop.get();
+        }
         QMetaObject::invokeMethod(
             context,
-            [&task, done, waiting]() {
+            [&task, done]() {
                 task();
-                {
-                    std::lock_guard<std::mutex> lock(done->mutex);
-                    done->done = true;
-                }
+                std::lock_guard<std::mutex> lock(done->mutex);
+                done->done = true;
+                // Under the lock: the caller forgets its loop under it too, so
+                // the loop exists here; a posted quit dies with its object.
+                if (done->loop)
+                    QMetaObject::invokeMethod(done->loop, "quit", Qt::QueuedConnection);
                 done->condition.notify_all();
-                if (waiting)
-                    QMetaObject::invokeMethod(waiting, "quit", Qt::QueuedConnection);
             },
             Qt::QueuedConnection);
-        if (gui) {
-            // Painting and timers go on, clicks and keys wait.
-            for (;;) {
-                {
-                    std::lock_guard<std::mutex> lock(done->mutex);
-                    if (done->done)
-                        break;
-                }
-                loop.exec(QEventLoop::ExcludeUserInputEvents);
-            }
-        } else {
-            std::unique_lock<std::mutex> lock(done->mutex);
+        std::unique_lock<std::mutex> lock(done->mutex);
+        if (!done->loop) {
             done->condition.wait(lock, [&] { return done->done; });
+            return;
         }
+        // Painting and timers go on, clicks and keys wait.
+        while (!done->done) {
+            lock.unlock();
+            loop->exec(QEventLoop::ExcludeUserInputEvents);
+            lock.lock();
+        }
+        done->loop = nullptr;
     }
 
     // Waits in a local event loop until one of the signals or the time-out;
@@ -351,13 +351,12 @@ int64_t KDSocket::receive(std::vector<char> &out)
             uint32_t expected = 0;
             int64_t stamp = 0;
             char package[PackageSize];
-            for (bool first = true;; first = false) {
+            for (;;) {
                 if (!io->waitForData()) {
                     KDLogLine::debug() << "Timeout. Received nothing.";
                     return;
                 }
-                if (first)
-                    KDLogLine::info() << "Received data";
+                KDLogLine::info() << "Received data";
                 for (;;) {
                     const int pause = readPauseMs.load();
                     if (pause > 0)
