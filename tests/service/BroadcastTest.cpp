@@ -302,3 +302,31 @@ TEST_F(ReceiverTest, ShutdownDuringAReceiveIsPrompt)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReceiverInstance, StartsOnFirstUseAndShutsDown)
+{
+    ScopedRoot root;
+    LogCapture log(root.path());
+    ServiceSimulator sim;
+    ASSERT_TRUE(sim.start());
+    KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();
+    ASSERT_EQ(receiver, KDBroadcastReceiver::instance());
+    EXPECT_TRUE(receiver->isConnected());
+    ASSERT_TRUE(sim.waitForBroadcastClients(1, 2000));
+    EXPECT_EQ(sim.broadcastClientCount(), 1) << "the second call started nothing";
+    KDBroadcast broadcast(513);
+    const char *bytes = broadcast.toByteArray();
+    sim.sendBroadcast(QByteArray(bytes, broadcast.getSize()));
+    QElapsedTimer timer;
+    timer.start();
+    while (receiver->isEmpty() && timer.elapsed() < 3000)
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    EXPECT_EQ(receiver->popBroadcast().type, 513);
+    KDBroadcastReceiver::shutdownInstance();
+    EXPECT_FALSE(receiver->isConnected());
+    EXPECT_EQ(sim.violations(), 0);
+}
+
+} // namespace
