@@ -38,13 +38,15 @@ public:
     {
         int code = 0;
         int count = 1;
-        int delayMs = -1;             // >= 0: reply this long after the request
-        bool noReply = false;         // answer nothing
-        int replyType = 0;            // nonzero: the reply's header carries this type
-        bool badCheckText = false;    // the reply's check text does not match its digits
-        int packages = 0;             // > 1: the reply goes out in this many packages
-        int packagePauseMs = 0;       // pause between two packages
-        bool foreignPackage = false;  // a package of another message follows the first one
+        int delayMs = -1;          // >= 0: reply this long after the request
+        bool noReply = false;      // answer nothing
+        int replyType = 0;         // nonzero: the reply's header carries this type
+        bool badCheckText = false; // the reply's check text does not match its digits
+        // > 1: the reply goes out in this many packages. They are shorter than
+        // 1024 bytes then, so give a pause too, or two may share a read.
+        int packages = 0;
+        int packagePauseMs = 0;       // pause between two packages (also of a natural split)
+        bool foreignPackage = false;  // a full package of another message follows the first one
         bool closeConnection = false; // drop the connection instead of replying
         QByteArray raw;               // written as it is (one write) instead of the reply
     };
