@@ -10,7 +10,9 @@
 #include <unistd.h>
 
 int KDLogLine::maxLevel = 5;
-std::string KDLogLine::filePath = "C:\\bloat\\filter.txt";
+// Never destroyed, so a line written while the program's statics end still
+// goes to the log file.
+std::string &KDLogLine::filePath = *new std::string("C:\\bloat\\filter.txt");
 
 namespace {
 constexpr off_t kRestartSize = 0x200000; // 2 MiB

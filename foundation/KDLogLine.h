@@ -47,7 +47,7 @@ public:
     KDLogLine &operator<<(const std::system_error &error);
 
     static int maxLevel;
-    static std::string filePath;
+    static std::string &filePath;
 
 private:
     std::string text; // the whole line, written with one write() when the object ends

@@ -15,10 +15,21 @@ namespace kdwin {
 namespace {
 thread_local DWORD t_lastError = 0;
 
-QMutex g_mutex;
-QString g_root; // guarded by g_mutex; empty until first use
+// The root and its lock are never destroyed: objects that end at program
+// exit (a receiver's destructor, say) may still write a log line, which
+// maps its path through the root.
+struct RootState
+{
+    QMutex mutex;
+    QString root; // empty until first use
+    testing::SleepHook sleepHook;
+};
+RootState &state()
+{
+    static RootState *s = new RootState;
+    return *s;
+}
 std::atomic<int> g_generation{0};
-testing::SleepHook g_sleepHook; // guarded by g_mutex
 
 QString defaultRoot()
 {
@@ -63,10 +74,11 @@ HRESULT hresultFromLastError()
 
 QString platformRoot()
 {
-    QMutexLocker lock(&g_mutex);
-    if (g_root.isEmpty())
-        g_root = defaultRoot();
-    return g_root;
+    RootState &s = state();
+    QMutexLocker lock(&s.mutex);
+    if (s.root.isEmpty())
+        s.root = defaultRoot();
+    return s.root;
 }
 
 int rootGeneration()
@@ -135,8 +147,8 @@ void Sleep(DWORD milliseconds)
 {
     testing::SleepHook hook;
     {
-        QMutexLocker lock(&g_mutex);
-        hook = g_sleepHook;
+        QMutexLocker lock(&state().mutex);
+        hook = state().sleepHook;
     }
     if (hook) {
         hook(milliseconds);
@@ -151,17 +163,18 @@ void resetForTest(const QString &dir)
 {
     QDir().mkpath(dir);
     {
-        QMutexLocker lock(&g_mutex);
-        g_root = QDir::cleanPath(QDir(dir).absolutePath());
+        QMutexLocker lock(&state().mutex);
+        state().root = QDir::cleanPath(QDir(dir).absolutePath());
     }
     ++g_generation;
 }
 
 SleepHook setSleepHook(SleepHook hook)
 {
-    QMutexLocker lock(&g_mutex);
-    SleepHook previous = std::move(g_sleepHook);
-    g_sleepHook = std::move(hook);
+    RootState &s = state();
+    QMutexLocker lock(&s.mutex);
+    SleepHook previous = std::move(s.sleepHook);
+    s.sleepHook = std::move(hook);
     return previous;
 }
 

@@ -112,11 +112,13 @@ protected:
         if (openssl.isEmpty())
             GTEST_SKIP() << "the openssl tool is not installed";
         // An authority, and a server certificate it signs for 127.0.0.1 only.
+        // Elliptic-curve keys: made and used in milliseconds even under the
+        // sanitizers on a loaded machine, where RSA keys took seconds.
         const QString d = dir.path() + QLatin1Char('/');
         const QList<QStringList> steps = {
-            {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2", "-subj",
+            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
              "/CN=Tutelio Test Authority", "-keyout", d + "ca.key", "-out", d + "ca.pem"},
-            {"req", "-newkey", "rsa:2048", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
+            {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
              d + "server.key", "-out", d + "server.csr"},
             {"x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
              "-CAcreateserial", "-days", "2", "-extfile", d + "san.cnf", "-out", d + "server.pem"},
@@ -135,7 +137,7 @@ protected:
         QFile keyFile(d + "server.key");
         ASSERT_TRUE(certificateFile.open(QIODevice::ReadOnly) && keyFile.open(QIODevice::ReadOnly));
         server = std::make_unique<TlsServerThread>(QSslCertificate(certificateFile.readAll()),
-                                                   QSslKey(keyFile.readAll(), QSsl::Rsa));
+                                                   QSslKey(keyFile.readAll(), QSsl::Ec));
         port = server->start();
         ASSERT_NE(port, 0);
         caFile = (d + "ca.pem").toStdString();
