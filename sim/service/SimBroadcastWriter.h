@@ -20,7 +20,7 @@ struct BroadcastFields
     std::u16string text;
     std::array<uint8_t, 40> block = {};
     int32_t intValue5 = 0;
-    int32_t intValue6 = 0; // the result of broadcast 423
+    int32_t intValue6 = 0;     // the result of broadcast 423
     std::u16string headerName; // at most 31 units travel
 };
 

@@ -39,9 +39,9 @@ struct SimFaultRule
     int code = 0;
     std::optional<int32_t> userId; // only requests about this user
     SimFault mode = SimFault::False;
-    int count = 1;                 // rules with count 0 are spent
-    int delayMs = 0;               // Delay
-    int32_t value = 0;             // IdOverride
+    int count = 1;     // rules with count 0 are spent
+    int delayMs = 0;   // Delay
+    int32_t value = 0; // IdOverride
 };
 
 // One request as received. The raw bytes may hold a password: tests may

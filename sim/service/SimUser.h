@@ -22,9 +22,9 @@ namespace kdsim {
 // reply 210 can be driven down their less travelled roads.
 struct SimProfileVariant
 {
-    bool hiddenListsFirst = false;   // a HIDDEN list before each real list
+    bool hiddenListsFirst = false; // a HIDDEN list before each real list
     bool omitPersonalRestriction = false;
-    int32_t restrictionPeriod = 1;   // the client looks only under period 1
+    int32_t restrictionPeriod = 1;                      // the client looks only under period 1
     std::vector<std::u16string> extraNormalBlockStarts; // raw Start texts, e.g. "abc"
     std::vector<std::u16string> urlsInBothLists;        // in the blocked and the allowed list
     bool planningZeroMinutes = false; // a uniform planning whose span is 0 minutes
@@ -49,8 +49,8 @@ struct SimUser
     // Categories the profile may not change; by default the level's blocked groups.
     std::set<int32_t> afnorBlock;
     std::set<int32_t> afnorAllow;
-    std::array<uint8_t, 336> planning;     // Sunday 00:00 first, 1 allowed
-    std::array<int32_t, 7> quotaMinutes;   // Sunday first
+    std::array<uint8_t, 336> planning;   // Sunday 00:00 first, 1 allowed
+    std::array<int32_t, 7> quotaMinutes; // Sunday first
     int32_t safeSearch = 0;
     std::optional<KDProfileHistory> history; // absent: a made-up week
     SimProfileVariant variant;
@@ -80,7 +80,7 @@ struct SimUpdate
     bool announceCheck = false;      // broadcast 417 before the result
     bool announceNewVersion = false; // broadcast 421 after a result of 2
     bool downloadAccept = true;
-    bool downloadFinishes = true;    // false: broadcast 420
+    bool downloadFinishes = true; // false: broadcast 420
     // The file broadcast 419 names. Empty: the model makes one in a
     // temporary folder of its own when a download finishes.
     QString setupFilePath;
