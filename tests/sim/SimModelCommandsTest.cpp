@@ -124,10 +124,10 @@ TEST(SimModelCommands, ValidatePasswordUnderEveryHashKind)
 {
     SimServiceModel model;
     // The parent (empty name) has a salted SHA-1; Tom a SHA-256.
-    EXPECT_TRUE(validates(model, u"", u"Parent1"));
-    EXPECT_FALSE(validates(model, u"", u"parent1"));
-    EXPECT_TRUE(validates(model, u"Tom", u"abcd"));
-    EXPECT_FALSE(validates(model, u"Tom", u"abc"));
+    EXPECT_TRUE(validates(model, u"", ParentPassword));
+    EXPECT_FALSE(validates(model, u"", WrongPassword));
+    EXPECT_TRUE(validates(model, u"Tom", TomPassword));
+    EXPECT_FALSE(validates(model, u"Tom", TomPassword.substr(0, 3)));
     EXPECT_TRUE(validates(model, u"Léa", u""));
     EXPECT_FALSE(validates(model, u"Personne", u""));
 
@@ -135,11 +135,12 @@ TEST(SimModelCommands, ValidatePasswordUnderEveryHashKind)
     model.setNewPasswordKind(1);
     KDRequestChangePassword change;
     change.setUserId(5);
-    change.setPassword(u"lune");
+    const std::u16string moon = u"lune";
+    change.setPassword(moon);
     EXPECT_EQ(trueFalseOf(ask(model, change)), 1);
     EXPECT_EQ(model.user(5).value().passwordType, 1);
     EXPECT_EQ(model.user(5).value().passwordHash.size(), 40u);
-    EXPECT_TRUE(validates(model, u"Léa", u"lune"));
+    EXPECT_TRUE(validates(model, u"Léa", moon));
     EXPECT_FALSE(validates(model, u"Léa", u""));
     EXPECT_EQ(model.violations(), 0);
 }
@@ -150,26 +151,27 @@ TEST(SimModelCommands, ParentPasswordChangeAnnouncesTheNewPassword)
     model.setEchoBroadcasts(true);
     KDRequestChangePassword r;
     r.setUserId(0); // the parent account
-    r.setPassword(u"Nouveau1");
+    r.setPassword(NewParentPassword);
     const kdsim::SimAnswer a = ask(model, r);
     EXPECT_EQ(trueFalseOf(a), 1);
     const auto parent = model.user(1);
     EXPECT_EQ(parent->passwordType, 3);
-    EXPECT_TRUE(CXRUser::checkPassword(u"Nouveau1", 3, parent->passwordHash, 0));
-    EXPECT_FALSE(validates(model, u"", u"Parent1"));
+    EXPECT_TRUE(CXRUser::checkPassword(NewParentPassword, 3, parent->passwordHash, 0));
+    EXPECT_FALSE(validates(model, u"", ParentPassword));
 
     ASSERT_EQ(a.broadcasts.size(), 1);
     const QByteArray b = a.broadcasts.at(0).message;
     const KDSocketHeader header = headerOf(b);
     EXPECT_EQ(header.type, 415u);
     EXPECT_EQ(le32(b, 152), 0u);
-    EXPECT_TRUE(header.getName() == u"Nouveau1");
+    EXPECT_TRUE(header.getName() == NewParentPassword);
 
     // An empty parent password is refused and changes nothing.
     KDRequestChangePassword empty;
     empty.setUserId(1);
     EXPECT_EQ(trueFalseOf(ask(model, empty)), 0);
-    EXPECT_TRUE(CXRUser::checkPassword(u"Nouveau1", 3, model.user(1).value().passwordHash, 0));
+    EXPECT_TRUE(
+        CXRUser::checkPassword(NewParentPassword, 3, model.user(1).value().passwordHash, 0));
     // A child's password may be emptied; an unknown id is refused.
     KDRequestChangePassword child;
     child.setUserId(6);
