@@ -66,7 +66,8 @@ public:
     SimServiceModel(const SimServiceModel &) = delete;
     SimServiceModel &operator=(const SimServiceModel &) = delete;
 
-    // What the transport calls for every verified request.
+    // What the transport calls for every verified request. The handler refers
+    // to this model, which must outlive the simulator that calls it.
     RequestHandler handler();
     SimAnswer answer(const QByteArray &request, int connectionId);
 
