@@ -442,9 +442,6 @@ void SimServiceModel::applyFault(const SimFaultRule &rule, Exchange &x)
         for (int i = 137; i < 148; ++i)
             reply[i] = i == 137 ? 'x' : '\0';
         break;
-    case SimFault::ShortPackage:
-        reply.truncate(100);
-        break;
     case SimFault::Truncated: {
         reply.chop(1);
         const uint32_t size = uint32_t(reply.size());
