@@ -8,9 +8,12 @@
 #include "RawPeer.h"
 #include "ServiceSimulator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -151,6 +154,21 @@ TEST_F(SocketClientTest, SendDataWaitsForTheRunningExchange)
     EXPECT_EQ(sim.lastRequest().mid(28, 4), QByteArray("\x8B\x00\x00\x00", 4));
 }
 
+TEST_F(SocketClientTest, GuiThreadKeepsRunningTimersDuringAnExchange)
+{
+    ASSERT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    ServiceSimulator::Fault slow;
+    slow.delayMs = 200;
+    sim.addFault(slow);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(20);
+    std::vector<char> reply;
+    EXPECT_EQ(exchange(request121(), reply), 153);
+    EXPECT_GE(ticks, 4) << "the window would have kept painting";
+}
+
 TEST_F(SocketClientTest, LateReplyIsDroppedBeforeTheNextRequest)
 {
     sim.setRequestHandler(countingHandler());
@@ -255,7 +273,6 @@ TEST_F(SocketClientTest, BigRepliesComeInPackagesAndRoundTrip)
         });
         if (pause) {
             ServiceSimulator::Fault spaced;
-            spaced.packages = 5;
             spaced.packagePauseMs = pause;
             sim.addFault(spaced);
         }
@@ -287,6 +304,29 @@ TEST_F(SocketClientTest, ForeignPackageInsideAReplyIsSkipped)
     ASSERT_EQ(exchange(request121(), reply), 1652);
     EXPECT_EQ(QByteArray(reply.data(), int(reply.size())).mid(152), QByteArray(1500, 'p'));
     EXPECT_EQ(log.count("Wrong time stamp. Skip this package"), 1);
+}
+
+TEST(SocketClientInstance, ConnectsOnDemandAndAfterTheServiceRestarted)
+{
+    ScopedRoot root;
+    LogCapture log(root.path());
+    std::vector<char> reply;
+    const QByteArray request = request121();
+    for (int round = 0; round < 2; ++round) {
+        // Each round is a service started anew, on other ports.
+        ServiceSimulator sim;
+        ASSERT_TRUE(sim.start());
+        KDSocketClient *client = KDSocketClient::getInstance();
+        ASSERT_EQ(client, KDSocketClient::getInstance());
+        EXPECT_TRUE(client->isConnected()) << round;
+        EXPECT_EQ(client->sendDataThenReceive(request.constData(), uint64_t(request.size()), reply),
+                  153)
+            << round;
+        EXPECT_EQ(sim.violations(), 0);
+    }
+    EXPECT_EQ(log.count("The connection is not exist => connect to the server"), 2);
+    EXPECT_EQ(log.count("Connect to the sever OK"), 2);
+    EXPECT_TRUE(log.contains("----Get instance socketClient--- DONE"));
 }
 
 TEST(SocketClientPorts, PortFileTexts)
