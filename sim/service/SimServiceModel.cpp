@@ -59,6 +59,7 @@ namespace {
 constexpr uint16_t FlagsNeverChanged = KDUserInfo::FlagParent | KDUserInfo::FlagDefault
                                        | KDUserInfo::FlagOffline | KDUserInfo::FlagSpecial;
 constexpr size_t MaxNameUnits = 21;
+constexpr size_t MaxHeaderNameUnits = 31;
 
 template<class Message>
 QByteArray bytesOf(Message &message)
@@ -680,9 +681,11 @@ void SimServiceModel::answerRequest(Exchange &x)
         }
         storePassword(*user, r.getPassword());
         a.reply = trueFalse(true);
-        if (parent && echo) {
+        if (parent && echo && r.getPassword().size() <= MaxHeaderNameUnits) {
             // The peer's own format: the running interface learns the new
-            // parent password from the header's name field.
+            // parent password from the header's name field. A longer one would
+            // arrive cut and be taken as the password, so it is not announced:
+            // the interface reads the new hash when it imports again.
             BroadcastFields fields;
             fields.intValue1 = 0;
             fields.headerName = r.getPassword();
