@@ -6,6 +6,7 @@
 #include "../service/RawPeer.h"
 
 #include "ServiceSimulator.h"
+#include "SimCommands.h"
 #include "SimFixture.h"
 
 #include "CXRParamList.h"
@@ -145,6 +146,25 @@ TEST_F(SimLoopback, SpoiltMagicReachesTheClient)
     ASSERT_TRUE(client.write(wire(config)));
     const QByteArray reply = client.read(8);
     EXPECT_EQ(reply, QByteArray("XDSOCKET"));
+}
+
+TEST_F(SimLoopback, TypedCommandsSendBroadcastsAndSwitchTheEcho)
+{
+    RawClient listener(simulator->broadcastPort());
+    ASSERT_TRUE(simulator->waitForBroadcastClients(1, 3000));
+    QString reply;
+    EXPECT_TRUE(kdsim::runCommand("broadcast 507 0 8", *simulator, model, &reply));
+    const QByteArray unlock = listener.read(223);
+    ASSERT_EQ(unlock.size(), 223);
+    EXPECT_EQ(headerOf(unlock).type, 507u);
+    EXPECT_EQ(unlock.mid(169, 6), QByteArray::fromHex("02000000 3800"));
+
+    EXPECT_TRUE(kdsim::runCommand("  echo   on ", *simulator, model, &reply));
+    EXPECT_TRUE(model.echoBroadcasts());
+    for (const char *bad : {"broadcast 399", "broadcast 403 x", "echo maybe", "restart", ""}) {
+        EXPECT_FALSE(kdsim::runCommand(bad, *simulator, model, &reply)) << bad;
+    }
+    EXPECT_TRUE(listener.silentFor(100));
 }
 
 TEST(SimProgram, ServesAFixtureFamilyUntilTerminated)
