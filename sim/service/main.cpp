@@ -1,8 +1,13 @@
 // kdsim: the filtering service's stand-in as a program of its own, for demos
 // and multi-process tests. Runs until SIGTERM or SIGINT, then stops cleanly
 // (the service is published as stopped).
-//   kdsim --root DIR [--running-delay MS] [--request-port P --broadcast-port P]
+//   kdsim --root DIR [--fixture FILE] [--echo-broadcasts] [--running-delay MS]
+//         [--request-port P --broadcast-port P]
+// Without a fixture the service holds the seed family of the tests. Lines on
+// the standard input are commands (see SimCommands.h), e.g. "broadcast 507 0 8".
 #include "ServiceSimulator.h"
+#include "SimCommands.h"
+#include "SimServiceModel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -23,10 +28,35 @@ void onSignal(int)
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
 }
 
-// The one place where the simulator is told how to answer.
-void installAnswers(kdsim::ServiceSimulator &simulator)
+// Runs every whole line that has arrived on the standard input; stops
+// listening at its end.
+void readCommands(QSocketNotifier &notifier, QByteArray &pending,
+                  kdsim::ServiceSimulator &simulator, kdsim::SimServiceModel &model)
 {
-    simulator.setRequestHandler(&kdsim::ServiceSimulator::defaultAnswer);
+    char buffer[512];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        notifier.setEnabled(false);
+        return;
+    }
+    pending.append(buffer, int(n));
+    int end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(pending.left(end));
+        pending.remove(0, end + 1);
+        QString reply;
+        kdsim::runCommand(line, simulator, model, &reply);
+        if (!reply.isEmpty()) {
+            std::printf("kdsim: %s\n", qPrintable(reply));
+            std::fflush(stdout);
+        }
+    }
+}
+
+// The one place where the simulator is told how to answer.
+void installAnswers(kdsim::ServiceSimulator &simulator, kdsim::SimServiceModel &model)
+{
+    simulator.setRequestHandler(model.handler());
 }
 
 } // namespace
@@ -53,7 +83,12 @@ int main(int argc, char **argv)
     const QCommandLineOption broadcastPort(
         QStringLiteral("broadcast-port"), QStringLiteral("Broadcast port (default: any free one)."),
         QStringLiteral("P"), QStringLiteral("0"));
-    parser.addOptions({root, delay, requestPort, broadcastPort});
+    const QCommandLineOption fixture(QStringLiteral("fixture"),
+                                     QStringLiteral("Family to start from (JSON)."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption echo(QStringLiteral("echo-broadcasts"),
+                                  QStringLiteral("Announce every change by broadcast."));
+    parser.addOptions({root, fixture, echo, delay, requestPort, broadcastPort});
     parser.process(app);
     if (!parser.isSet(root)) {
         std::fprintf(stderr, "kdsim: --root DIR is required\n");
@@ -75,6 +110,16 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    kdsim::SimServiceModel model;
+    if (parser.isSet(fixture)) {
+        QString error;
+        if (!model.loadFixture(parser.value(fixture), &error)) {
+            std::fprintf(stderr, "kdsim: bad fixture: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+    model.setEchoBroadcasts(parser.isSet(echo));
+
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return 1;
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
@@ -83,7 +128,7 @@ int main(int argc, char **argv)
     std::signal(SIGINT, onSignal);
 
     kdsim::ServiceSimulator simulator(options);
-    installAnswers(simulator);
+    installAnswers(simulator, model);
     if (!simulator.start()) {
         std::fprintf(stderr, "kdsim: cannot start\n");
         return 1;
@@ -91,6 +136,10 @@ int main(int argc, char **argv)
     std::printf("kdsim: requests on %u, broadcasts on %u\n", simulator.requestPort(),
                 simulator.broadcastPort());
     std::fflush(stdout);
+    QByteArray pending;
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, &app,
+                     [&] { readCommands(commands, pending, simulator, model); });
     const int code = app.exec();
     simulator.stop();
     return code;
