@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -35,8 +36,8 @@ void KDUserData::initQuota(uint8_t *table)
 
 KDCategoryMap KDUserData::getDefaultCategories(int level)
 {
-    std::initializer_list<int> locked;
-    std::initializer_list<int> open;
+    std::vector<int> locked;
+    std::vector<int> open;
     switch (level) {
     case KD::LevelChild:
         locked = {100, 101, 102, 103, 104, 105, 106, 107, 111, 112, 113, 114};
