@@ -14,6 +14,7 @@
 
 #include <QDebug>
 
+#include <atomic>
 #include <exception>
 
 namespace {
@@ -66,7 +67,15 @@ KD::Monitoring *KDDataManager::getMonitoring()
 
 bool KDDataManager::waitForSocket()
 {
-    KDSocketClient *client = KDSocketClient::getInstance();
+    // Asking for the instance would wait for a running exchange (it checks the
+    // connection under the client's mutex), so the wait keeps the pointer and
+    // reads only the busy flag once the client exists.
+    static std::atomic<KDSocketClient *> known{nullptr};
+    KDSocketClient *client = known.load();
+    if (!client) {
+        client = KDSocketClient::getInstance();
+        known.store(client);
+    }
     if (!client->isBusy())
         return true;
     for (int poll = 0; poll < kSocketPolls; ++poll) {
