@@ -2,10 +2,12 @@
 // and the cache afterwards, refusals, lost requests and big lists.
 #include "DataManagerFixture.h"
 
+#include "KDBroadcastReceiver.h"
 #include "KDRequestValidatePassword.h"
 #include "SimFixture.h"
 
 #include <algorithm>
+#include <cstring>
 
 using kdsim::SimFault;
 using kdtest::DataManagerTest;
@@ -382,6 +384,100 @@ TEST_F(DataManagerTest, UpdateAndHistoryCommands)
         logged("KDDataManager::requestLoadProfileHistory FAIL: fromByteArray error code: 5"));
     EXPECT_EQ(dm->getProfileHistory().pages.size(), 7u);
     EXPECT_EQ(dm->getProfileHistory().id, history.id);
+}
+
+} // namespace
+
+namespace {
+
+// The parent's password changed on the service: the broadcast 415 carries it
+// back, the cache keeps its hash, and the next check needs no request.
+TEST_F(DataManagerTest, ParentPasswordFromBroadcast)
+{
+    importAll();
+    model->setEchoBroadcasts(true);
+    KDBroadcastReceiver receiver;
+    receiver.start();
+    ASSERT_TRUE(sim->waitForBroadcastClients(1, 3000));
+    model->clearLog();
+
+    ASSERT_TRUE(dm->changePassword(0, u"Nouveau1"));
+    std::vector<int> codes;
+    for (const kdsim::SimRequest &r : model->requests())
+        codes.push_back(r.code);
+    EXPECT_EQ(codes, (std::vector<int>{116, 121}));
+
+    KDBroadcastItem item;
+    ASSERT_TRUE(waitUntil([&] {
+        while (!receiver.isEmpty()) {
+            item = receiver.popBroadcast();
+            if (item.type == 415)
+                return true;
+        }
+        return false;
+    }));
+    dm->updateAdminPasswordHash(item.name);
+    receiver.shutdown();
+
+    model->clearLog();
+    EXPECT_TRUE(dm->checkAdminPassword(u"Nouveau1"));
+    EXPECT_FALSE(dm->checkAdminPassword(u"Parent1"));
+    EXPECT_EQ(model->count(101), 0);
+}
+
+// Commands are recorded with the user and the level the cache gives them.
+TEST_F(DataManagerTest, RecorderHoldsTheCommandsUserAndLevel)
+{
+    importAll();
+    ASSERT_TRUE(dm->changeLevel(6, KD::LevelPreTeenager));
+    const QByteArray file = kdtest::readFile(
+        QString::fromStdString(KD::Monitoring::filePath(dm->getMonitoring()->getFileName())));
+    ASSERT_EQ(file.size(), int(KD::Monitoring::FileSize));
+    uint32_t count = 0;
+    memcpy(&count, file.constData() + 320000, 4);
+    ASSERT_GE(count, 2u);
+    auto record = [&](uint32_t index) {
+        KD::MonitoringRecord r;
+        memcpy(&r, file.constData() + (index % KD::Monitoring::RecordSlots) * 32, 32);
+        return r;
+    };
+    const KD::MonitoringRecord request = record(count - 2);
+    const KD::MonitoringRecord reply = record(count - 1);
+    EXPECT_EQ(request.code, 117);
+    EXPECT_EQ(request.userId, 6);
+    EXPECT_EQ(request.value, KD::LevelTeenager); // the level before the change
+    EXPECT_EQ(reply.code, 200);
+    EXPECT_EQ(reply.userId, 6);
+    EXPECT_EQ(reply.value, KD::LevelTeenager);
+}
+
+TEST_F(DataManagerTest, WindowsAccounts)
+{
+    QFile file(kdwin::platformRoot() + "/system.json");
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"user": {"name": "alice", "uid": 1001},
+                  "accounts": [{"name": "alice", "uid": 1001},
+                               {"name": "bob", "uid": 1002, "disabled": true},
+                               {"name": "carol", "uid": 1003}]})");
+    file.close();
+
+    std::u16string rid = u"old";
+    EXPECT_TRUE(dm->checkCurrentLoggedOnWindowsAccount(rid));
+    EXPECT_EQ(rid, u"1001");
+    EXPECT_TRUE(logged("Current windows account ID:S-1-5-21-"));
+
+    std::vector<std::string> rids{"stale"};
+    EXPECT_EQ(dm->listAllWindowsAccountRID(rids), 2);
+    EXPECT_EQ(rids, (std::vector<std::string>{"1001", "1003"}));
+
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(R"({"accounts": [{"name": "bob", "uid": 1002, "disabled": true}]})");
+    file.close();
+    EXPECT_EQ(dm->listAllWindowsAccountRID(rids), 0);
+    EXPECT_TRUE(rids.empty());
+    QFile::remove(kdwin::platformRoot() + "/system.json");
+
+    EXPECT_EQ(dm->getTokenUserSid(nullptr), u"Unknown");
 }
 
 } // namespace

@@ -130,7 +130,11 @@ TEST_F(DataManagerTest, ImportRetries)
 
     model->clearLog();
     model->addFault(121, SimFault::BadMagic, 6);
-    EXPECT_FALSE(dm->importData());
+    {
+        kdtest::SleepRecorder sleeps; // five pauses between six tries, none after
+        EXPECT_FALSE(dm->importData());
+        EXPECT_EQ(sleeps.sleeps, std::vector<kdwin::DWORD>(5, 10));
+    }
     EXPECT_EQ(model->count(121), 6);
     EXPECT_TRUE(logged("Send data failed"));
     EXPECT_TRUE(logged("Import config failed!!!"));
