@@ -1,0 +1,155 @@
+// The one object through which every screen reaches the filtering service
+// and the interface's cached copy of its data. It owns the cache and the
+// traffic recorder; requests go through the process-wide KDSocketClient.
+#pragma once
+
+#include "CXRProfile.h"
+#include "KDCategoryRecord.h"
+#include "KDClientData.h"
+#include "KDCodeTables.h"
+#include "KDMonitoring.h"
+#include "KDNewUserInfo.h"
+#include "KDProfileHistory.h"
+#include "KDUserInfo.h"
+#include "KdHandle.h"
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class KDSocketStructure;
+
+class KDDataManager
+{
+public:
+    // Created on the first call, destroyed when the program exits.
+    static KDDataManager *instance();
+
+    virtual ~KDDataManager();
+    KDDataManager(const KDDataManager &) = delete;
+    KDDataManager &operator=(const KDDataManager &) = delete;
+
+    KD::Monitoring *getMonitoring();
+    // True when the socket client is free, false when it stayed busy for the
+    // whole wait of about one second.
+    bool waitForSocket();
+
+    // Imports.
+    bool importData();
+    bool importConfig();
+    bool importUserIDList();
+    bool importUserInfo(int userId);
+    bool importUser(int userId);
+    bool parsePersonalList(int userId, CXRProfile profile);
+    bool parseCategoryList(int userId, CXRProfile profile);
+    bool parsePlanningData(int userId, CXRProfile profile);
+    bool parseQuotaData(int userId, CXRProfile profile);
+    bool parseSafeSearch(int userId, CXRProfile profile);
+
+    // Cache queries.
+    bool getUserInfo(int userId, KDUserInfo &out);
+    std::map<int, KDUserInfo> getUserInfoList();
+    bool getLoggedUser(KDUserEntry &out);
+    bool getLoggedUserInfo(KDUserInfo &out);
+    bool getDefaultUser(KDUserEntry &out);
+    bool getDefaultUserID(int &userId);
+    bool getOfflineUserID(int &userId);
+    int getNumberOfNormalUsers();
+    KDPersonalList getPersonalList(int userId);
+    KDCategoryMap getCategoryList(int userId);
+    // 336 bytes, Sunday 00:00 first.
+    void getPlanning(int userId, uint8_t *planning);
+    // 7 bytes, Monday first.
+    void getQuota(int userId, uint8_t *quota);
+    int32_t getSafeSearchValue(int userId);
+    std::u16string getQuestion();
+    std::u16string getAnswerHash();
+    std::u16string getAnswerHash256();
+    std::u16string getAnswerSalt();
+    std::u16string getEmail();
+    uint8_t getAllowStatistic();
+    uint8_t getServiceStatusValue();
+    KDProfileHistory getProfileHistory();
+
+    // Queries that act.
+    std::vector<KDCategoryGroupRecord> getAllCategory();
+    bool getSafeSearch(int userId);
+    bool getServiceStatus();
+    std::u16string getTokenUserSid(kdwin::HANDLE token);
+    int listAllWindowsAccountRID(std::vector<std::string> &rids);
+
+    // Log-on selection.
+    bool logIntoSuitableUser();
+
+    // Profile commands.
+    bool addNewUser(int &userId, KDNewUserInfo info);
+    bool changeLevel(int userId, KD::UserLevel level);
+    bool changeLoggedUser(int userId, bool localOnly);
+    bool changePassword(int userId, const std::u16string &newPassword);
+    bool changeUserName(int userId, const std::u16string &name);
+    bool checkUserPassword(int userId, const std::u16string &password);
+    bool checkAdminPassword(const std::u16string &password);
+    bool deleteUser(int userId, bool localOnly);
+    bool enableUser(int userId, bool enable);
+    bool checkCurrentLoggedOnWindowsAccount(std::u16string &rid);
+
+    // Filter setting commands. Only the first n items count, n being the
+    // length of the shortest sequence.
+    bool modifyCategory(int userId, const std::vector<KD::CategoryID> &ids,
+                        const std::vector<bool> &allowed, bool localOnly);
+    bool modifyPersonalList(int userId, const std::vector<std::u16string> &urls,
+                            std::vector<bool> allowed, std::vector<bool> add, bool localOnly);
+    // 336 bytes, Sunday 00:00 first.
+    bool modifyPlanning(int userId, const uint8_t *planning);
+    // 7 bytes, hours, Monday first.
+    bool modifyQuota(int userId, const uint8_t *quota);
+    bool updateSafeSearchState(int userId, int state);
+    bool unifyURL(std::u16string &url);
+
+    // Parent account, update and history commands.
+    bool changeAllowStatistic(bool allow);
+    bool changeEmail(const std::u16string &email);
+    bool changeQuestionAnswer(const std::u16string &question, const std::u16string &answer);
+    void updateAdminPasswordHash(const std::u16string &newPassword);
+    bool requestCheckUpdate();
+    bool requestDownloadUpdate();
+    bool requestLoadProfileHistory(int userId);
+    bool setServiceStatus(bool on, int unused);
+
+    // The cache itself, for tests that need to arrange or inspect it.
+    KDClientData &clientData() { return cache; }
+
+private:
+    KDDataManager();
+
+    // How a request ended before its reply was looked at.
+    enum class Sent { Busy, NoReply, Replied };
+
+    static std::string recorderFileName();
+    // TRACE "KDDataManager::" + method + " OUT".
+    static void traceOut(const char *method);
+    // Records a message with its two values and saves the recorder.
+    void recordMessage(const KDSocketStructure &message, int userId, uint8_t value);
+    // The wait of the common road; on a busy socket writes "Socket is busy!!!"
+    // and the method's OUT line.
+    bool waitOrGiveUp(const char *method);
+    // Up to `tries` exchanges 10 ms apart, until one returns bytes; the count.
+    int exchange(KDSocketStructure &request, std::vector<char> &reply, int tries,
+                 bool logCount = false);
+    // Wait and one exchange; "Socket is busy!!!" or "Send data failed" with
+    // the OUT line when it gives no reply.
+    Sent sendOnce(const char *method, KDSocketStructure &request, std::vector<char> &reply);
+    // A command answered by true or false: the request is recorded before the
+    // wait, the reply once decoded; a reply that does not decode is false.
+    // True only for a true reply; `sent` tells a refusal from a lost request.
+    bool sendCommand(const char *method, KDSocketStructure &request, int userId, uint8_t value,
+                     Sent *sent = nullptr);
+    uint8_t cachedLevel(int userId);
+
+    KDClientData cache;
+    KDProfileHistory profileHistory;
+    KD::Monitoring recorder;
+    std::mutex importUserMutex;
+};

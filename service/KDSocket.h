@@ -1,0 +1,98 @@
+// One TCP connection to the filtering service: connect with a bounded wait,
+// write a serialised message in one piece, read one message back (a reply or
+// a broadcast may come as several packages of at most 1024 bytes).
+//
+// Threading. A QTcpSocket may only be used from the thread that owns it, while
+// this connection is used from several threads (the GUI thread and the home
+// screen's worker share the request connection; the broadcast receiver
+// connects on its caller's thread and reads on its own). So each KDSocket owns
+// a small I/O thread that creates, uses and deletes the QTcpSocket, and every
+// operation runs there as one task while the calling thread blocks until it
+// ends. A caller on the GUI thread waits in a local event loop that excludes
+// user input, so windows keep painting but nothing can be clicked; any other
+// caller waits on a condition variable. We kept the Qt socket (rather than
+// blocking POSIX sockets with poll) because its state and error signals are
+// what the log lines and the connection state follow.
+#pragma once
+
+#include <QAbstractSocket>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class KDSocket
+{
+public:
+    // How long the waits of connect and receive last, and the pause before
+    // each read of a package. Tests shorten them; the defaults are the
+    // program's.
+    struct Timeouts
+    {
+        int connectMs = 5000;
+        int receiveMs = 5000;
+        int readPauseMs = 1;
+    };
+    // Read by every socket built afterwards.
+    static void setDefaultTimeouts(const Timeouts &timeouts);
+    static Timeouts defaultTimeouts();
+
+    // Every package of a message is read with at most this many bytes.
+    static constexpr int PackageSize = 1024;
+
+    KDSocket();
+    virtual ~KDSocket();
+    KDSocket(const KDSocket &) = delete;
+    KDSocket &operator=(const KDSocket &) = delete;
+
+    // Connects to the loopback address ("localhost" names it in the log; no
+    // name is ever resolved) and waits; true once connected.
+    bool connect(const std::string &host, uint16_t port);
+    bool isConnected() const;
+    // The byte count the socket accepted, -1 when the write failed, 0 after
+    // an exception.
+    int64_t send(const std::vector<char> &bytes);
+    // One message (the first package's header followed by every package's
+    // payload) into out; its length, or 0 on a timeout, a bad header or an
+    // exception.
+    int64_t receive(std::vector<char> &out);
+
+    void errorOccurred(QAbstractSocket::SocketError error);
+    void authenticationRequired();
+    // The name errorOccurred writes for a QAbstractSocket::SocketError value;
+    // empty for a value without one.
+    static std::string socketErrorName(int error);
+
+    void setTimeouts(const Timeouts &timeouts);
+    Timeouts getTimeouts() const;
+
+protected:
+    // One request/reply exchange as a single task of the I/O thread, so a
+    // reply can never slip in between the write and the read: bytes still
+    // waiting from an earlier exchange are dropped first (with a WARN line),
+    // then the request is written and, when all of it was accepted, one
+    // message is read. Returns the reply's length (0 when none); `sent` gets
+    // the write's result.
+    int64_t exchange(const std::vector<char> &request, std::vector<char> &reply, int64_t &sent);
+
+    // Ends the current wait at once and makes every later wait end at once;
+    // closes the connection. Used to stop a reading thread promptly.
+    void stopWaiting();
+    bool isStopping() const { return stopping.load(); }
+
+    // The last state the socket reported (QAbstractSocket::SocketState).
+    std::atomic<int> state{0};
+
+private:
+    struct Io;
+    std::unique_ptr<Io> io;
+    std::atomic<bool> stopping{false};
+    std::atomic<int> connectMs;
+    std::atomic<int> receiveMs;
+    std::atomic<int> readPauseMs;
+
+    friend struct Io;
+};

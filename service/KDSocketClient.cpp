@@ -1,0 +1,105 @@
+#include "KDSocketClient.h"
+
+#include "KDLogLine.h"
+#include "KDPortFile.h"
+#include "KDTraceScope.h"
+
+#include <exception>
+#include <memory>
+#include <strings.h>
+
+namespace {
+
+const char *const kHost = "localhost";
+constexpr int kDefaultPort = 5000;
+
+// The request may carry a password: leave no copy behind.
+void wipe(std::vector<char> &bytes)
+{
+    if (!bytes.empty())
+        explicit_bzero(bytes.data(), bytes.size());
+}
+
+} // namespace
+
+KDSocketClient::KDSocketClient() = default;
+
+KDSocketClient::~KDSocketClient() = default;
+
+KDSocketClient *KDSocketClient::getInstance()
+{
+    static std::unique_ptr<KDSocketClient> instance;
+    static std::once_flag once;
+    KDLogLine::debug() << "----Get instance socketClient---";
+    std::call_once(once, [] { instance.reset(new KDSocketClient()); });
+    instance->ensureConnected();
+    KDLogLine::debug() << "----Get instance socketClient--- DONE";
+    return instance.get();
+}
+
+void KDSocketClient::ensureConnected()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    KDLogLine::debug() << "Check connection to the server";
+    if (isConnected())
+        return;
+    KDLogLine::debug() << "The connection is not exist => connect to the server";
+    if (connectToService())
+        KDLogLine::debug() << "Connect to the sever OK";
+    else
+        KDLogLine::debug() << "Connect to the server FAILED";
+}
+
+bool KDSocketClient::connectToService()
+{
+    const int port = KD::servicePort("DFPort.dat", "default", kDefaultPort);
+    return KDSocket::connect(kHost, static_cast<uint16_t>(port));
+}
+
+int KDSocketClient::sendDataThenReceive(const char *bytes, uint64_t count, std::vector<char> &reply)
+{
+    KDTraceScope trace("KDSocketClient::sendDataThenReceive");
+    if (busy.exchange(true)) {
+        KDLogLine::info() << "Socket is being used...";
+        return 0;
+    }
+    std::vector<char> request;
+    try {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!bytes && count > 0) {
+            busy = false;
+            return 0;
+        }
+        request.assign(bytes, bytes + count);
+        int64_t sent = 0;
+        const int64_t received = exchange(request, reply, sent);
+        wipe(request);
+        busy = false;
+        if (sent < 0 || static_cast<uint64_t>(sent) < count)
+            return 0;
+        return static_cast<int>(received);
+    } catch (const std::exception &e) {
+        wipe(request);
+        KDLogLine::fatal() << "Exception: " << e.what();
+        busy = false;
+        return 0;
+    }
+}
+
+int KDSocketClient::sendData(const char *bytes, int count)
+{
+    std::vector<char> request;
+    try {
+        if (count < 0 || (!bytes && count > 0))
+            return 0;
+        std::lock_guard<std::mutex> lock(mutex);
+        request.assign(bytes, bytes + count);
+        const int64_t sent = send(request);
+        wipe(request);
+        return static_cast<int>(sent);
+    } catch (const std::exception &e) {
+        wipe(request);
+        KDLogLine::fatal() << "Exception: " << e.what();
+        return 0;
+    }
+}

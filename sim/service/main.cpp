@@ -1,0 +1,97 @@
+// kdsim: the filtering service's stand-in as a program of its own, for demos
+// and multi-process tests. Runs until SIGTERM or SIGINT, then stops cleanly
+// (the service is published as stopped).
+//   kdsim --root DIR [--running-delay MS] [--request-port P --broadcast-port P]
+#include "ServiceSimulator.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// The one place where the simulator is told how to answer.
+void installAnswers(kdsim::ServiceSimulator &simulator)
+{
+    simulator.setRequestHandler(&kdsim::ServiceSimulator::defaultAnswer);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The platform root must be chosen before anything reads it.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (QByteArray(argv[i]) == "--root")
+            qputenv("KD_PLATFORM_ROOT", argv[i + 1]);
+    }
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Stand-in for the filtering service"));
+    parser.addHelpOption();
+    const QCommandLineOption root(QStringLiteral("root"), QStringLiteral("Platform root."),
+                                  QStringLiteral("DIR"));
+    const QCommandLineOption delay(QStringLiteral("running-delay"),
+                                   QStringLiteral("Publish the service as running after MS."),
+                                   QStringLiteral("MS"), QStringLiteral("0"));
+    const QCommandLineOption requestPort(QStringLiteral("request-port"),
+                                         QStringLiteral("Request port (default: any free one)."),
+                                         QStringLiteral("P"), QStringLiteral("0"));
+    const QCommandLineOption broadcastPort(
+        QStringLiteral("broadcast-port"), QStringLiteral("Broadcast port (default: any free one)."),
+        QStringLiteral("P"), QStringLiteral("0"));
+    parser.addOptions({root, delay, requestPort, broadcastPort});
+    parser.process(app);
+    if (!parser.isSet(root)) {
+        std::fprintf(stderr, "kdsim: --root DIR is required\n");
+        return 2;
+    }
+
+    kdsim::ServiceSimulator::Options options;
+    options.root = parser.value(root);
+    bool ok = true;
+    bool allOk = true;
+    options.runningDelayMs = parser.value(delay).toInt(&ok);
+    allOk = allOk && ok && options.runningDelayMs >= 0;
+    options.requestPort = parser.value(requestPort).toUShort(&ok);
+    allOk = allOk && ok;
+    options.broadcastPort = parser.value(broadcastPort).toUShort(&ok);
+    allOk = allOk && ok;
+    if (!allOk) {
+        std::fprintf(stderr, "kdsim: bad number in the options\n");
+        return 2;
+    }
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
+        return 1;
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+
+    kdsim::ServiceSimulator simulator(options);
+    installAnswers(simulator);
+    if (!simulator.start()) {
+        std::fprintf(stderr, "kdsim: cannot start\n");
+        return 1;
+    }
+    std::printf("kdsim: requests on %u, broadcasts on %u\n", simulator.requestPort(),
+                simulator.broadcastPort());
+    std::fflush(stdout);
+    const int code = app.exec();
+    simulator.stop();
+    return code;
+}
