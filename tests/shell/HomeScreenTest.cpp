@@ -33,6 +33,7 @@ protected:
     void SetUp() override
     {
         // The worker stays idle: the tests hand the lists over themselves.
+        shelltest::loadShippedTexts();
         KD::testing::setHomeWorkerTimings(-1, 100);
         KDDataManager::instance()->clientData().clear();
     }
@@ -59,8 +60,9 @@ protected:
             result.push_back({row->getProfileID(), row->getUserName(),
                               row->findChild<QLabel *>("labelProfileName")->text(),
                               row->findChild<QLabel *>("labelProfileStatus")->text(),
-                              row->findChild<QLabel *>("labelAvatar")->pixmap() != nullptr
-                                  && !row->findChild<QLabel *>("labelAvatar")->pixmap()->isNull()});
+                              !row->findChild<QLabel *>("labelAvatar")
+                                   ->pixmap(Qt::ReturnByValue)
+                                   .isNull()});
         }
         return result;
     }

@@ -36,7 +36,11 @@ Form formOf(QDialog &dialog)
 class LoginDialogs : public ::testing::Test
 {
 protected:
-    void SetUp() override { shelltest::resetCacheWithParent(u"Parent1"); }
+    void SetUp() override
+    {
+        shelltest::loadShippedTexts();
+        shelltest::resetCacheWithParent(u"Parent1");
+    }
 };
 
 TEST_F(LoginDialogs, AdminFormHasItsTextsAndStartsWithOkDisabled)

@@ -11,6 +11,9 @@
 
 namespace shelltest {
 
+// The program's images and its French texts, as the controller loads them.
+void loadShippedTexts();
+
 inline KDUserInfo makeUser(const std::u16string &name, int level, uint16_t flags, uint32_t rid = 0)
 {
     KDUserInfo info;
