@@ -143,18 +143,19 @@ struct Ui_KDHome
             QStringLiteral("border: 1px solid rgb(206, 206, 206);\nbackground-color:transparent;"));
         frameBorderOutside->setFrameShape(QFrame::StyledPanel);
 
+        // Made before the title bar, which covers its upper end.
+        lineSeparate = new QFrame(home);
+        lineSeparate->setObjectName(QStringLiteral("lineSeparate"));
+        lineSeparate->setGeometry(325, 28, 6, 491);
+        lineSeparate->setFrameShape(QFrame::VLine);
+        lineSeparate->setFrameShadow(QFrame::Plain);
+        lineSeparate->setStyleSheet(QStringLiteral("color: rgb(70, 70, 70);"));
+
         frameTitle = new KDTitleBar(home);
         frameTitle->setObjectName(QStringLiteral("frameTitle"));
         frameTitle->setGeometry(1, 1, 643, 31);
         frameTitle->setStyleSheet(QStringLiteral(
             "background-color: rgb(245, 245, 245);\ncolor: rgb(0, 0, 0);\nborder: none;"));
-
-        lineSeparate = new QFrame(home);
-        lineSeparate->setObjectName(QStringLiteral("lineSeparate"));
-        lineSeparate->setGeometry(325, 28, 6, 491);
-        lineSeparate->setFrameShape(QFrame::VLine);
-        lineSeparate->setFrameShadow(QFrame::Sunken);
-        lineSeparate->setStyleSheet(QStringLiteral("color: rgb(70, 70, 70);"));
 
         labelLastEvents = makeLabel(home, "labelLastEvents", QRect(20, 362, 280, 30),
                                     arial(18, true), QStringLiteral("Derniers évènements"));
@@ -331,6 +332,7 @@ KDHome::KDHome(QWidget *parent)
     // their own that this build does not have yet: their entries are shown
     // but cannot be used.
     ui->frameAddUser->setEnabled(false);
+    ui->labelAddUser->setStyleSheet(QStringLiteral("QLabel:disabled{color: rgb(135, 135, 134);}"));
     ui->pushButtonParentSettings->setEnabled(false);
     ui->frameAddUser->setMouseTracking(true);
 
