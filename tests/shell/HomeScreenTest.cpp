@@ -57,12 +57,11 @@ protected:
         auto *list = home.findChild<QListWidget *>("listWidgetUsers");
         for (int i = 0; i < list->count(); ++i) {
             auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(i)));
-            result.push_back({row->getProfileID(), row->getUserName(),
-                              row->findChild<QLabel *>("labelProfileName")->text(),
-                              row->findChild<QLabel *>("labelProfileStatus")->text(),
-                              !row->findChild<QLabel *>("labelAvatar")
-                                   ->pixmap(Qt::ReturnByValue)
-                                   .isNull()});
+            result.push_back(
+                {row->getProfileID(), row->getUserName(),
+                 row->findChild<QLabel *>("labelProfileName")->text(),
+                 row->findChild<QLabel *>("labelProfileStatus")->text(),
+                 !row->findChild<QLabel *>("labelAvatar")->pixmap(Qt::ReturnByValue).isNull()});
         }
         return result;
     }
