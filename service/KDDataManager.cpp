@@ -1,7 +1,33 @@
 #include "KDDataManager.h"
-#pragma GCC diagnostic ignored "-Wunused-parameter"
 
-// Bodies arrive with the service link.
+#include "KDLogLine.h"
+#include "KDReplyCategoryList.h"
+#include "KDReplySafeSearch.h"
+#include "KDRequestCategoryList.h"
+#include "KDRequestSafeSearch.h"
+#include "KDSocketClient.h"
+#include "KDTextConversion.h"
+#include "KDWinProcess.h"
+#include "KdAccounts.h"
+#include "KdPlatform.h"
+#include "KdToken.h"
+
+#include <QDebug>
+
+#include <atomic>
+#include <exception>
+
+namespace {
+
+constexpr int kSocketPolls = 100;
+constexpr int kPauseMs = 10;
+
+} // namespace
+
+void KDDataManager::traceOut(const char *method)
+{
+    KDLogLine::trace() << "KDDataManager::" << method << " OUT";
+}
 
 KDDataManager *KDDataManager::instance()
 {
@@ -9,320 +35,445 @@ KDDataManager *KDDataManager::instance()
     return &manager;
 }
 
-KDDataManager::KDDataManager() {}
-KDDataManager::~KDDataManager() {}
+KDDataManager::KDDataManager()
+{
+    profileHistory.id = 0;
+    recorder.setFileName(recorderFileName());
+    recorder.load();
+    recorder.recordStartTime();
+}
 
-KD::Monitoring * KDDataManager::getMonitoring()
+KDDataManager::~KDDataManager() = default;
+
+std::string KDDataManager::recorderFileName()
+{
+    // The recorder must work even when the account cannot be read: a start-up
+    // that throws here would take the whole interface down with it.
+    try {
+        const std::u16string rid = KD::WinHelper::getCurrentUserRid();
+        if (!rid.empty())
+            return "UI_" + KD::WinHelper::toUtf8(rid) + ".bin";
+    } catch (const std::exception &error) {
+        KDLogLine::fatal() << "KDDataManager - can't read the Windows account RID: "
+                           << error.what();
+    }
+    return "UI_unknown.bin";
+}
+
+KD::Monitoring *KDDataManager::getMonitoring()
 {
     return &recorder;
 }
 
 bool KDDataManager::waitForSocket()
 {
+    // Asking for the instance would wait for a running exchange (it checks the
+    // connection under the client's mutex), so the wait keeps the pointer and
+    // reads only the busy flag once the client exists.
+    static std::atomic<KDSocketClient *> known{nullptr};
+    KDSocketClient *client = known.load();
+    if (!client) {
+        client = KDSocketClient::getInstance();
+        known.store(client);
+    }
+    if (!client->isBusy())
+        return true;
+    for (int poll = 0; poll < kSocketPolls; ++poll) {
+        KDLogLine::info() << "Waiting for socket available....";
+        kdwin::Sleep(kPauseMs);
+        if (!client->isBusy())
+            return true;
+    }
+    KDLogLine::fatal() << "Time out";
     return false;
 }
 
-bool KDDataManager::importData()
+void KDDataManager::recordMessage(const KDSocketStructure &message, int userId, uint8_t value)
 {
+    recorder.record(message, userId, value);
+    recorder.save();
+}
+
+bool KDDataManager::waitOrGiveUp(const char *method)
+{
+    if (waitForSocket())
+        return true;
+    KDLogLine::fatal() << "Socket is busy!!!";
+    traceOut(method);
     return false;
 }
 
-bool KDDataManager::importConfig()
+int KDDataManager::exchange(KDSocketStructure &request, std::vector<char> &reply, int tries,
+                            bool logCount)
 {
-    return false;
+    const char *bytes = request.toByteArray();
+    const uint64_t size = bytes ? uint64_t(request.getSize()) : 0;
+    int received = 0;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0)
+            kdwin::Sleep(kPauseMs);
+        reply.clear();
+        received
+            = bytes ? KDSocketClient::getInstance()->sendDataThenReceive(bytes, size, reply) : 0;
+        if (logCount)
+            KDLogLine::trace() << " Client received bytes: " << received;
+        if (received > 0) {
+            if (reply.size() > size_t(received))
+                reply.resize(size_t(received));
+            break;
+        }
+    }
+    return received > 0 ? received : 0;
 }
 
-bool KDDataManager::importUserIDList()
+KDDataManager::Sent KDDataManager::sendOnce(const char *method, KDSocketStructure &request,
+                                            std::vector<char> &reply)
 {
-    return false;
+    if (!waitOrGiveUp(method))
+        return Sent::Busy;
+    if (exchange(request, reply, 1) == 0) {
+        KDLogLine::fatal() << "Send data failed";
+        traceOut(method);
+        return Sent::NoReply;
+    }
+    return Sent::Replied;
 }
 
-bool KDDataManager::importUserInfo(int userId)
+uint8_t KDDataManager::cachedLevel(int userId)
 {
-    return false;
+    // A user the cache does not hold is recorded with level 0 (undefined).
+    KDUserInfo info;
+    return getUserInfo(userId, info) ? uint8_t(info.level) : uint8_t(0);
 }
 
-bool KDDataManager::importUser(int userId)
-{
-    return false;
-}
-
-bool KDDataManager::parsePersonalList(int userId, CXRProfile profile)
-{
-    return false;
-}
-
-bool KDDataManager::parseCategoryList(int userId, CXRProfile profile)
-{
-    return false;
-}
-
-bool KDDataManager::parsePlanningData(int userId, CXRProfile profile)
-{
-    return false;
-}
-
-bool KDDataManager::parseQuotaData(int userId, CXRProfile profile)
-{
-    return false;
-}
-
-bool KDDataManager::parseSafeSearch(int userId, CXRProfile profile)
-{
-    return false;
-}
+// ---- cache queries ---------------------------------------------------------
 
 bool KDDataManager::getUserInfo(int userId, KDUserInfo &out)
 {
-    return false;
+    return cache.findUserInfo(userId, out);
 }
 
 std::map<int, KDUserInfo> KDDataManager::getUserInfoList()
 {
-    return {};
+    return cache.getUserInfoList();
 }
 
 bool KDDataManager::getLoggedUser(KDUserEntry &out)
 {
-    return false;
+    out = cache.getLoggedUser();
+    KDLogLine::debug() << "userid- " << out.first;
+    return out.first != 0;
 }
 
 bool KDDataManager::getLoggedUserInfo(KDUserInfo &out)
 {
-    return false;
+    const KDUserEntry logged = cache.getLoggedUser();
+    if (logged.first == 0)
+        return false;
+    out = logged.second.info;
+    return true;
 }
 
 bool KDDataManager::getDefaultUser(KDUserEntry &out)
 {
-    return false;
+    out = cache.getDefaultUser();
+    return out.first != 0;
 }
 
 bool KDDataManager::getDefaultUserID(int &userId)
 {
-    return false;
+    const KDUserEntry found = cache.getDefaultUser();
+    if (found.first == 0)
+        return false;
+    userId = found.first;
+    return true;
 }
 
 bool KDDataManager::getOfflineUserID(int &userId)
 {
-    return false;
+    KDLogLine::debug() << "KDDataManager::getOfflineUserID ";
+    userId = cache.getOfflineUser().first;
+    return userId != 0;
 }
 
 int KDDataManager::getNumberOfNormalUsers()
 {
-    return 0;
+    return cache.getNumberOfNormalUsers();
 }
 
 KDPersonalList KDDataManager::getPersonalList(int userId)
 {
-    return {};
+    return cache.getPersonalList(userId);
 }
 
 KDCategoryMap KDDataManager::getCategoryList(int userId)
 {
-    return {};
+    return cache.getCategoryList(userId);
 }
 
 void KDDataManager::getPlanning(int userId, uint8_t *planning)
 {
-    
+    cache.getPlanning(userId, planning);
 }
 
 void KDDataManager::getQuota(int userId, uint8_t *quota)
 {
-    
+    cache.getQuota(userId, quota);
 }
 
 int32_t KDDataManager::getSafeSearchValue(int userId)
 {
-    return 0;
+    return cache.getSafeSearch(userId);
 }
 
 std::u16string KDDataManager::getQuestion()
 {
-    return {};
+    return cache.getQuestion();
 }
 
 std::u16string KDDataManager::getAnswerHash()
 {
-    return {};
+    return cache.getAnswerHash();
 }
 
 std::u16string KDDataManager::getAnswerHash256()
 {
-    return {};
+    return cache.getAnswerHash256();
 }
 
 std::u16string KDDataManager::getAnswerSalt()
 {
-    return {};
+    return cache.getAnswerSalt();
 }
 
 std::u16string KDDataManager::getEmail()
 {
-    return {};
+    return cache.getEmail();
 }
 
 uint8_t KDDataManager::getAllowStatistic()
 {
-    return 0;
+    return cache.getAllowStatistic();
 }
 
 uint8_t KDDataManager::getServiceStatusValue()
 {
-    return 0;
+    return cache.getServiceStatus();
 }
 
 KDProfileHistory KDDataManager::getProfileHistory()
 {
-    return {};
+    return profileHistory;
 }
+
+// ---- queries that act ------------------------------------------------------
 
 std::vector<KDCategoryGroupRecord> KDDataManager::getAllCategory()
 {
-    return {};
+    static const char *const method = "getAllCategory";
+    KDLogLine::trace() << "KDDataManager::getAllCategory IN";
+    if (!waitOrGiveUp(method))
+        return {};
+    KDRequestCategoryList request;
+    recordMessage(request, 0, 0);
+    std::vector<char> bytes;
+    const int received = exchange(request, bytes, 4);
+    if (received == 0) {
+        KDLogLine::trace() << "KDDataManager::getAllCategory"
+                           << " OUT - (0 == received)";
+        return {};
+    }
+    KDReplyCategoryList reply;
+    if (reply.fromByteArray(bytes.data(), uint32_t(received)) != 0)
+        return {};
+    recordMessage(reply, 0, 0);
+    traceOut(method);
+    return reply.getCategoryGroups();
 }
 
 bool KDDataManager::getSafeSearch(int userId)
 {
-    return false;
+    static const char *const method = "getSafeSearch";
+    KDLogLine::trace() << "KDDataManager::getSafeSearch IN";
+    if (!waitOrGiveUp(method))
+        return false;
+    KDRequestSafeSearch request;
+    request.setUserId(userId);
+    recordMessage(request, 0, 0);
+    KDLogLine::debug() << "Sending request...";
+    std::vector<char> bytes;
+    const int received = exchange(request, bytes, 6);
+    KDLogLine::debug() << "Sending request... DONE";
+    if (received == 0) {
+        KDLogLine::fatal() << "Send data failed";
+        traceOut(method);
+        return false;
+    }
+    KDReplySafeSearch reply;
+    if (reply.fromByteArray(bytes.data(), uint32_t(received)) != 0) {
+        KDLogLine::fatal() << "Receive user failed!!!";
+        return false;
+    }
+    recordMessage(reply, 0, 0);
+    KDLogLine::debug() << "SafeSearch:" << reply.getState();
+    cache.setSafeSearch(userId, reply.getState());
+    traceOut(method);
+    return true;
 }
 
 bool KDDataManager::getServiceStatus()
 {
-    return false;
+    KDLogLine::trace() << "KDDataManager::getServiceStatus IN";
+    cache.setServiceStatus(1);
+    return true;
 }
 
 std::u16string KDDataManager::getTokenUserSid(kdwin::HANDLE token)
 {
-    return {};
+    static const std::u16string unknown = u"Unknown";
+    kdwin::DWORD needed = 0;
+    if (!kdwin::GetTokenInformation(token, kdwin::TokenUser, nullptr, 0, &needed)
+        && kdwin::GetLastError() != kdwin::ERROR_INSUFFICIENT_BUFFER)
+        return unknown;
+    if (needed == 0)
+        return unknown;
+    void *buffer = kdwin::LocalAlloc(kdwin::LPTR, needed);
+    if (!buffer)
+        return unknown;
+    std::u16string text = unknown;
+    if (kdwin::GetTokenInformation(token, kdwin::TokenUser, buffer, needed, &needed)) {
+        kdwin::WCHAR *sidText = nullptr;
+        if (kdwin::ConvertSidToStringSidW(static_cast<kdwin::TOKEN_USER *>(buffer)->User.Sid,
+                                          &sidText)
+            && sidText) {
+            text = sidText;
+            kdwin::LocalFree(sidText);
+        }
+    }
+    kdwin::LocalFree(buffer);
+    return text;
 }
 
 int KDDataManager::listAllWindowsAccountRID(std::vector<std::string> &rids)
 {
-    return 0;
+    KDLogLine::trace() << "KDDataManager::listAllWindowsAccountRID"
+                       << "IN";
+    rids.clear();
+    kdwin::DWORD index = 0;
+    kdwin::NET_API_STATUS status;
+    do {
+        kdwin::DWORD count = 0;
+        void *buffer = nullptr;
+        status = kdwin::NetQueryDisplayInformation(nullptr, 1, index, 1000,
+                                                   kdwin::MAX_PREFERRED_LENGTH, &count, &buffer);
+        if (status != kdwin::NERR_Success && status != kdwin::ERROR_MORE_DATA)
+            break;
+        const auto *entries = static_cast<const kdwin::NET_DISPLAY_USER *>(buffer);
+        for (kdwin::DWORD i = 0; entries && i < count; ++i) {
+            index = entries[i].usri1_next_index;
+            if (entries[i].usri1_flags & kdwin::UF_ACCOUNTDISABLE)
+                continue;
+            rids.push_back(std::to_string(entries[i].usri1_user_id));
+        }
+        if (buffer)
+            kdwin::NetApiBufferFree(buffer);
+        // A continuation that returned nothing would never advance.
+        if (count == 0)
+            break;
+    } while (status == kdwin::ERROR_MORE_DATA);
+
+    qDebug("List windows account RID:");
+    KDLogLine::trace() << "List windows account RID:";
+    for (const std::string &rid : rids) {
+        qDebug("RID:%s", rid.c_str());
+        KDLogLine::trace() << "RID:" << rid;
+    }
+    KDLogLine::trace() << "KDDataManager::listAllWindowsAccountRID"
+                       << "OUT";
+    return int(rids.size());
 }
+
+// ---- log-on selection ------------------------------------------------------
+
+namespace {
+
+// The process user's RID as a number; false when it cannot be read or is not
+// an unsigned 32-bit decimal number.
+bool currentRid(uint32_t &rid)
+{
+    std::u16string text;
+    try {
+        text = KD::WinHelper::getCurrentUserRid();
+    } catch (const std::exception &) {
+        return false;
+    }
+    if (text.empty() || text.size() > 10)
+        return false;
+    uint64_t value = 0;
+    for (char16_t c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+        value = value * 10 + uint64_t(c - u'0');
+    }
+    if (value > 0xFFFFFFFFull)
+        return false;
+    rid = uint32_t(value);
+    return true;
+}
+
+} // namespace
 
 bool KDDataManager::logIntoSuitableUser()
 {
-    return false;
-}
+    static const char *const method = "logIntoSuitableUser";
+    KDLogLine::trace() << "KDDataManager::logIntoSuitableUser IN";
+    uint32_t rid = 0;
+    if (!currentRid(rid)) {
+        // The caller is the home screen's worker thread: answer, never throw.
+        KDLogLine::fatal() << "Can't read the Windows account RID: no profile chosen";
+        traceOut(method);
+        return false;
+    }
 
-bool KDDataManager::addNewUser(int &userId, KDNewUserInfo info)
-{
-    return false;
-}
+    const KDUserEntry bound = cache.getUserByRID(rid);
+    const bool boundDisabled = (bound.second.info.flags & KDUserInfo::FlagDisabled) != 0;
+    KDLogLine::debug() << "Associate windows user ID: " << bound.first;
+    KDLogLine::debug() << "- Name: " << bound.second.info.getName();
+    KDLogLine::debug() << "- Disable: " << boundDisabled;
 
-bool KDDataManager::changeLevel(int userId, KD::UserLevel level)
-{
-    return false;
-}
+    KDUserEntry logged;
+    getLoggedUser(logged);
+    KDLogLine::info() << "getLoggedUser: " << logged.first;
 
-bool KDDataManager::changeLoggedUser(int userId, bool localOnly)
-{
-    return false;
-}
+    if (bound.first != 0 && !boundDisabled) {
+        if (logged.first == 1)
+            return false;
+        return changeLoggedUser(bound.first, false);
+    }
 
-bool KDDataManager::changePassword(int userId, const std::u16string &newPassword)
-{
-    return false;
-}
+    const int normalUsers = getNumberOfNormalUsers();
+    KDLogLine::debug() << "Number of normal users: " << normalUsers;
+    const uint16_t loggedFlags = logged.second.info.flags;
+    if (normalUsers > 0) {
+        KDLogLine::info() << "Default user: " << ((loggedFlags & KDUserInfo::FlagDefault) != 0);
+        if (logged.first != 0 && (loggedFlags & 0x3d) == 0) {
+            KDLogLine::info() << "Gonna log into current user (ID = " << logged.first << ")";
+            return changeLoggedUser(logged.first, false);
+        }
+        int offline = 0;
+        if (getOfflineUserID(offline)) {
+            KDLogLine::info() << "Gonna log into offline user (ID = " << offline << ")";
+            return changeLoggedUser(offline, false);
+        }
+        KDLogLine::fatal() << "Can't find offline user";
+        traceOut(method);
+        return false;
+    }
 
-bool KDDataManager::changeUserName(int userId, const std::u16string &name)
-{
-    return false;
-}
-
-bool KDDataManager::checkUserPassword(int userId, const std::u16string &password)
-{
-    return false;
-}
-
-bool KDDataManager::checkAdminPassword(const std::u16string &password)
-{
-    return false;
-}
-
-bool KDDataManager::deleteUser(int userId, bool localOnly)
-{
-    return false;
-}
-
-bool KDDataManager::enableUser(int userId, bool enable)
-{
-    return false;
-}
-
-bool KDDataManager::checkCurrentLoggedOnWindowsAccount(std::u16string &rid)
-{
-    return false;
-}
-
-bool KDDataManager::modifyCategory(int userId, const std::vector<KD::CategoryID> &ids, const std::vector<bool> &allowed, bool localOnly)
-{
-    return false;
-}
-
-bool KDDataManager::modifyPersonalList(int userId, const std::vector<std::u16string> &urls, std::vector<bool> allowed, std::vector<bool> add, bool localOnly)
-{
-    return false;
-}
-
-bool KDDataManager::modifyPlanning(int userId, const uint8_t *planning)
-{
-    return false;
-}
-
-bool KDDataManager::modifyQuota(int userId, const uint8_t *quota)
-{
-    return false;
-}
-
-bool KDDataManager::updateSafeSearchState(int userId, int state)
-{
-    return false;
-}
-
-bool KDDataManager::unifyURL(std::u16string &url)
-{
-    return false;
-}
-
-bool KDDataManager::changeAllowStatistic(bool allow)
-{
-    return false;
-}
-
-bool KDDataManager::changeEmail(const std::u16string &email)
-{
-    return false;
-}
-
-bool KDDataManager::changeQuestionAnswer(const std::u16string &question, const std::u16string &answer)
-{
-    return false;
-}
-
-void KDDataManager::updateAdminPasswordHash(const std::u16string &newPassword)
-{
-    
-}
-
-bool KDDataManager::requestCheckUpdate()
-{
-    return false;
-}
-
-bool KDDataManager::requestDownloadUpdate()
-{
-    return false;
-}
-
-bool KDDataManager::requestLoadProfileHistory(int userId)
-{
-    return false;
-}
-
-bool KDDataManager::setServiceStatus(bool on, int unused)
-{
+    if (loggedFlags & KDUserInfo::FlagParent)
+        return false;
+    int defaultId = 0;
+    if (getDefaultUserID(defaultId))
+        return changeLoggedUser(defaultId, false);
     return false;
 }

@@ -1,0 +1,737 @@
+// Commands that change the service's configuration and, once the service
+// agreed, the cache.
+#include "KDDataManager.h"
+
+#include "CHash.h"
+#include "CUCryptText.h"
+#include "CXRUser.h"
+#include "KDLogLine.h"
+#include "KDReplyAddUser.h"
+#include "KDReplyAnswer.h"
+#include "KDReplyLoadProfileHistory.h"
+#include "KDReplyTrueFalse.h"
+#include "KDRequestAddPersonalList.h"
+#include "KDRequestAddUser.h"
+#include "KDRequestAllowCategory.h"
+#include "KDRequestChangeEmail.h"
+#include "KDRequestChangeLevel.h"
+#include "KDRequestChangeLoggedUser.h"
+#include "KDRequestChangePassword.h"
+#include "KDRequestChangeQuestionAnswer.h"
+#include "KDRequestChangeStatistic.h"
+#include "KDRequestChangeUserName.h"
+#include "KDRequestCheckUpdate.h"
+#include "KDRequestDeleteUser.h"
+#include "KDRequestDownloadUpdate.h"
+#include "KDRequestEnableUser.h"
+#include "KDRequestLoadProfileHistory.h"
+#include "KDRequestModifyPlanning.h"
+#include "KDRequestModifyQuota.h"
+#include "KDRequestSetSafeSearch.h"
+#include "KDRequestValidatePassword.h"
+#include "KDSocketClient.h"
+#include "KdProcess.h"
+#include "KdToken.h"
+
+#include <QChar>
+#include <QDebug>
+
+#include <algorithm>
+
+namespace {
+
+constexpr uint32_t kFirstRejectedId = 1000;
+
+const char *boolText(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// A reply of type 200 whose result byte is 0: the service said no. Replies
+// of other types (the one the command expects) do not count as a refusal.
+bool isRefusal(const std::vector<char> &bytes)
+{
+    KDReplyTrueFalse reply;
+    return reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0 && !reply.getResult();
+}
+
+} // namespace
+
+bool KDDataManager::sendCommand(const char *method, KDSocketStructure &request, int userId,
+                                uint8_t value, Sent *sent)
+{
+    recordMessage(request, userId, value);
+    std::vector<char> bytes;
+    const Sent outcome = sendOnce(method, request, bytes);
+    if (sent)
+        *sent = outcome;
+    if (outcome != Sent::Replied)
+        return false;
+    KDReplyTrueFalse reply;
+    const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
+    recordMessage(reply, userId, value);
+    return decoded && reply.getResult();
+}
+
+// ---- profile commands ------------------------------------------------------
+
+bool KDDataManager::addNewUser(int &userId, KDNewUserInfo info)
+{
+    static const char *const method = "addNewUser";
+    KDRequestAddUser request;
+    request.setName(info.name);
+    request.setPassword(info.password);
+    request.setRid(info.rid);
+    request.setLevel(info.level);
+    request.setQuotas(info.quota);
+    request.setPlanning(info.planning);
+    const uint8_t level = cachedLevel(userId);
+    recordMessage(request, userId, level);
+    std::vector<char> bytes;
+    if (sendOnce(method, request, bytes) != Sent::Replied)
+        return false;
+    KDReplyAddUser reply;
+    const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
+    recordMessage(reply, userId, level);
+    const int32_t newId = reply.getUserId();
+    // Ids from 1000 on (and negative ones, read unsigned) are not profiles.
+    if (!decoded || !reply.getOk() || uint32_t(newId) >= kFirstRejectedId) {
+        KDLogLine::info() << "Failed to add new user";
+        traceOut(method);
+        return false;
+    }
+    KDLogLine::info() << "Add new user successfully";
+    KDLogLine::info() << "- User ID: " << newId;
+    userId = newId;
+    cache.addUser(newId, info.name, info.level, uint32_t(info.rid));
+    cache.setQuota(newId, info.quota);
+    cache.setPlanning(newId, info.planning);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::changeLevel(int userId, KD::UserLevel level)
+{
+    static const char *const method = "changeLevel";
+    KDLogLine::trace() << "KDDataManager::changeLevel IN";
+    KDRequestChangeLevel request;
+    request.setUserId(userId);
+    request.setLevel(level);
+    Sent sent;
+    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+        if (sent == Sent::Replied) {
+            KDLogLine::info() << "Failed to change level user";
+            traceOut(method);
+        }
+        return false;
+    }
+    KDLogLine::info() << "Change level of user successfully";
+    cache.setLevel(userId, level);
+    cache.setDefaultCategories(userId, level);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::changeLoggedUser(int userId, bool localOnly)
+{
+    static const char *const method = "changeLoggedUser";
+    if (cache.isLogged(userId))
+        return true;
+    if (localOnly) {
+        cache.setLogged(userId);
+        return true;
+    }
+    KDLogLine::trace() << "KDDataManager::changeLoggedUser IN";
+    KDUserInfo info;
+    if (!cache.findUserInfo(userId, info)) {
+        KDLogLine::fatal() << "Request user does not exist. User ID = " << userId;
+        traceOut(method);
+        return false;
+    }
+    if (info.flags & KDUserInfo::FlagLogged) {
+        KDLogLine::warn() << "User is already logged. User ID = " << userId;
+        traceOut(method);
+        return true;
+    }
+    KDRequestChangeLoggedUser request;
+    request.setUserId(userId);
+    Sent sent;
+    if (!sendCommand(method, request, userId, uint8_t(info.level), &sent)) {
+        if (sent == Sent::Replied) {
+            KDLogLine::fatal() << "Failed to log into " << userId << ". " << info.getName();
+            traceOut(method);
+        }
+        return false;
+    }
+    KDLogLine::info() << "Successfully log into " << userId << ". " << info.getName();
+    cache.setLogged(userId);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::changePassword(int userId, const std::u16string &newPassword)
+{
+    static const char *const method = "changePassword";
+    KDLogLine::trace() << "KDDataManager::changePassword IN";
+    KDRequestChangePassword request;
+    request.setUserId(userId);
+    request.setOldPassword(std::u16string());
+    request.setPassword(newPassword);
+    Sent sent;
+    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+        if (sent == Sent::Replied) {
+            KDLogLine::info() << "Failed to change password of user";
+            traceOut(method);
+        }
+        return false;
+    }
+    KDLogLine::info() << "Change password of user successfully";
+    // The cache is not edited: the service's hashes are read back instead.
+    if (userId != 0)
+        importData();
+    else
+        importConfig();
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::changeUserName(int userId, const std::u16string &name)
+{
+    static const char *const method = "changeUserName";
+    KDLogLine::trace() << "KDDataManager::changeUserName IN";
+    KDRequestChangeUserName request;
+    request.setUserId(userId);
+    request.setName(name);
+    const uint8_t level = cachedLevel(userId);
+    recordMessage(request, userId, level);
+    KDLogLine::info() << "Sending change-username request...";
+    KDLogLine::info() << "- UserID: " << userId;
+    KDLogLine::info() << "- Username: " << name;
+    std::vector<char> bytes;
+    if (sendOnce(method, request, bytes) != Sent::Replied)
+        return false;
+    KDReplyTrueFalse reply;
+    const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
+    recordMessage(reply, userId, level);
+    if (!decoded || !reply.getResult()) {
+        KDLogLine::info() << "Failed to change username of user";
+        traceOut(method);
+        return false;
+    }
+    KDLogLine::info() << "Change username of user successfully";
+    cache.setUserName(userId, name);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::checkUserPassword(int userId, const std::u16string &password)
+{
+    static const char *const method = "checkUserPassword";
+    KDLogLine::trace() << "KDDataManager::checkUserPassword IN";
+    std::u16string name;
+    KDUserInfo info;
+    if (userId != 0) {
+        if (!cache.findUserInfo(userId, info)) {
+            KDLogLine::debug() << "No user found with ID = " << userId;
+            traceOut(method);
+            return false;
+        }
+        name = info.getName();
+        if (info.level == KD::LevelChild && password.empty()) {
+            KDLogLine::debug() << "Child 3+ user without password" << userId;
+            traceOut(method);
+            return true;
+        }
+    } else {
+        // Without a cached parent the record stays empty, its kind is not
+        // the local one, and the service (which knows the parent) decides.
+        const KDUserEntry admin = cache.getAdminUser();
+        if (admin.first != 0)
+            info = admin.second.info;
+    }
+
+    bool result;
+    if (info.passwordType == CXRUser::Sha256) {
+        result = CXRUser::checkPassword(password, info.passwordType, info.getPasswordHash(),
+                                        info.passwordSalt);
+    } else {
+        KDRequestValidatePassword request;
+        request.setName(name);
+        request.setPassword(password);
+        Sent sent;
+        result = sendCommand(method, request, userId, uint8_t(info.level), &sent);
+        if (sent != Sent::Replied)
+            return false;
+    }
+
+    if (userId == 0)
+        KDLogLine::info() << (result ? "User entered correct admin password"
+                                     : "User entered wrong admin password");
+    else
+        KDLogLine::info() << (result ? "User entered correct password for "
+                                     : "User entered wrong password for ")
+                          << userId << ". " << name;
+    traceOut(method);
+    return result;
+}
+
+bool KDDataManager::checkAdminPassword(const std::u16string &password)
+{
+    return checkUserPassword(0, password);
+}
+
+bool KDDataManager::deleteUser(int userId, bool localOnly)
+{
+    static const char *const method = "deleteUser";
+    KDLogLine::trace() << "KDDataManager::deleteUser IN";
+    KDLogLine::info() << "Request delete user (userID = " << userId << ")";
+    if (localOnly) {
+        cache.deleteUser(userId);
+        traceOut(method);
+        return true;
+    }
+    KDRequestDeleteUser request;
+    request.setUserId(userId);
+    Sent sent;
+    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+        if (sent == Sent::Replied) {
+            KDLogLine::info() << "Failed to delete user";
+            traceOut(method);
+        }
+        return false;
+    }
+    KDLogLine::info() << "Delete user successfully";
+    cache.deleteUser(userId);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::enableUser(int userId, bool enable)
+{
+    static const char *const method = "enableUser";
+    KDLogLine::trace() << "KDDataManager::enableUser IN";
+    KDRequestEnableUser request;
+    request.setUserId(userId);
+    request.setEnabled(enable ? 1 : 0);
+    Sent sent;
+    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+        if (sent == Sent::Replied) {
+            KDLogLine::info() << (enable ? "Failed to enable user" : "Failed to disable user");
+            traceOut(method);
+        }
+        return false;
+    }
+    KDLogLine::info() << (enable ? "Enable user successfully" : "Disable user successfully");
+    cache.setDisabled(userId, !enable);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::checkCurrentLoggedOnWindowsAccount(std::u16string &rid)
+{
+    KDLogLine::trace() << "KDDataManager::checkCurrentLoggedOnWindowsAccount IN";
+    // Threads here never impersonate another account, so the thread token
+    // that Windows would try first is always the process's own.
+    kdwin::HANDLE token = nullptr;
+    if (!kdwin::OpenProcessToken(kdwin::GetCurrentProcess(), kdwin::TOKEN_QUERY, &token))
+        return false;
+    const std::u16string sid = getTokenUserSid(token);
+    rid.clear();
+    const size_t dash = sid.rfind(u'-');
+    if (dash != std::u16string::npos && dash > 0)
+        rid = sid.substr(dash + 1);
+    KDLogLine::trace() << "Current windows account ID:" << sid << ":" << rid;
+    kdwin::CloseHandle(token);
+    return true;
+}
+
+// ---- filter setting commands -----------------------------------------------
+
+bool KDDataManager::modifyCategory(int userId, const std::vector<KD::CategoryID> &ids,
+                                   const std::vector<bool> &allowed, bool localOnly)
+{
+    static const char *const method = "modifyCategory";
+    const size_t n = std::min(ids.size(), allowed.size());
+    if (localOnly) {
+        for (size_t i = 0; i < n; ++i)
+            cache.addCategory(userId, ids[i], allowed[i] ? 1 : 0, 0);
+        return true;
+    }
+    KDLogLine::trace() << "KDDataManager::modifyCategory IN";
+    KDLogLine::debug() << "  userID: " << userId;
+    for (size_t i = 0; i < n; ++i) {
+        KDLogLine::debug() << "  categoryID: " << ids[i];
+        KDLogLine::debug() << "  isAllow: " << boolText(allowed[i]);
+    }
+    // One request carries at most MaxItems pairs; more go in further
+    // requests, and the cache follows each one the service accepted.
+    size_t start = 0;
+    do {
+        const size_t end = std::min<size_t>(n, start + KDRequestAllowCategory::MaxItems);
+        KDRequestAllowCategory request;
+        request.setUserId(userId);
+        for (size_t i = start; i < end; ++i)
+            request.addItem(ids[i], allowed[i]);
+        Sent sent;
+        if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+            if (sent == Sent::Replied) {
+                KDLogLine::info() << "Failed to modify category";
+                traceOut(method);
+            }
+            return false;
+        }
+        KDLogLine::info() << "Modify category successfully";
+        for (size_t i = start; i < end; ++i) {
+            if (!cache.addCategory(userId, ids[i], allowed[i] ? 1 : 0, 0))
+                KDLogLine::fatal() << " - addCategory failed";
+        }
+        start = end;
+    } while (start < n);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::modifyPersonalList(int userId, const std::vector<std::u16string> &urls,
+                                       std::vector<bool> allowed, std::vector<bool> add,
+                                       bool localOnly)
+{
+    static const char *const method = "modifyPersonalList";
+    const size_t n = std::min({urls.size(), allowed.size(), add.size()});
+    std::vector<std::u16string> unified = urls;
+    for (std::u16string &url : unified)
+        unifyURL(url);
+    auto applyToCache = [&](size_t from, size_t to) {
+        for (size_t i = from; i < to; ++i) {
+            if (add[i])
+                cache.addPersonalListItem(userId, unified[i], allowed[i] ? 1 : 0);
+            else
+                cache.removePersonalListItem(userId, unified[i]);
+        }
+    };
+    if (localOnly) {
+        applyToCache(0, n);
+        return true;
+    }
+    KDLogLine::trace() << "KDDataManager::modifyPersonalList IN";
+    KDLogLine::info() << "Request modify personal list";
+    KDLogLine::debug() << "- userID: " << userId;
+    for (size_t i = 0; i < n; ++i) {
+        KDLogLine::debug() << "- url: " << unified[i];
+        KDLogLine::debug() << "  isAllow: " << boolText(allowed[i]);
+        KDLogLine::debug() << "  isAdd: " << boolText(add[i]);
+    }
+    size_t start = 0;
+    do {
+        const size_t end = std::min<size_t>(n, start + KDRequestAddPersonalList::MaxItems);
+        KDRequestAddPersonalList request;
+        request.setUserId(userId);
+        for (size_t i = start; i < end; ++i)
+            request.addItem(unified[i], add[i], !allowed[i]);
+        Sent sent;
+        if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+            if (sent == Sent::Replied) {
+                KDLogLine::info() << "Failed to modify personal list";
+                traceOut(method);
+            }
+            return false;
+        }
+        KDLogLine::info() << "Modify personal list successfully";
+        applyToCache(start, end);
+        start = end;
+    } while (start < n);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::modifyPlanning(int userId, const uint8_t *planning)
+{
+    static const char *const method = "modifyPlanning";
+    KDLogLine::trace() << "KDDataManager::modifyPlanning IN";
+    KDLogLine::debug() << "  userID: " << userId;
+    for (int day = 0; day < 7; ++day) {
+        std::string row = "  ";
+        for (int half = 0; half < 48; ++half)
+            row += planning[day * 48 + half] ? '1' : '0';
+        KDLogLine::debug() << row;
+    }
+    KDRequestModifyPlanning request;
+    request.setUserId(userId);
+    request.setPlanning(planning);
+    Sent sent;
+    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+        if (sent == Sent::Replied) {
+            KDLogLine::info() << "Failed to modify planning";
+            traceOut(method);
+        }
+        return false;
+    }
+    KDLogLine::info() << "Modify planning successfully";
+    cache.setPlanning(userId, planning);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::modifyQuota(int userId, const uint8_t *quota)
+{
+    static const char *const method = "modifyQuota";
+    KDLogLine::trace() << "KDDataManager::modifyQuota IN";
+    KDRequestModifyQuota request;
+    request.setUserId(userId);
+    request.setMonday(quota[0]);
+    request.setTuesday(quota[1]);
+    request.setWednesday(quota[2]);
+    request.setThursday(quota[3]);
+    request.setFriday(quota[4]);
+    request.setSaturday(quota[5]);
+    request.setSunday(quota[6]);
+    Sent sent;
+    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+        if (sent == Sent::Replied) {
+            KDLogLine::info() << "Failed to modify quota";
+            traceOut(method);
+        }
+        return false;
+    }
+    KDLogLine::info() << "Modify quota successfully";
+    cache.setQuota(userId, quota);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::updateSafeSearchState(int userId, int state)
+{
+    static const char *const method = "updateSafeSearchState";
+    KDLogLine::trace() << "KDDataManager::updateSafeSearchState IN";
+    KDRequestSetSafeSearch request;
+    request.setUserId(userId);
+    request.setState(state);
+    Sent sent;
+    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+        if (sent == Sent::Replied) {
+            KDLogLine::info() << (state == 1 ? "Failed to enable safeSearch"
+                                             : "Failed to disable safeSearch");
+            traceOut(method);
+        }
+        return false;
+    }
+    KDLogLine::info() << (state == 1 ? "Enable safeSearch successfully"
+                                     : "Disable safeSearch successfully");
+    cache.setSafeSearch(userId, state);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::unifyURL(std::u16string &url)
+{
+    KDLogLine::trace() << "KDDataManager::unifyURL IN";
+    KDLogLine::info() << "Unifying URL...";
+    KDLogLine::info() << "- Before: " << url;
+    static const std::u16string blanks = u" \t\f\v\n\r";
+    const size_t last = url.find_last_not_of(blanks);
+    if (last == std::u16string::npos)
+        url.clear();
+    else
+        url.erase(last + 1);
+    url.erase(0, url.find_first_not_of(blanks));
+    const size_t cut = url.find_last_of(u"#?&");
+    if (cut != std::u16string::npos)
+        url.erase(cut);
+    while (!url.empty() && url.back() == u'/')
+        url.pop_back();
+    for (char16_t &c : url) {
+        if (!QChar::isSurrogate(c))
+            c = QChar::toLower(c);
+    }
+    static const std::u16string scheme = u"http://";
+    while (url.compare(0, scheme.size(), scheme) == 0)
+        url.erase(0, scheme.size());
+    KDLogLine::info() << "- After: " << url;
+    KDLogLine::trace() << "KDDataManager::unifyURL OUT";
+    return true;
+}
+
+// ---- parent account, update and history ------------------------------------
+
+bool KDDataManager::changeAllowStatistic(bool allow)
+{
+    static const char *const method = "changeAllowStatistic";
+    KDLogLine::trace() << "KDDataManager::changeAllowStatistic IN";
+    KDRequestChangeStatistic request;
+    request.setAllowStatistic(allow ? 1 : 0);
+    KDLogLine::info() << "- allowStatistic: " << boolText(allow);
+    recordMessage(request, 0, 0);
+    std::vector<char> bytes;
+    if (sendOnce(method, request, bytes) != Sent::Replied)
+        return false;
+    // The service answers with a 207 whose content does not matter; a 200
+    // saying no is a refusal and must not be taken for a change.
+    if (isRefusal(bytes)) {
+        KDReplyTrueFalse refusal;
+        refusal.fromByteArray(bytes.data(), uint32_t(bytes.size()));
+        recordMessage(refusal, 0, 0);
+        KDLogLine::info() << "Failed to change allow statistic";
+        traceOut(method);
+        return false;
+    }
+    KDReplyAnswer reply;
+    reply.fromByteArray(bytes.data(), uint32_t(bytes.size()));
+    recordMessage(reply, 0, 0);
+    cache.setAllowStatistic(allow ? 1 : 0);
+    qDebug() << "Change allow statistic:" << allow;
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::changeEmail(const std::u16string &email)
+{
+    static const char *const method = "changeEmail";
+    KDLogLine::trace() << "KDDataManager::changeEmail IN";
+    KDRequestChangeEmail request;
+    request.setEmail(email);
+    Sent sent;
+    if (!sendCommand(method, request, 0, 0, &sent)) {
+        if (sent == Sent::Replied) {
+            KDLogLine::info() << "Failed to change email";
+            traceOut(method);
+        }
+        return false;
+    }
+    KDLogLine::info() << "Change email successfully";
+    cache.setEmail(email);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::changeQuestionAnswer(const std::u16string &question,
+                                         const std::u16string &answer)
+{
+    static const char *const method = "changeQuestionAnswer";
+    KDLogLine::trace() << "KDDataManager::changeQuestionAnswer IN";
+    KDRequestChangeQuestionAnswer request;
+    request.setQuestion(question);
+    request.setAnswer(answer);
+    recordMessage(request, 0, 0);
+    std::vector<char> bytes;
+    if (sendOnce(method, request, bytes) != Sent::Replied)
+        return false;
+    if (isRefusal(bytes)) {
+        KDReplyTrueFalse refusal;
+        refusal.fromByteArray(bytes.data(), uint32_t(bytes.size()));
+        recordMessage(refusal, 0, 0);
+        KDLogLine::info() << "Failed to change question and answer";
+        traceOut(method);
+        return false;
+    }
+    KDReplyAnswer reply;
+    reply.fromByteArray(bytes.data(), uint32_t(bytes.size()));
+    recordMessage(reply, 0, 0);
+    cache.setQuestion(question);
+    cache.setAnswerHash(reply.getAnswerHash());
+    cache.setAnswerHash256(reply.getAnswerHash256());
+    qDebug() << "Question:" << QString::fromStdU16String(cache.getQuestion());
+    traceOut(method);
+    return true;
+}
+
+void KDDataManager::updateAdminPasswordHash(const std::u16string &newPassword)
+{
+    cache.getAdminUser(); // writes "Can't get admin user" when there is none
+    CHash hasher;
+    if (hasher.Create(kdwin::CALG_SHA_256) < 0)
+        return;
+    CUBuffer data;
+    data.AppendString(newPassword);
+    CUBuffer digest;
+    const kdwin::HRESULT hashed = hasher.Buffer(&data, digest);
+    data.Wipe();
+    if (hashed < 0)
+        return;
+    CUBuffer hexText;
+    std::u16string hex;
+    if (CUBinaryToHex(digest, hexText) < 0 || !hexText.ReadString(hex) || hex.empty())
+        return;
+    cache.setPasswordHash(hex, CXRUser::Sha256, 0);
+}
+
+bool KDDataManager::requestCheckUpdate()
+{
+    KDLogLine::trace() << "KDDataManager::requestCheckUpdate IN: [KDW-5597]";
+    KDRequestCheckUpdate request;
+    recordMessage(request, 0, 0);
+    if (!waitForSocket()) {
+        KDLogLine::fatal() << "Socket is busy!!!";
+        KDLogLine::trace() << "KDDataManager::requestCheckUpdate"
+                           << " OUT [KDW-5597] ----- result: socket is busy";
+        return false;
+    }
+    const char *bytes = request.toByteArray();
+    const int written
+        = bytes ? KDSocketClient::getInstance()->sendData(bytes, request.getSize()) : 0;
+    if (written <= 0) {
+        KDLogLine::fatal() << "KDDataManager::requestCheckUpdate"
+                           << " OUT - [KDW-5597] Send requestCheckUpdate failed";
+        return false;
+    }
+    traceOut("requestCheckUpdate");
+    return true;
+}
+
+bool KDDataManager::requestDownloadUpdate()
+{
+    static const char *const method = "requestDownloadUpdate";
+    KDLogLine::trace() << "KDDataManager::requestDownloadUpdate IN";
+    KDRequestDownloadUpdate request;
+    recordMessage(request, 0, 0);
+    if (!waitOrGiveUp(method))
+        return false;
+    std::vector<char> bytes;
+    if (exchange(request, bytes, 1) == 0) {
+        KDLogLine::fatal() << "KDDataManager::requestDownloadUpdate"
+                           << " OUT - [KDW-5597] Send requestDownloadUpdate failed";
+        return false;
+    }
+    KDReplyTrueFalse reply;
+    if (reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0 && reply.getResult()) {
+        KDLogLine::info()
+            << "[KDW-5570] Receive request download result from service successfully!";
+        traceOut(method);
+        return true;
+    }
+    KDLogLine::info() << "Failed to receive request download result from service!!!";
+    traceOut(method);
+    return false;
+}
+
+bool KDDataManager::requestLoadProfileHistory(int userId)
+{
+    static const char *const method = "requestLoadProfileHistory";
+    KDLogLine::trace() << "KDDataManager::requestLoadProfileHistory IN";
+    KDRequestLoadProfileHistory request;
+    request.setUserId(uint32_t(userId));
+    recordMessage(request, 0, 0);
+    if (!waitOrGiveUp(method))
+        return false;
+    std::vector<char> bytes;
+    if (exchange(request, bytes, 1) == 0) {
+        KDLogLine::fatal() << "KDDataManager::requestLoadProfileHistory"
+                           << " failed - received 0 data.";
+        return false;
+    }
+    KDReplyLoadProfileHistory reply;
+    const int code = reply.fromByteArray(bytes.data(), uint32_t(bytes.size()));
+    if (code != 0) {
+        KDLogLine::fatal() << "KDDataManager::requestLoadProfileHistory"
+                           << " FAIL: fromByteArray error code: " << code;
+        return false;
+    }
+    KDProfileHistory loaded;
+    reply.getProfileHistory(loaded);
+    profileHistory = std::move(loaded);
+    traceOut(method);
+    return true;
+}
+
+bool KDDataManager::setServiceStatus(bool, int)
+{
+    return true;
+}
