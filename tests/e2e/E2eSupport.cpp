@@ -8,6 +8,7 @@
 #include "KdPlatform.h"
 #include "KdTestSupport.h"
 
+#include <QDir>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -32,6 +33,7 @@ public:
     {
         KDLogLine::setMaxLevel(5);
         KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+        QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
         // Short waits: a failing exchange must not hold a test for seconds.
         KDSocket::Timeouts timeouts;
         timeouts.connectMs = 1000;

@@ -14,6 +14,7 @@
 #include "KdServiceControl.h"
 #include "KdTestSupport.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -168,6 +169,7 @@ TEST_F(EndToEnd, SecondCopyHandsOverToTheFirstAndEnds)
     env.insert("KD_PLATFORM_ROOT", root.path());
     env.insert("QT_QPA_PLATFORM", "offscreen");
     const QString log = root.path() + "/drive_c/bloat/UI.txt";
+    QDir().mkpath(root.path() + "/drive_c/bloat");
 
     QProcess service;
     service.setProcessEnvironment(env);
@@ -180,14 +182,14 @@ TEST_F(EndToEnd, SecondCopyHandsOverToTheFirstAndEnds)
 
     QProcess first;
     first.setProcessEnvironment(env);
-    first.start(KD_TUTELIO_PATH, {});
+    first.start(QStringLiteral(KD_TUTELIO_PATH), QStringList());
     ASSERT_TRUE(first.waitForStarted(5000));
     EXPECT_TRUE(e2e::waitUntil(
         [&] { return kdtest::readFile(log).contains("Broadcast channel connected."); }, 20000));
 
     QProcess second;
     second.setProcessEnvironment(env);
-    second.start(KD_TUTELIO_PATH, {});
+    second.start(QStringLiteral(KD_TUTELIO_PATH), QStringList());
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);

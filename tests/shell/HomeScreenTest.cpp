@@ -61,7 +61,7 @@ protected:
                 {row->getProfileID(), row->getUserName(),
                  row->findChild<QLabel *>("labelProfileName")->text(),
                  row->findChild<QLabel *>("labelProfileStatus")->text(),
-                 !row->findChild<QLabel *>("labelAvatar")->pixmap(Qt::ReturnByValue).isNull()});
+                 row->findChild<QLabel *>("labelAvatar")->styleSheet().contains(".png")});
         }
         return result;
     }

@@ -9,6 +9,7 @@
 #include "KdTestSupport.h"
 #include "ServiceSimulator.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -31,7 +32,7 @@ protected:
     {
         KDLogLine::setMaxLevel(5);
         KDLogLine::setFilePath("C:\\bloat\\UI.txt");
-        QFile::remove(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")));
+        QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
         ASSERT_TRUE(simulator.start());
         // start() publishes the service as running; each case says otherwise.
         kdwin::removeServiceState(QStringLiteral("rador"));
