@@ -324,6 +324,12 @@ KDHome::KDHome(QWidget *parent)
                        "QPushButton#pushButtonParentSettings:disabled{color: rgb(135, 135, 134);}")
         + tips);
 
+    // The buttons' looks follow their state from the start, and like every
+    // rebuild of the list they show only when more than three rows exist.
+    updateScrollButtons();
+    ui->pushButtonUp->hide();
+    ui->pushButtonDown->hide();
+
     ui->labelMembers->hide();
     connect(ui->frameTitle, &KDTitleBar::closed, this, &KDHome::close);
     ui->frameTitle->setWidth(width() - 2);
