@@ -1,8 +1,11 @@
 // kdsim: the filtering service's stand-in as a program of its own, for demos
 // and multi-process tests. Runs until SIGTERM or SIGINT, then stops cleanly
 // (the service is published as stopped).
-//   kdsim --root DIR [--running-delay MS] [--request-port P --broadcast-port P]
+//   kdsim --root DIR [--fixture FILE] [--echo-broadcasts] [--running-delay MS]
+//         [--request-port P --broadcast-port P]
+// Without a fixture the service holds the seed family of the tests.
 #include "ServiceSimulator.h"
+#include "SimServiceModel.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -24,9 +27,9 @@ void onSignal(int)
 }
 
 // The one place where the simulator is told how to answer.
-void installAnswers(kdsim::ServiceSimulator &simulator)
+void installAnswers(kdsim::ServiceSimulator &simulator, kdsim::SimServiceModel &model)
 {
-    simulator.setRequestHandler(&kdsim::ServiceSimulator::defaultAnswer);
+    simulator.setRequestHandler(model.handler());
 }
 
 } // namespace
@@ -53,7 +56,12 @@ int main(int argc, char **argv)
     const QCommandLineOption broadcastPort(
         QStringLiteral("broadcast-port"), QStringLiteral("Broadcast port (default: any free one)."),
         QStringLiteral("P"), QStringLiteral("0"));
-    parser.addOptions({root, delay, requestPort, broadcastPort});
+    const QCommandLineOption fixture(QStringLiteral("fixture"),
+                                     QStringLiteral("Family to start from (JSON)."),
+                                     QStringLiteral("FILE"));
+    const QCommandLineOption echo(QStringLiteral("echo-broadcasts"),
+                                  QStringLiteral("Announce every change by broadcast."));
+    parser.addOptions({root, fixture, echo, delay, requestPort, broadcastPort});
     parser.process(app);
     if (!parser.isSet(root)) {
         std::fprintf(stderr, "kdsim: --root DIR is required\n");
@@ -75,6 +83,16 @@ int main(int argc, char **argv)
         return 2;
     }
 
+    kdsim::SimServiceModel model;
+    if (parser.isSet(fixture)) {
+        QString error;
+        if (!model.loadFixture(parser.value(fixture), &error)) {
+            std::fprintf(stderr, "kdsim: bad fixture: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+    model.setEchoBroadcasts(parser.isSet(echo));
+
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
         return 1;
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
@@ -83,7 +101,7 @@ int main(int argc, char **argv)
     std::signal(SIGINT, onSignal);
 
     kdsim::ServiceSimulator simulator(options);
-    installAnswers(simulator);
+    installAnswers(simulator, model);
     if (!simulator.start()) {
         std::fprintf(stderr, "kdsim: cannot start\n");
         return 1;

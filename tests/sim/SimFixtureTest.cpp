@@ -44,8 +44,9 @@ TEST(SimFixture, SeedHashesAreTheKnownValues)
     const kdsim::SimUser &parent = seed.users.at(1);
     EXPECT_EQ(parent.passwordType, 2);
     EXPECT_EQ(parent.passwordSalt, 0x04030201u);
-    EXPECT_TRUE(CXRUser::checkPassword(u"Parent1", 2, parent.passwordHash, parent.passwordSalt));
-    EXPECT_TRUE(CXRUser::checkPassword(u"abcd", 3, seed.users.at(6).passwordHash, 0));
+    EXPECT_TRUE(
+        CXRUser::checkPassword(ParentPassword, 2, parent.passwordHash, parent.passwordSalt));
+    EXPECT_TRUE(CXRUser::checkPassword(TomPassword, 3, seed.users.at(6).passwordHash, 0));
     EXPECT_TRUE(CXRUser::checkPassword(u"", 3, seed.users.at(5).passwordHash, 0));
     EXPECT_TRUE(CXRUser::checkPassword(u"x", 1, kdsim::passwordHash(u"x", 1), 0));
     EXPECT_EQ(seed.nextId, 7);
@@ -96,7 +97,7 @@ TEST(SimFixture, DemoFamily)
     const kdsim::SimState state = model.state();
     const kdsim::SimUser &parent = state.users.at(1);
     EXPECT_EQ(parent.flags, KDUserInfo::FlagParent);
-    EXPECT_TRUE(CXRUser::checkPassword(u"Parent1", parent.passwordType, parent.passwordHash,
+    EXPECT_TRUE(CXRUser::checkPassword(ParentPassword, parent.passwordType, parent.passwordHash,
                                        parent.passwordSalt));
     std::set<uint8_t> childLevels;
     int disabled = 0, offline = 0, logged = 0;
@@ -152,13 +153,13 @@ TEST(SimBroadcastWriter, LayoutFromTheTable)
     fields.text = u"abcde"; // L = 10
     fields.intValue6 = 2;
     kdsim::setUserName(fields, u"Abcdefghijklmnopqrstuvwxyz"); // cut to 21 units
-    fields.headerName = u"Nouveau1";
+    fields.headerName = NewParentPassword;
     const QByteArray b = kdsim::broadcastMessage(423, fields);
     ASSERT_EQ(b.size(), 231);
     const KDSocketHeader header = headerOf(b);
     EXPECT_EQ(header.type, 423u);
     EXPECT_EQ(header.size, 231u);
-    EXPECT_TRUE(header.getName() == u"Nouveau1");
+    EXPECT_TRUE(header.getName() == NewParentPassword);
     KDSocketHeader checked;
     EXPECT_EQ(KDSocketStructure::parseHeader(b.constData(), uint32_t(b.size()), checked), 0);
     EXPECT_EQ(b.mid(152, 21),

@@ -53,7 +53,7 @@ bool validates(SimServiceModel &model, const std::u16string &name, const std::u1
 
 uint16_t flagsOf(const SimServiceModel &model, int32_t id)
 {
-    return model.user(id) ? model.user(id)->flags : 0xFFFF;
+    return model.user(id) ? model.user(id).value().flags : 0xFFFF;
 }
 
 } // namespace
@@ -124,10 +124,10 @@ TEST(SimModelCommands, ValidatePasswordUnderEveryHashKind)
 {
     SimServiceModel model;
     // The parent (empty name) has a salted SHA-1; Tom a SHA-256.
-    EXPECT_TRUE(validates(model, u"", u"Parent1"));
-    EXPECT_FALSE(validates(model, u"", u"parent1"));
-    EXPECT_TRUE(validates(model, u"Tom", u"abcd"));
-    EXPECT_FALSE(validates(model, u"Tom", u"abc"));
+    EXPECT_TRUE(validates(model, u"", ParentPassword));
+    EXPECT_FALSE(validates(model, u"", WrongPassword));
+    EXPECT_TRUE(validates(model, u"Tom", TomPassword));
+    EXPECT_FALSE(validates(model, u"Tom", TomPassword.substr(0, 3)));
     EXPECT_TRUE(validates(model, u"Léa", u""));
     EXPECT_FALSE(validates(model, u"Personne", u""));
 
@@ -135,11 +135,12 @@ TEST(SimModelCommands, ValidatePasswordUnderEveryHashKind)
     model.setNewPasswordKind(1);
     KDRequestChangePassword change;
     change.setUserId(5);
-    change.setPassword(u"lune");
+    const std::u16string moon = u"lune";
+    change.setPassword(moon);
     EXPECT_EQ(trueFalseOf(ask(model, change)), 1);
-    EXPECT_EQ(model.user(5)->passwordType, 1);
-    EXPECT_EQ(model.user(5)->passwordHash.size(), 40u);
-    EXPECT_TRUE(validates(model, u"Léa", u"lune"));
+    EXPECT_EQ(model.user(5).value().passwordType, 1);
+    EXPECT_EQ(model.user(5).value().passwordHash.size(), 40u);
+    EXPECT_TRUE(validates(model, u"Léa", moon));
     EXPECT_FALSE(validates(model, u"Léa", u""));
     EXPECT_EQ(model.violations(), 0);
 }
@@ -150,26 +151,27 @@ TEST(SimModelCommands, ParentPasswordChangeAnnouncesTheNewPassword)
     model.setEchoBroadcasts(true);
     KDRequestChangePassword r;
     r.setUserId(0); // the parent account
-    r.setPassword(u"Nouveau1");
+    r.setPassword(NewParentPassword);
     const kdsim::SimAnswer a = ask(model, r);
     EXPECT_EQ(trueFalseOf(a), 1);
     const auto parent = model.user(1);
     EXPECT_EQ(parent->passwordType, 3);
-    EXPECT_TRUE(CXRUser::checkPassword(u"Nouveau1", 3, parent->passwordHash, 0));
-    EXPECT_FALSE(validates(model, u"", u"Parent1"));
+    EXPECT_TRUE(CXRUser::checkPassword(NewParentPassword, 3, parent->passwordHash, 0));
+    EXPECT_FALSE(validates(model, u"", ParentPassword));
 
     ASSERT_EQ(a.broadcasts.size(), 1);
     const QByteArray b = a.broadcasts.at(0).message;
     const KDSocketHeader header = headerOf(b);
     EXPECT_EQ(header.type, 415u);
     EXPECT_EQ(le32(b, 152), 0u);
-    EXPECT_TRUE(header.getName() == u"Nouveau1");
+    EXPECT_TRUE(header.getName() == NewParentPassword);
 
     // An empty parent password is refused and changes nothing.
     KDRequestChangePassword empty;
     empty.setUserId(1);
     EXPECT_EQ(trueFalseOf(ask(model, empty)), 0);
-    EXPECT_TRUE(CXRUser::checkPassword(u"Nouveau1", 3, model.user(1)->passwordHash, 0));
+    EXPECT_TRUE(
+        CXRUser::checkPassword(NewParentPassword, 3, model.user(1).value().passwordHash, 0));
     // A child's password may be emptied; an unknown id is refused.
     KDRequestChangePassword child;
     child.setUserId(6);
@@ -199,7 +201,7 @@ TEST(SimModelCommands, PersonalListsAndCategoriesFollowTheRequests)
     change.addItem(u"www.mauvais.com", true, false); // moved to the allowed list
     EXPECT_EQ(trueFalseOf(ask(model, change)), 1);
     const std::map<std::u16string, uint8_t> expected = {{u"www.mauvais.com", 1}};
-    EXPECT_TRUE(model.user(5)->personal == expected);
+    EXPECT_TRUE(model.user(5).value().personal == expected);
 
     KDRequestAllowCategory categories;
     categories.setUserId(6);
@@ -217,8 +219,8 @@ TEST(SimModelCommands, PersonalListsAndCategoriesFollowTheRequests)
     swap.setUserId(6);
     swap.addItem(19, false);
     EXPECT_EQ(trueFalseOf(ask(model, swap)), 1);
-    EXPECT_EQ(model.user(6)->normalBlock, (std::set<int32_t>{19, 41}));
-    EXPECT_TRUE(model.user(6)->normalAllow.empty());
+    EXPECT_EQ(model.user(6).value().normalBlock, (std::set<int32_t>{19, 41}));
+    EXPECT_TRUE(model.user(6).value().normalAllow.empty());
 
     sites.setUserId(99);
     categories.setUserId(99);
@@ -233,7 +235,7 @@ TEST(SimModelCommands, PlanningQuotaLevelNameSafeSearch)
     KDRequestModifyPlanning planning;
     planning.setUserId(6); // the request starts with every half-hour blocked
     EXPECT_EQ(trueFalseOf(ask(model, planning)), 1);
-    EXPECT_EQ(model.user(6)->planning, (std::array<uint8_t, 336>{}));
+    EXPECT_EQ(model.user(6).value().planning, (std::array<uint8_t, 336>{}));
 
     KDRequestModifyQuota quota;
     quota.setUserId(6);
@@ -245,13 +247,13 @@ TEST(SimModelCommands, PlanningQuotaLevelNameSafeSearch)
     quota.setSaturday(7);
     quota.setSunday(24);
     EXPECT_EQ(trueFalseOf(ask(model, quota)), 1);
-    EXPECT_EQ(model.user(6)->quotaMinutes,
+    EXPECT_EQ(model.user(6).value().quotaMinutes,
               (std::array<int32_t, 7>{1440, 120, 180, 240, 300, 360, 420}));
     quota.setSunday(25); // outside 1..24
     EXPECT_EQ(trueFalseOf(ask(model, quota)), 0);
     quota.setSunday(0);
     EXPECT_EQ(trueFalseOf(ask(model, quota)), 0);
-    EXPECT_EQ(model.user(6)->quotaMinutes[0], 1440);
+    EXPECT_EQ(model.user(6).value().quotaMinutes[0], 1440);
 
     // A level change resets the categories to the new level's defaults.
     KDRequestAllowCategory categories;
@@ -262,9 +264,9 @@ TEST(SimModelCommands, PlanningQuotaLevelNameSafeSearch)
     level.setUserId(6);
     level.setLevel(KD::LevelChild);
     EXPECT_EQ(trueFalseOf(ask(model, level)), 1);
-    EXPECT_EQ(model.user(6)->level, 1);
-    EXPECT_EQ(model.user(6)->afnorBlock, kdsim::levelBlockedGroups(1));
-    EXPECT_TRUE(model.user(6)->normalAllow.empty());
+    EXPECT_EQ(model.user(6).value().level, 1);
+    EXPECT_EQ(model.user(6).value().afnorBlock, kdsim::levelBlockedGroups(1));
+    EXPECT_TRUE(model.user(6).value().normalAllow.empty());
     level.setLevel(KD::LevelParent);
     EXPECT_EQ(trueFalseOf(ask(model, level)), 0);
 
@@ -272,7 +274,7 @@ TEST(SimModelCommands, PlanningQuotaLevelNameSafeSearch)
     name.setUserId(6);
     name.setName(u"Thomas");
     EXPECT_EQ(trueFalseOf(ask(model, name)), 1);
-    EXPECT_TRUE(model.user(6)->name == u"Thomas");
+    EXPECT_TRUE(model.user(6).value().name == u"Thomas");
     name.setName(u"");
     EXPECT_EQ(trueFalseOf(ask(model, name)), 0);
     name.setName(u"Abcdefghijklmnopqrstuv");
@@ -282,7 +284,7 @@ TEST(SimModelCommands, PlanningQuotaLevelNameSafeSearch)
     safe.setUserId(2);
     safe.setState(2); // kept as given
     EXPECT_EQ(trueFalseOf(ask(model, safe)), 1);
-    EXPECT_EQ(model.user(2)->safeSearch, 2);
+    EXPECT_EQ(model.user(2).value().safeSearch, 2);
     safe.setUserId(42);
     EXPECT_EQ(trueFalseOf(ask(model, safe)), 0);
     EXPECT_EQ(model.violations(), 0);

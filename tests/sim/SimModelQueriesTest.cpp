@@ -87,7 +87,7 @@ TEST(SimModelQueries, UserInfoRecordAtItsOffsets)
     EXPECT_EQ(uint8_t(reply.at(152 + 186)), 3);                     // SHA-256
     KDReplyUserInfo parsed;
     ASSERT_EQ(parseInto(parsed, reply), 0);
-    EXPECT_TRUE(CXRUser::checkPassword(u"abcd", 3, parsed.getUserInfo().getPasswordHash(), 0));
+    EXPECT_TRUE(CXRUser::checkPassword(TomPassword, 3, parsed.getUserInfo().getPasswordHash(), 0));
 
     r.setUserId(50);
     const QByteArray unknown = ask(model, r).reply;

@@ -14,6 +14,13 @@
 
 namespace kdtest {
 
+// Secrets of the seed family and of the tests. They are named so that a
+// failing assertion prints the name, never the secret.
+inline const std::u16string ParentPassword = u"Parent1";
+inline const std::u16string TomPassword = u"abcd";
+inline const std::u16string NewParentPassword = u"Nouveau1";
+inline const std::u16string WrongPassword = u"parent1";
+
 template<class Message>
 QByteArray wire(Message &message)
 {

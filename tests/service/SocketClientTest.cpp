@@ -1,0 +1,355 @@
+// The request/reply client against the service simulator on its own thread:
+// port files, one exchange at a time, stale replies, faults, big replies.
+#include "KDPortFile.h"
+#include "KDReplyTrueFalse.h"
+#include "KDRequestCheckUpdate.h"
+#include "KDRequestConfigEntry.h"
+#include "KDSocketClient.h"
+#include "RawPeer.h"
+#include "ServiceSimulator.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace kdtest;
+using kdsim::ServiceSimulator;
+
+QString dataFolder(const QString &root)
+{
+    return root + "/drive_c/ProgramData/Tutelio Sarvolt";
+}
+
+void writePortFile(const QString &root, const char *name, const QByteArray &text)
+{
+    QDir().mkpath(dataFolder(root));
+    QFile file(dataFolder(root) + "/" + name);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray request121()
+{
+    KDRequestConfigEntry request;
+    const char *bytes = request.toByteArray();
+    return QByteArray(bytes, request.getSize());
+}
+
+// Answers every request with 200 whose result byte counts the requests, so
+// a test can tell which request a reply belongs to.
+kdsim::RequestHandler countingHandler()
+{
+    auto counter = std::make_shared<std::atomic<int>>(0);
+    return [counter](const QByteArray &, int) {
+        KDReplyTrueFalse reply;
+        reply.setResult(uint8_t(++*counter));
+        const char *bytes = reply.toByteArray();
+        kdsim::SimAnswer answer;
+        answer.hasReply = true;
+        answer.reply = QByteArray(bytes, reply.getSize());
+        return answer;
+    };
+}
+
+class SocketClientTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KDSocket::Timeouts fast;
+        fast.connectMs = 300;
+        fast.receiveMs = 500;
+        client.setTimeouts(fast);
+        ASSERT_TRUE(sim.start());
+        ASSERT_TRUE(client.connectToService());
+    }
+    void TearDown() override { EXPECT_EQ(sim.violations(), 0); }
+
+    int exchange(const QByteArray &request, std::vector<char> &reply)
+    {
+        return client.sendDataThenReceive(request.constData(), uint64_t(request.size()), reply);
+    }
+    static int resultOf(const std::vector<char> &reply)
+    {
+        KDReplyTrueFalse parsed;
+        if (parsed.fromByteArray(reply.data(), uint32_t(reply.size())) != 0)
+            return -1;
+        return uint8_t(reply[152]);
+    }
+
+    ScopedRoot root;
+    LogCapture log{root.path()};
+    ServiceSimulator sim;
+    KDSocketClient client;
+};
+
+TEST_F(SocketClientTest, ExchangeReadsTheReply)
+{
+    std::vector<char> reply;
+    ASSERT_EQ(exchange(request121(), reply), 153);
+    KDReplyTrueFalse parsed;
+    EXPECT_EQ(parsed.fromByteArray(reply.data(), uint32_t(reply.size())), 0);
+    EXPECT_TRUE(parsed.getResult());
+    EXPECT_FALSE(client.isBusy());
+    EXPECT_EQ(sim.lastRequest().mid(28, 4), QByteArray("\x79\x00\x00\x00", 4));
+    EXPECT_TRUE(log.contains("The default port is: " + QByteArray::number(sim.requestPort())));
+}
+
+TEST_F(SocketClientTest, SecondCallerIsTurnedAwayWhileAnExchangeRuns)
+{
+    ServiceSimulator::Fault slow;
+    slow.delayMs = 250;
+    sim.addFault(slow);
+    std::atomic<int> ready{0};
+    int results[2] = {-1, -1};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 2; ++i) {
+        threads.emplace_back([&, i] {
+            ++ready;
+            while (ready < 2) {
+            }
+            std::vector<char> reply;
+            results[i] = exchange(request121(), reply);
+        });
+    }
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_EQ(std::min(results[0], results[1]), 0);
+    EXPECT_EQ(std::max(results[0], results[1]), 153);
+    EXPECT_EQ(sim.requestCount(), 1) << "the turned-away caller wrote nothing";
+    EXPECT_EQ(log.count("Socket is being used..."), 1);
+    EXPECT_FALSE(client.isBusy());
+}
+
+TEST_F(SocketClientTest, SendDataWaitsForTheRunningExchange)
+{
+    ServiceSimulator::Fault slow;
+    slow.delayMs = 200;
+    sim.addFault(slow);
+    QElapsedTimer timer;
+    timer.start();
+    qint64 exchangeEnded = 0;
+    std::thread first([&] {
+        std::vector<char> reply;
+        EXPECT_EQ(exchange(request121(), reply), 153);
+        exchangeEnded = timer.elapsed();
+    });
+    ASSERT_TRUE(sim.waitForRequests(1, 2000));
+    KDRequestCheckUpdate check;
+    const char *bytes = check.toByteArray();
+    EXPECT_EQ(client.sendData(bytes, check.getSize()), check.getSize());
+    const qint64 sendEnded = timer.elapsed();
+    first.join();
+    EXPECT_GE(sendEnded, exchangeEnded);
+    ASSERT_TRUE(sim.waitForRequests(2, 2000));
+    EXPECT_EQ(sim.lastRequest().mid(28, 4), QByteArray("\x8B\x00\x00\x00", 4));
+}
+
+TEST_F(SocketClientTest, LateReplyIsDroppedBeforeTheNextRequest)
+{
+    sim.setRequestHandler(countingHandler());
+    ServiceSimulator::Fault late;
+    late.delayMs = 700; // after the client has given up
+    sim.addFault(late);
+    std::vector<char> reply;
+    EXPECT_EQ(exchange(request121(), reply), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(350)); // the late reply arrives
+    ASSERT_EQ(exchange(request121(), reply), 153);
+    EXPECT_EQ(resultOf(reply), 2) << "the answer to the second request, not the late first";
+    EXPECT_TRUE(log.contains("Discarded 153 bytes"));
+}
+
+TEST_F(SocketClientTest, FaultsGiveNoReply)
+{
+    struct Case
+    {
+        const char *what;
+        ServiceSimulator::Fault fault;
+        bool parseLine;
+    };
+    ServiceSimulator::Fault silent, badCheck, closing;
+    silent.noReply = true;
+    badCheck.badCheckText = true;
+    closing.closeConnection = true;
+    const Case cases[] = {
+        {"no reply", silent, false},
+        {"bad check text", badCheck, true},
+        {"closed connection", closing, false},
+    };
+    for (const Case &c : cases) {
+        client.ensureConnected();
+        ASSERT_TRUE(client.isConnected()) << c.what;
+        sim.addFault(c.fault);
+        const int before = log.count("Can not parse header");
+        std::vector<char> reply;
+        EXPECT_EQ(exchange(request121(), reply), 0) << c.what;
+        EXPECT_EQ(log.count("Can not parse header"), before + (c.parseLine ? 1 : 0)) << c.what;
+        EXPECT_FALSE(client.isBusy());
+    }
+    // After the closed connection the next check connects again.
+    client.ensureConnected();
+    std::vector<char> reply;
+    EXPECT_EQ(exchange(request121(), reply), 153);
+}
+
+TEST_F(SocketClientTest, ClosedConnectionFailsAtOnce)
+{
+    ServiceSimulator::Fault closing;
+    closing.closeConnection = true;
+    sim.addFault(closing);
+    KDSocket::Timeouts slow = client.getTimeouts();
+    slow.receiveMs = 5000;
+    client.setTimeouts(slow);
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<char> reply;
+    EXPECT_EQ(exchange(request121(), reply), 0);
+    EXPECT_LT(timer.elapsed(), 2000) << "a closed connection cannot deliver: no need to wait";
+}
+
+TEST_F(SocketClientTest, WrongTypeReachesTheReplyClass)
+{
+    ServiceSimulator::Fault wrong;
+    wrong.replyType = 206;
+    sim.addFault(wrong);
+    std::vector<char> reply;
+    ASSERT_EQ(exchange(request121(), reply), 153);
+    KDReplyTrueFalse parsed;
+    EXPECT_EQ(parsed.fromByteArray(reply.data(), uint32_t(reply.size())), 5);
+}
+
+TEST_F(SocketClientTest, NotConnectedSendFailsWithoutWaiting)
+{
+    KDSocketClient idle; // never connected
+    KDSocket::Timeouts slow;
+    slow.receiveMs = 5000;
+    idle.setTimeouts(slow);
+    QElapsedTimer timer;
+    timer.start();
+    std::vector<char> reply;
+    const QByteArray request = request121();
+    EXPECT_EQ(idle.sendDataThenReceive(request.constData(), uint64_t(request.size()), reply), 0);
+    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_FALSE(idle.isBusy());
+}
+
+TEST_F(SocketClientTest, BigRepliesComeInPackagesAndRoundTrip)
+{
+    // 4 KB: five packages, the first four exactly 1024 bytes.
+    QByteArray payload;
+    for (int i = 0; i < 4096 - 152; ++i)
+        payload += char(i * 7);
+    const QByteArray message = handPackage(0x18C2A3B4C5DLL, 0, 0, 210, payload);
+    for (int pause : {0, 20}) {
+        sim.setRequestHandler([&](const QByteArray &, int) {
+            kdsim::SimAnswer answer;
+            answer.hasReply = true;
+            answer.reply = message;
+            return answer;
+        });
+        if (pause) {
+            ServiceSimulator::Fault spaced;
+            spaced.packages = 5;
+            spaced.packagePauseMs = pause;
+            sim.addFault(spaced);
+        }
+        std::vector<char> reply;
+        ASSERT_EQ(exchange(request121(), reply), 4096) << pause;
+        const QByteArray got(reply.data(), int(reply.size()));
+        EXPECT_EQ(got.mid(152), payload) << pause;
+        EXPECT_EQ(got.mid(8, 8), message.mid(8, 8)) << "timestamp";
+        EXPECT_EQ(got.mid(20, 4), QByteArray("\x05\x00\x00\x00", 4)) << "totalPackage";
+        EXPECT_EQ(got.mid(24, 8), message.mid(24, 8)) << "size and type";
+        EXPECT_EQ(log.count("Wrong time stamp"), 0);
+    }
+}
+
+TEST_F(SocketClientTest, ForeignPackageInsideAReplyIsSkipped)
+{
+    const QByteArray message = handPackage(0x18C2A3B4C5DLL, 0, 0, 210, QByteArray(1500, 'p'));
+    sim.setRequestHandler([&](const QByteArray &, int) {
+        kdsim::SimAnswer answer;
+        answer.hasReply = true;
+        answer.reply = message;
+        return answer;
+    });
+    ServiceSimulator::Fault foreign;
+    foreign.foreignPackage = true;
+    foreign.packagePauseMs = 30;
+    sim.addFault(foreign);
+    std::vector<char> reply;
+    ASSERT_EQ(exchange(request121(), reply), 1652);
+    EXPECT_EQ(QByteArray(reply.data(), int(reply.size())).mid(152), QByteArray(1500, 'p'));
+    EXPECT_EQ(log.count("Wrong time stamp. Skip this package"), 1);
+}
+
+TEST(SocketClientPorts, PortFileTexts)
+{
+    ScopedRoot root;
+    struct Case
+    {
+        const char *text;
+        KD::PortFileState state;
+        int port;
+    };
+    const Case cases[] = {
+        {"5010\n", KD::PortFileState::Found, 5010},
+        {"  \t6001 trailing", KD::PortFileState::Found, 6001},
+        {"abc", KD::PortFileState::NoPort, 0},
+        {"", KD::PortFileState::NoPort, 0},
+        {"70000", KD::PortFileState::NoPort, 0},
+        {"0", KD::PortFileState::NoPort, 0},
+        {"99999999999999999999", KD::PortFileState::NoPort, 0},
+    };
+    for (const Case &c : cases) {
+        writePortFile(root.path(), "DFPort.dat", c.text);
+        const KD::PortFileResult result = KD::readPortFile("DFPort.dat");
+        EXPECT_EQ(int(result.state), int(c.state)) << c.text;
+        EXPECT_EQ(result.port, c.port) << c.text;
+    }
+    EXPECT_EQ(int(KD::readPortFile("BRPort.dat").state), int(KD::PortFileState::Missing));
+}
+
+TEST(SocketClientPorts, MissingOrBadFileFallsBackToTheDefaultPort)
+{
+    for (const char *text : {static_cast<const char *>(nullptr), "not a port"}) {
+        ScopedRoot root;
+        LogCapture log(root.path());
+        if (text)
+            writePortFile(root.path(), "DFPort.dat", text);
+        RawPeer peer(5000);
+        if (!peer.isListening())
+            GTEST_SKIP() << "port 5000 is taken on this machine";
+        peer.run([](int) {});
+        KDSocketClient client;
+        EXPECT_TRUE(client.connectToService()) << (text ? text : "missing");
+        EXPECT_TRUE(log.contains(
+            "[FATAL] The file 'DFPort.dat' is not exist => connect to the default port (5000)"));
+        EXPECT_TRUE(log.contains("Connecting to localhost:5000 server..."));
+    }
+}
+
+TEST(SocketClientPorts, PortFileWithLineBreakIsUsed)
+{
+    ScopedRoot root;
+    LogCapture log(root.path());
+    RawPeer peer(5010);
+    if (!peer.isListening())
+        GTEST_SKIP() << "port 5010 is taken on this machine";
+    peer.run([](int) {});
+    writePortFile(root.path(), "DFPort.dat", "5010\n");
+    KDSocketClient client;
+    client.ensureConnected();
+    EXPECT_TRUE(client.isConnected());
+    EXPECT_TRUE(log.contains("Found the file 'DFPort.dat' => Read the default port..."));
+    EXPECT_TRUE(log.contains("The default port is: 5010"));
+    EXPECT_TRUE(log.contains("Connect to the sever OK"));
+}
+
+} // namespace
