@@ -83,6 +83,7 @@ TEST_F(LoginDialogs, AdminWrongPasswordKeepsTextAndNextKeyClearsTheError)
     EXPECT_EQ(form.error->text(), "Le mot de passe n'est pas correct.");
     EXPECT_TRUE(form.frame->isVisible());
     EXPECT_TRUE(form.field->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), form.field);
 
     QTest::keyClicks(form.field, "x");
     EXPECT_TRUE(form.error->text().isEmpty());

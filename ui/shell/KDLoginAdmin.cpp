@@ -110,6 +110,8 @@ bool KDLoginAdmin::checkPassword()
     }
 
     ui->lineEditPassword->setEnabled(true);
+    // Disabling the field took its focus away; the parent types on.
+    ui->lineEditPassword->setFocus(Qt::OtherFocusReason);
     // The field may have been emptied by a correct password: OK follows it.
     setOkEnabled(!ui->lineEditPassword->text().isEmpty());
     KDLogLine::trace() << "KDLoginAdmin::checkPassword"

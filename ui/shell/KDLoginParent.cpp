@@ -98,6 +98,8 @@ bool KDLoginParent::checkPassword()
     }
 
     ui->lineEditPassword->setEnabled(true);
+    // Disabling the field took its focus away; the parent types on.
+    ui->lineEditPassword->setFocus(Qt::OtherFocusReason);
     setOkEnabled(!ui->lineEditPassword->text().isEmpty());
     KDLogLine::trace() << "KDLoginParent::checkPassword"
                        << " OUT";
