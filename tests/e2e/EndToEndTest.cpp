@@ -11,6 +11,8 @@
 #include "KDNotificationPopUp.h"
 #include "KDStartup.h"
 #include "KdChildProcess.h"
+#include "KDWinProcess.h"
+#include "KdProcess.h"
 #include "KdServiceControl.h"
 #include "KdTestSupport.h"
 
@@ -146,6 +148,12 @@ TEST_F(EndToEnd, RunningInstallerEndsStartUpBeforeConnecting)
 
 TEST_F(EndToEnd, ServiceThatNeverRunsGivesTheNotReadyBox)
 {
+    // Only this copy of the test program runs, whatever else runs beside it.
+    kdwin::testing::FakeProcess self;
+    self.pid = static_cast<uint32_t>(::getpid());
+    self.exeFile = KD::WinHelper::getExecutableName();
+    self.uid = ::geteuid();
+    kdwin::testing::ScopedFakeProcessTable table({{self}, 0});
     kdwin::publishServiceState(QStringLiteral("rador"), kdwin::SERVICE_STOPPED, 0);
     KD::StartupOptions options;
     options.serviceWaitMs = 300;
