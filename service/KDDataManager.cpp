@@ -16,6 +16,7 @@
 
 #include <atomic>
 #include <exception>
+#include <mutex>
 
 namespace {
 
@@ -45,12 +46,36 @@ KDDataManager::KDDataManager()
 
 KDDataManager::~KDDataManager() = default;
 
+namespace {
+
+std::mutex ridReaderMutex;
+KDDataManager::RidReader ridReader = [] { return KD::WinHelper::getCurrentUserRid(); };
+
+std::u16string readRid()
+{
+    KDDataManager::RidReader reader;
+    {
+        std::lock_guard<std::mutex> lock(ridReaderMutex);
+        reader = ridReader;
+    }
+    return reader();
+}
+
+} // namespace
+
+KDDataManager::RidReader KDDataManager::setRidReader(RidReader reader)
+{
+    std::lock_guard<std::mutex> lock(ridReaderMutex);
+    std::swap(ridReader, reader);
+    return reader;
+}
+
 std::string KDDataManager::recorderFileName()
 {
     // The recorder must work even when the account cannot be read: a start-up
     // that throws here would take the whole interface down with it.
     try {
-        const std::u16string rid = KD::WinHelper::getCurrentUserRid();
+        const std::u16string rid = readRid();
         if (!rid.empty())
             return "UI_" + KD::WinHelper::toUtf8(rid) + ".bin";
     } catch (const std::exception &error) {
@@ -403,7 +428,7 @@ bool currentRid(uint32_t &rid)
 {
     std::u16string text;
     try {
-        text = KD::WinHelper::getCurrentUserRid();
+        text = readRid();
     } catch (const std::exception &) {
         return false;
     }

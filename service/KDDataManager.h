@@ -14,6 +14,7 @@
 #include "KdHandle.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -121,13 +122,19 @@ public:
     // The cache itself, for tests that need to arrange or inspect it.
     KDClientData &clientData() { return cache; }
 
+    // Where the process user's RID text comes from (the account's SID by
+    // default); tests put a reader of their own and get the previous one back.
+    using RidReader = std::function<std::u16string()>;
+    static RidReader setRidReader(RidReader reader);
+    // "UI_" + the RID + ".bin"; "UI_unknown.bin" when the RID cannot be read.
+    static std::string recorderFileName();
+
 private:
     KDDataManager();
 
     // How a request ended before its reply was looked at.
     enum class Sent { Busy, NoReply, Replied };
 
-    static std::string recorderFileName();
     // TRACE "KDDataManager::" + method + " OUT".
     static void traceOut(const char *method);
     // Records a message with its two values and saves the recorder.

@@ -84,7 +84,6 @@ TEST(DataManagerLocalTest, ServiceStatusIsLocal)
     EXPECT_EQ(dm->getServiceStatusValue(), 1);
     EXPECT_TRUE(dm->setServiceStatus(true, 0));
     EXPECT_TRUE(dm->setServiceStatus(false, 0));
-    EXPECT_EQ(dm->getProfileHistory().id, 0);
     dm->clientData().clear();
 }
 

@@ -8,9 +8,12 @@
 #include "RawPeer.h"
 #include "ServiceSimulator.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -149,6 +152,21 @@ TEST_F(SocketClientTest, SendDataWaitsForTheRunningExchange)
     EXPECT_GE(sendEnded, exchangeEnded);
     ASSERT_TRUE(sim.waitForRequests(2, 2000));
     EXPECT_EQ(sim.lastRequest().mid(28, 4), QByteArray("\x8B\x00\x00\x00", 4));
+}
+
+TEST_F(SocketClientTest, GuiThreadKeepsRunningTimersDuringAnExchange)
+{
+    ASSERT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    ServiceSimulator::Fault slow;
+    slow.delayMs = 200;
+    sim.addFault(slow);
+    int ticks = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&ticks] { ++ticks; });
+    timer.start(20);
+    std::vector<char> reply;
+    EXPECT_EQ(exchange(request121(), reply), 153);
+    EXPECT_GE(ticks, 4) << "the window would have kept painting";
 }
 
 TEST_F(SocketClientTest, LateReplyIsDroppedBeforeTheNextRequest)

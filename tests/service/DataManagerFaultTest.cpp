@@ -1,0 +1,153 @@
+// The service misbehaving: a socket kept busy by another thread, a service
+// that never answers, a late reply, and secrets kept out of every file.
+#include "DataManagerFixture.h"
+
+#include "KDMonitoring.h"
+
+#include <future>
+
+using kdsim::SimFault;
+using kdtest::DataManagerTest;
+
+namespace {
+
+// Shortens the client's wait for a reply for one test.
+class ShortReceiveWait
+{
+public:
+    explicit ShortReceiveWait(int ms) : client(KDSocketClient::getInstance())
+    {
+        saved = client->getTimeouts();
+        KDSocket::Timeouts shorter = saved;
+        shorter.receiveMs = ms;
+        client->setTimeouts(shorter);
+    }
+    ~ShortReceiveWait() { client->setTimeouts(saved); }
+
+private:
+    KDSocketClient *client;
+    KDSocket::Timeouts saved;
+};
+
+TEST_F(DataManagerTest, BusySocketTurnsASecondCallerAway)
+{
+    importAll();
+    kdsim::SimFaultRule slow;
+    slow.code = 118;
+    slow.mode = SimFault::Delay;
+    slow.delayMs = 1500;
+    model->addFault(slow);
+    auto first = std::async(std::launch::async, [this] { return dm->changeLoggedUser(5, false); });
+    ASSERT_TRUE(waitUntil([this] { return model->count(118) == 1; }));
+
+    bool second = true;
+    {
+        kdtest::SleepRecorder sleeps; // the 100 polls without their second
+        const uint8_t quota[7] = {1, 2, 3, 4, 5, 6, 7};
+        second = dm->modifyQuota(5, quota);
+        EXPECT_EQ(sleeps.sleeps, std::vector<kdwin::DWORD>(100, 10));
+    }
+    EXPECT_FALSE(second);
+    EXPECT_EQ(logCount("Waiting for socket available...."), 100);
+    EXPECT_EQ(logCount("Time out"), 1);
+    EXPECT_TRUE(logged("Socket is busy!!!"));
+    EXPECT_EQ(model->count(112), 0);
+    uint8_t quota[7];
+    dm->getQuota(5, quota);
+    EXPECT_EQ(quota[0], 24);
+
+    EXPECT_TRUE(first.get());
+    EXPECT_TRUE(dm->clientData().isLogged(5));
+    // Free again: no wait at all.
+    const int waits = logCount("Waiting for socket available....");
+    EXPECT_TRUE(dm->waitForSocket());
+    EXPECT_EQ(logCount("Waiting for socket available...."), waits);
+}
+
+TEST_F(DataManagerTest, SilentServiceFailsTheCommand)
+{
+    importAll();
+    ShortReceiveWait shortWait(200);
+    model->addFault(119, SimFault::Silent, 1);
+    EXPECT_FALSE(dm->changeEmail(u"autre@example.org"));
+    EXPECT_TRUE(logged("Send data failed"));
+    EXPECT_EQ(dm->getEmail(), u"parent@example.org");
+    EXPECT_EQ(model->count(119), 1);
+}
+
+// A reply that comes after its exchange gave up is not taken for the reply
+// of the next request.
+TEST_F(DataManagerTest, LateReplyIsNotTakenForTheNextOne)
+{
+    ShortReceiveWait shortWait(300);
+    kdsim::SimFaultRule late;
+    late.code = 121;
+    late.mode = SimFault::Delay;
+    late.delayMs = 450;
+    model->addFault(late);
+    EXPECT_TRUE(dm->importConfig());
+    EXPECT_EQ(model->count(121), 2);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the other 206 arrives
+    EXPECT_TRUE(dm->importUserIDList());
+    EXPECT_EQ(dm->getUserInfoList().size(), 6u);
+    EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Profil par défaut");
+}
+
+TEST_F(DataManagerTest, WrongReplyTypeChangesNothing)
+{
+    importAll();
+    model->addFault(121, SimFault::WrongType, 1);
+    dm->clientData().setEmail(u"avant@example.org");
+    EXPECT_FALSE(dm->importConfig());
+    EXPECT_EQ(model->count(121), 2); // one by importAll, one here: no retry
+    EXPECT_EQ(dm->getEmail(), u"avant@example.org");
+
+    model->addFault(111, SimFault::BadCheck, 1);
+    uint8_t planning[336] = {};
+    EXPECT_FALSE(dm->modifyPlanning(5, planning));
+    uint8_t out[336];
+    dm->getPlanning(5, out);
+    EXPECT_EQ(out[0], 1);
+}
+
+// Passwords and the secret answer reach neither the log nor the recorder.
+TEST_F(DataManagerTest, SecretsStayOutOfTheLogAndTheRecorder)
+{
+    importAll();
+    const std::u16string secrets[]
+        = {u"Zx9-secret-add",   u"Parent1",           u"Yw8-secret-typo",
+           u"Xv7-secret-child", u"Wu6-secret-parent", u"Vt5-secret-answer"};
+    KDNewUserInfo info;
+    info.name = u"Secret";
+    info.password = secrets[0];
+    info.level = KD::LevelTeenager;
+    int userId = 0;
+    ASSERT_TRUE(dm->addNewUser(userId, info));
+    EXPECT_TRUE(dm->checkUserPassword(0, secrets[1]));
+    EXPECT_FALSE(dm->checkAdminPassword(secrets[2]));
+    ASSERT_TRUE(dm->changePassword(userId, secrets[3]));
+    ASSERT_TRUE(dm->changePassword(0, secrets[4]));
+    dm->updateAdminPasswordHash(secrets[4]);
+    EXPECT_TRUE(dm->checkAdminPassword(secrets[4]));
+    ASSERT_TRUE(dm->changeQuestionAnswer(u"Ville ?", secrets[5]));
+    EXPECT_GE(model->count(101), 2);
+
+    const QByteArray log = logBytes();
+    ASSERT_FALSE(log.isEmpty());
+    const QByteArray recorded = kdtest::readFile(
+        QString::fromStdString(KD::Monitoring::filePath(dm->getMonitoring()->getFileName())));
+    ASSERT_EQ(recorded.size(), int(KD::Monitoring::FileSize));
+    for (size_t i = 0; i < std::size(secrets); ++i) {
+        const QString text = QString::fromStdU16String(secrets[i]);
+        const QByteArray utf8 = text.toUtf8();
+        const QByteArray utf16(reinterpret_cast<const char *>(secrets[i].data()),
+                               int(secrets[i].size() * 2));
+        // Only the index is printed, never the secret.
+        EXPECT_FALSE(log.contains(utf8)) << "secret " << i << " in the log (UTF-8)";
+        EXPECT_FALSE(log.contains(utf16)) << "secret " << i << " in the log (UTF-16LE)";
+        EXPECT_FALSE(recorded.contains(utf8)) << "secret " << i << " in the recorder (UTF-8)";
+        EXPECT_FALSE(recorded.contains(utf16)) << "secret " << i << " in the recorder (UTF-16LE)";
+    }
+}
+
+} // namespace

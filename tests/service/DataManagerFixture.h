@@ -1,0 +1,91 @@
+// A data manager talking to the simulated service on its own thread, with the
+// cache emptied, a fresh log file and the simulator's counters at zero for
+// every test. The data manager and the socket client are process-wide, so
+// every test of this fixture starts the simulator anew and lets the client
+// reconnect to its new port.
+#pragma once
+
+#include "KDDataManager.h"
+#include "KDLogLine.h"
+#include "KDSocketClient.h"
+#include "KdPlatform.h"
+#include "KdTestSupport.h"
+#include "ServiceSimulator.h"
+#include "SimServiceModel.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+
+namespace kdtest {
+
+class DataManagerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(logDir.isValid());
+        logPath = logDir.filePath("UI.txt").toStdString();
+        KDLogLine::setFilePath(logPath);
+        KDLogLine::setMaxLevel(5);
+
+        model = std::make_unique<kdsim::SimServiceModel>();
+        sim = std::make_unique<kdsim::ServiceSimulator>();
+        sim->setRequestHandler(model->handler());
+        ASSERT_TRUE(sim->start());
+
+        dm = KDDataManager::instance();
+        dm->clientData().clear();
+    }
+
+    void TearDown() override
+    {
+        EXPECT_EQ(model->violations(), 0);
+        EXPECT_EQ(sim->violations(), 0);
+        KDSocketClient *client = KDSocketClient::getInstance();
+        sim->stop();
+        // The next test's first exchange must find the connection down, so
+        // that it connects to that test's simulator.
+        EXPECT_TRUE(waitUntil([client] { return !client->isConnected(); }));
+        KDLogLine::setFilePath("C:\\bloat\\filter.txt");
+    }
+
+    static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
+    {
+        for (int waited = 0; waited < timeoutMs; waited += 5) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return condition();
+    }
+
+    // The log written since the test began.
+    QByteArray logBytes() const
+    {
+        QFile file(QString::fromStdString(logPath));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    int logCount(const char *text) const { return logBytes().count(text); }
+    bool logged(const char *text) const { return logBytes().contains(text); }
+
+    // Fills the cache from the simulator.
+    void importAll() { ASSERT_TRUE(dm->importData()); }
+
+    QTemporaryDir logDir;
+    std::string logPath;
+    std::unique_ptr<kdsim::SimServiceModel> model;
+    std::unique_ptr<kdsim::ServiceSimulator> sim;
+    KDDataManager *dm = nullptr;
+};
+
+} // namespace kdtest

@@ -1,0 +1,219 @@
+// Imports and the queries that ask the service, end to end against the
+// simulated service: good roads, retries and the parsers' odd inputs.
+#include "DataManagerFixture.h"
+
+#include "SimFixture.h"
+
+#include <algorithm>
+
+using kdsim::SimFault;
+using kdtest::DataManagerTest;
+
+namespace {
+
+TEST_F(DataManagerTest, ImportDataFillsTheCache)
+{
+    ASSERT_TRUE(dm->importData());
+    const auto list = dm->getUserInfoList();
+    ASSERT_EQ(list.size(), 6u);
+    EXPECT_EQ(list.at(1).getName(), u"Parent");
+    EXPECT_EQ(list.at(1).flags, KDUserInfo::FlagParent);
+    EXPECT_EQ(list.at(5).getName(), u"Léa");
+    EXPECT_EQ(list.at(6).rid, 1001u);
+    EXPECT_EQ(list.at(6).passwordType, 3);
+    EXPECT_EQ(dm->getQuestion(), u"Couleur préférée ?");
+    EXPECT_EQ(dm->getEmail(), u"parent@example.org");
+    EXPECT_EQ(dm->getAnswerHash256(),
+              u"651d0cb418a3c5d75eaa47a6c92fbbe23b355923913d7edd7d5aed539beda845");
+    EXPECT_EQ(dm->getAnswerHash(), u"KVg/G3kEWL9n+lGlVeLAzZjgmyY=");
+    EXPECT_EQ(dm->getAnswerSalt(), u"ECAwQA==");
+    EXPECT_EQ(dm->getAllowStatistic(), 1);
+    EXPECT_EQ(dm->getNumberOfNormalUsers(), 1); // Léa; Tom is bound
+    EXPECT_EQ(model->count(121), 1);
+    EXPECT_EQ(model->count(125), 1);
+    EXPECT_EQ(model->count(127), 6);
+    EXPECT_TRUE(logged("User list ID: 6"));
+
+    // Profiles the list no longer names stay cached.
+    model->removeUser(5);
+    ASSERT_TRUE(dm->importUserIDList());
+    KDUserInfo info;
+    EXPECT_TRUE(dm->getUserInfo(5, info));
+    EXPECT_FALSE(dm->getUserInfo(42, info));
+}
+
+TEST_F(DataManagerTest, ImportUserConvertsTheProfile)
+{
+    kdsim::SimUser lea = *model->user(5);
+    for (int i = 0; i < 150; ++i) // enough for a reply of several packages
+        lea.personal[u"site" + QString::number(i).toStdU16String() + u".fr"] = uint8_t(i % 2);
+    lea.normalBlock = {12};
+    lea.normalAllow = {104}; // also in the AFNOR block list of the level
+    lea.planning.fill(1);
+    std::fill(lea.planning.begin() + 48, lea.planning.begin() + 96, uint8_t(0)); // Monday
+    lea.quotaMinutes = {90, 30, 1440, 60, 120, 59, 600};
+    lea.safeSearch = 1;
+    model->setUser(lea);
+    importAll();
+
+    ASSERT_TRUE(dm->importUser(5));
+    const KDPersonalList personal = dm->getPersonalList(5);
+    EXPECT_EQ(personal.size(), 150u);
+    EXPECT_EQ(personal.at(u"site0.fr"), 0);
+    EXPECT_EQ(personal.at(u"site1.fr"), 1);
+
+    const KDCategoryMap categories = dm->getCategoryList(5);
+    EXPECT_EQ(categories.at(KD::CategoryID(12)), (KDCategoryState{0, 0}));
+    EXPECT_EQ(categories.at(KD::CategoryID(104)), (KDCategoryState{1, 0}));
+    EXPECT_EQ(categories.at(KD::CategoryID(100)), (KDCategoryState{0, 1}));
+
+    uint8_t planning[336];
+    dm->getPlanning(5, planning);
+    for (int i = 0; i < 336; ++i)
+        ASSERT_EQ(planning[i], (i >= 48 && i < 96) ? 0 : 1) << i;
+    uint8_t quota[7];
+    dm->getQuota(5, quota);
+    const uint8_t mondayFirst[7] = {0, 24, 1, 2, 0, 10, 1};
+    EXPECT_TRUE(std::equal(quota, quota + 7, mondayFirst));
+    EXPECT_EQ(dm->getSafeSearchValue(5), 1);
+    EXPECT_TRUE(logged("Parsing safe search ... OK"));
+    EXPECT_TRUE(logged("  Mon 000000000000000000000000000000000000000000000000"));
+}
+
+TEST_F(DataManagerTest, ImportUserOfAnUncachedProfileChangesNothing)
+{
+    ASSERT_TRUE(dm->importUser(5));
+    EXPECT_EQ(model->count(126), 1);
+    EXPECT_TRUE(dm->getUserInfoList().empty());
+    EXPECT_FALSE(logged("Parsing personal list"));
+}
+
+TEST_F(DataManagerTest, ImportUserOddRecords)
+{
+    kdsim::SimUser lea = *model->user(5);
+    lea.personal = {{u"a.fr", 0}};
+    lea.normalBlock = {40};
+    lea.variant.hiddenListsFirst = true;
+    lea.variant.urlsInBothLists = {u"both.fr"};
+    lea.variant.extraNormalBlockStarts = {u"abc", u"99999999999"};
+    lea.variant.planningZeroMinutes = true;
+    model->setUser(lea);
+    kdsim::SimUser tom = *model->user(6);
+    tom.variant.omitPersonalRestriction = true;
+    model->setUser(tom);
+    importAll();
+
+    ASSERT_TRUE(dm->importUser(5)); // must not hang on the planning
+    const KDPersonalList personal = dm->getPersonalList(5);
+    EXPECT_EQ(personal.at(u"both.fr"), 1);
+    EXPECT_EQ(personal.at(u"a.fr"), 0);
+    EXPECT_EQ(dm->getCategoryList(5).at(KD::CategoryID(40)), (KDCategoryState{0, 0}));
+    EXPECT_GE(logCount("Category id is not a number, skipped: "), 2);
+
+    ASSERT_TRUE(dm->importUser(6));
+    EXPECT_TRUE(logged(" Can't find restriction"));
+    EXPECT_TRUE(logged("Parsing personal list FAILED!!!"));
+    EXPECT_TRUE(logged("Parsing category list ... OK"));
+
+    model->clearFaults();
+    model->addFault(126, SimFault::BadUserBlob, 1);
+    EXPECT_FALSE(dm->importUser(5));
+    EXPECT_TRUE(logged("Receive user failed!!!"));
+}
+
+TEST_F(DataManagerTest, ImportRetries)
+{
+    model->addFault(121, SimFault::BadMagic, 3);
+    EXPECT_TRUE(dm->importConfig());
+    EXPECT_EQ(model->count(121), 4);
+    EXPECT_FALSE(logged("Send data failed"));
+
+    model->clearLog();
+    model->addFault(121, SimFault::BadMagic, 6);
+    {
+        kdtest::SleepRecorder sleeps; // five pauses between six tries, none after
+        EXPECT_FALSE(dm->importData());
+        EXPECT_EQ(sleeps.sleeps, std::vector<kdwin::DWORD>(5, 10));
+    }
+    EXPECT_EQ(model->count(121), 6);
+    EXPECT_TRUE(logged("Send data failed"));
+    EXPECT_TRUE(logged("Import config failed!!!"));
+    EXPECT_EQ(model->count(125), 1);
+    EXPECT_EQ(model->count(127), 6);
+
+    model->clearLog();
+    model->addFault(125, SimFault::BadMagic, 4);
+    const int failedBefore = logCount("Send data failed");
+    EXPECT_FALSE(dm->importUserIDList());
+    EXPECT_EQ(model->count(125), 4);
+    EXPECT_EQ(logCount("Send data failed"), failedBefore);
+}
+
+TEST_F(DataManagerTest, ImportUserIdListRetriesEachProfileOnce)
+{
+    importAll();
+    dm->clientData().setUserName(2, u"Ancien");
+    dm->clientData().setUserName(3, u"Ancien");
+    model->clearLog();
+    model->addFault(127, SimFault::WrongType, 2, 2);
+    EXPECT_TRUE(dm->importUserIDList());
+    std::vector<int32_t> order;
+    for (const kdsim::SimRequest &r : model->requests(127))
+        order.push_back(r.userId.value_or(-1));
+    EXPECT_EQ(order, (std::vector<int32_t>{1, 2, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Ancien");
+    EXPECT_EQ(dm->clientData().getUserInfo(3).getName(), u"Hors ligne");
+
+    model->clearLog();
+    model->addFault(127, SimFault::BadMagic, 8, 2);
+    EXPECT_TRUE(dm->importUserIDList());
+    EXPECT_EQ(model->count(127, 2), 8);
+    EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Ancien");
+}
+
+TEST_F(DataManagerTest, ImportUserRetriesSixTimes)
+{
+    importAll();
+    model->addFault(126, SimFault::BadMagic, 5);
+    EXPECT_TRUE(dm->importUser(6));
+    EXPECT_EQ(model->count(126), 6);
+    EXPECT_EQ(logCount(" Client received bytes: 0"), 5);
+    EXPECT_EQ(logCount(" Client received bytes: "), 6);
+}
+
+TEST_F(DataManagerTest, CategoryTreeAndSafeSearch)
+{
+    const std::vector<KDCategoryGroupRecord> tree = dm->getAllCategory();
+    const std::vector<KDCategoryGroupRecord> expected = kdsim::defaultCategoryTree();
+    ASSERT_EQ(tree.size(), expected.size());
+    for (size_t i = 0; i < tree.size(); ++i) {
+        EXPECT_EQ(tree[i].id, expected[i].id);
+        EXPECT_EQ(tree[i].name, expected[i].name);
+        EXPECT_EQ(tree[i].subCategories.size(), expected[i].subCategories.size());
+    }
+
+    model->addFault(143, SimFault::BadMagic, 4);
+    EXPECT_TRUE(dm->getAllCategory().empty());
+    EXPECT_TRUE(logged("KDDataManager::getAllCategory OUT - (0 == received)"));
+
+    importAll();
+    model->clearLog();
+    model->addFault(131, SimFault::BadMagic, 5);
+    EXPECT_TRUE(dm->getSafeSearch(5));
+    EXPECT_EQ(model->count(131), 6);
+    EXPECT_EQ(dm->getSafeSearchValue(5), 1);
+
+    model->addFault(131, SimFault::WrongType, 1);
+    EXPECT_FALSE(dm->getSafeSearch(6));
+    EXPECT_TRUE(logged("Receive user failed!!!"));
+    EXPECT_EQ(dm->getSafeSearchValue(6), 0);
+}
+
+TEST_F(DataManagerTest, ReconnectsAfterTheServiceDroppedTheConnection)
+{
+    model->addFault(121, SimFault::Close, 1);
+    EXPECT_TRUE(dm->importConfig());
+    EXPECT_EQ(model->count(121), 2);
+}
+
+} // namespace
