@@ -344,6 +344,9 @@ KDHome::KDHome(QWidget *parent)
 
     protectionActive = protection;
 
+    // Connected before the worker starts: its first list must not be lost
+    // while whoever builds this window is still wiring it.
+    connect(this, &KDHome::userListUpdated, this, &KDHome::updateHomeScreen);
     worker = std::thread(&KDHome::updateAll, this);
 
     ui->pushButtonProtection->hide();

@@ -97,7 +97,6 @@ KDMainParent::KDMainParent(QWidget *parent)
     connect(adminLogin, &KDLoginAdmin::correctPasswordForUninstaller, this,
             &KDMainParent::runUninstaller);
     connect(parentLogin, &KDLoginParent::otherDialogShown, this, &KDMainParent::otherDialogShowing);
-    connect(home, &KDHome::userListUpdated, home, &KDHome::updateHomeScreen);
     connect(home, &KDHome::otherDialogShown, this, &KDMainParent::otherDialogShowing);
 
     QCoreApplication::processEvents();
