@@ -10,13 +10,14 @@
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
 #include "KDStartup.h"
-#include "KdChildProcess.h"
 #include "KDWinProcess.h"
+#include "KdChildProcess.h"
 #include "KdProcess.h"
 #include "KdServiceControl.h"
 #include "KdTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
@@ -132,6 +133,28 @@ TEST_F(EndToEnd, ParentLogsInAndSeesTheFamily)
         const std::vector<ShownRow> now = shownRows(home);
         return now.size() == 3 && now[2].name == "Zoé" && now[0].name == "Inès";
     }));
+}
+
+TEST_F(EndToEnd, CopyOfAnotherSessionsUserKeepsTheListEmpty)
+{
+    // The active session belongs to someone else: this copy leaves the
+    // profiles and the logged-in profile to the copy of that user.
+    const QString config = kdwin::platformRoot() + "/system.json";
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"sessions": [{"id": 1, "state": "active", "user": "someone-else"}]})");
+    }
+    {
+        KDMainParent controller;
+        const int logIns = e2e::model().count(118);
+        controller.showHomeScreen();
+        // Many worker steps pass in this time.
+        QTest::qWait(400);
+        EXPECT_TRUE(shownRows(controller.homeWindow()).empty());
+        EXPECT_EQ(e2e::model().count(118), logIns);
+    }
+    QFile::remove(config);
 }
 
 TEST_F(EndToEnd, RunningInstallerEndsStartUpBeforeConnecting)
