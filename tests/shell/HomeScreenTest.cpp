@@ -24,7 +24,7 @@ struct Row
     QString name;
     QString profileText;
     QString status;
-    bool avatarSet;
+    QString avatar; // the picture's style, empty without one
 };
 
 class HomeScreen : public ::testing::Test
@@ -57,11 +57,10 @@ protected:
         auto *list = home.findChild<QListWidget *>("listWidgetUsers");
         for (int i = 0; i < list->count(); ++i) {
             auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(i)));
-            result.push_back(
-                {row->getProfileID(), row->getUserName(),
-                 row->findChild<QLabel *>("labelProfileName")->text(),
-                 row->findChild<QLabel *>("labelProfileStatus")->text(),
-                 row->findChild<QLabel *>("labelAvatar")->styleSheet().contains(".png")});
+            result.push_back({row->getProfileID(), row->getUserName(),
+                              row->findChild<QLabel *>("labelProfileName")->text(),
+                              row->findChild<QLabel *>("labelProfileStatus")->text(),
+                              row->findChild<QLabel *>("labelAvatar")->styleSheet()});
         }
         return result;
     }
@@ -90,8 +89,11 @@ TEST_F(HomeScreen, ListsNormalProfilesSortedWithoutRegardToCase)
     EXPECT_EQ(shown[2].profileText, "Adolescent");
     // A level the screen does not know: listed, without picture or text.
     EXPECT_EQ(shown[3].profileText, "");
-    EXPECT_FALSE(shown[3].avatarSet);
-    EXPECT_TRUE(shown[0].avatarSet);
+    EXPECT_FALSE(shown[3].avatar.contains(".png"));
+    // Disabled: the greyed picture of its level.
+    EXPECT_TRUE(shown[0].avatar.contains(":/images/PreTeenager_Disable.png"));
+    EXPECT_TRUE(shown[1].avatar.contains(":/images/6YearsOld.png"));
+    EXPECT_TRUE(shown[2].avatar.contains(":/images/Teenager.png"));
     // Logged in and enabled: the current protection; disabled: no status.
     EXPECT_EQ(shown[1].status, "Protection actuelle");
     EXPECT_EQ(shown[0].status, "");

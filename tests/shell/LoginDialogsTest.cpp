@@ -79,7 +79,8 @@ TEST_F(LoginDialogs, AdminWrongPasswordKeepsTextAndNextKeyClearsTheError)
     EXPECT_EQ(wrong.count(), 1);
     EXPECT_EQ(correct.count(), 0);
     EXPECT_TRUE(dialog.isVisible());
-    EXPECT_EQ(form.field->text(), "nope");
+    // Compared without printing: a failing test must not show a password.
+    EXPECT_TRUE(form.field->text() == "nope");
     EXPECT_EQ(form.error->text(), "Le mot de passe n'est pas correct.");
     EXPECT_TRUE(form.frame->isVisible());
     EXPECT_TRUE(form.field->isEnabled());
