@@ -311,6 +311,34 @@ int64_t KDSocket::send(const std::vector<char> &bytes)
     return result;
 }
 
+namespace {
+
+// How many bytes the next read takes. A read is one package of at most 1024
+// bytes, but two messages that arrived close together sit in the socket side
+// by side: a package that says it is a whole message by itself is read up to
+// its size only, and once the message is complete a package of another
+// message is left for the next receive instead of being dropped. False when
+// there is nothing to read for this message.
+bool nextPackageSize(QTcpSocket *socket, int64_t stamp, bool complete, qint64 &want)
+{
+    want = KDSocket::PackageSize;
+    if (socket->bytesAvailable() <= 0)
+        return false;
+    const QByteArray head = socket->peek(KDSocketHeader::Size);
+    KDSocketHeader header;
+    if (KDSocketStructure::parseHeader(head.constData(), static_cast<uint32_t>(head.size()), header)
+        != KDSocketStructure::PARSE_OK)
+        return true; // read as it comes; the check below reports it
+    if (complete && header.timeStamp != stamp)
+        return false;
+    if (header.totalPackage <= 1 && header.size >= KDSocketHeader::Size
+        && header.size <= static_cast<uint32_t>(KDSocket::PackageSize))
+        want = header.size;
+    return true;
+}
+
+} // namespace
+
 int64_t KDSocket::receive(std::vector<char> &out)
 {
     int64_t result = 0;
@@ -334,7 +362,11 @@ int64_t KDSocket::receive(std::vector<char> &out)
                     const int pause = readPauseMs.load();
                     if (pause > 0)
                         std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-                    const qint64 n = socket->read(package, PackageSize);
+                    const bool complete = count > 0 && count >= expected;
+                    qint64 want = 0;
+                    if (!nextPackageSize(socket, stamp, complete, want))
+                        break; // the next message stays for the next receive
+                    const qint64 n = socket->read(package, want);
                     if (n <= 0)
                         break;
                     KDLogLine::info() << "Read " << static_cast<long long>(n) << "bytes";
@@ -410,6 +442,11 @@ int64_t KDSocket::exchange(const std::vector<char> &request, std::vector<char> &
         received = receive(reply);
     });
     return received;
+}
+
+void KDSocket::refreshState()
+{
+    io->call([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 void KDSocket::stopWaiting()

@@ -78,6 +78,10 @@ protected:
     // the write's result.
     int64_t exchange(const std::vector<char> &request, std::vector<char> &reply, int64_t &sent);
 
+    // Lets the socket take in what the connection has to say (for example
+    // that the service closed it), so isConnected is up to date.
+    void refreshState();
+
     // Ends the current wait at once and makes every later wait end at once;
     // closes the connection. Used to stop a reading thread promptly.
     void stopWaiting();

@@ -41,6 +41,7 @@ void KDSocketClient::ensureConnected()
 {
     std::lock_guard<std::mutex> lock(mutex);
     KDLogLine::debug() << "Check connection to the server";
+    refreshState();
     if (isConnected())
         return;
     KDLogLine::debug() << "The connection is not exist => connect to the server";

@@ -299,7 +299,8 @@ public:
                 const int64_t stamp
                     = int64_t(readU32(foreign, 8)) | (int64_t(readU32(foreign, 12)) << 32);
                 writeLE(foreign, 8, uint64_t(stamp + 7919), 8);
-                foreign += QByteArray(16, char(0xEE));
+                // A whole package long, so it never joins the next one in a read.
+                foreign += QByteArray(kChunkSize, char(0xEE));
                 freshCheck(foreign);
                 packages.insert(packages.begin() + 1, foreign);
             }

@@ -59,6 +59,7 @@ namespace {
 constexpr uint16_t FlagsNeverChanged = KDUserInfo::FlagParent | KDUserInfo::FlagDefault
                                        | KDUserInfo::FlagOffline | KDUserInfo::FlagSpecial;
 constexpr size_t MaxNameUnits = 21;
+constexpr size_t MaxHeaderNameUnits = 31;
 
 template<class Message>
 QByteArray bytesOf(Message &message)
@@ -442,9 +443,6 @@ void SimServiceModel::applyFault(const SimFaultRule &rule, Exchange &x)
         for (int i = 137; i < 148; ++i)
             reply[i] = i == 137 ? 'x' : '\0';
         break;
-    case SimFault::ShortPackage:
-        reply.truncate(100);
-        break;
     case SimFault::Truncated: {
         reply.chop(1);
         const uint32_t size = uint32_t(reply.size());
@@ -683,9 +681,11 @@ void SimServiceModel::answerRequest(Exchange &x)
         }
         storePassword(*user, r.getPassword());
         a.reply = trueFalse(true);
-        if (parent && echo) {
+        if (parent && echo && r.getPassword().size() <= MaxHeaderNameUnits) {
             // The peer's own format: the running interface learns the new
-            // parent password from the header's name field.
+            // parent password from the header's name field. A longer one would
+            // arrive cut and be taken as the password, so it is not announced:
+            // the interface reads the new hash when it imports again.
             BroadcastFields fields;
             fields.intValue1 = 0;
             fields.headerName = r.getPassword();

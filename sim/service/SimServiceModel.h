@@ -20,18 +20,20 @@ class QTemporaryDir;
 
 namespace kdsim {
 
+// Short packages and foreign or paused packages are the transport's to make
+// (ServiceSimulator::Fault), since it writes nothing shorter than a header.
 enum class SimFault {
-    False,        // 200 with 0 (208 with ok 0); no state change
-    WrongType,    // a valid reply of another type (200 {0}, or 212 where 200 is due)
-    Delay,        // the normal answer after delayMs
-    Silent,       // no reply at all
-    Close,        // drop the connection instead of replying
-    BadMagic,     // the reply's first 8 bytes are not the magic
-    BadCheck,     // valid magic, wrong check text
-    ShortPackage, // the first 100 bytes of the reply only
-    Truncated,    // correct header, payload one byte short of its layout
-    BadUserBlob,  // 126: the user record inside 210 has a wrong magic
-    IdOverride,   // 100: 208 {ok 1, userId = value}; nothing is added
+    False,       // 200 with 0 (208 with ok 0); no state change
+    WrongType,   // a valid reply of another type (200 {0}, or 212 where 200 is due)
+    Delay,       // the normal answer after delayMs
+    Silent,      // no reply at all
+    Close,       // drop the connection instead of replying
+    BadMagic,    // the reply's first 8 bytes are not the magic
+    BadCheck,    // valid magic, wrong check text (the transport gives each package of
+                 // a longer reply fresh digits: its own fault hook spoils those)
+    Truncated,   // correct header, payload one byte short of its layout
+    BadUserBlob, // 126: the user record inside 210 has a wrong magic
+    IdOverride,  // 100: 208 {ok 1, userId = value}; nothing is added
 };
 
 struct SimFaultRule
@@ -66,7 +68,8 @@ public:
     SimServiceModel(const SimServiceModel &) = delete;
     SimServiceModel &operator=(const SimServiceModel &) = delete;
 
-    // What the transport calls for every verified request.
+    // What the transport calls for every verified request. The handler refers
+    // to this model, which must outlive the simulator that calls it.
     RequestHandler handler();
     SimAnswer answer(const QByteArray &request, int connectionId);
 

@@ -3,8 +3,10 @@
 // (the service is published as stopped).
 //   kdsim --root DIR [--fixture FILE] [--echo-broadcasts] [--running-delay MS]
 //         [--request-port P --broadcast-port P]
-// Without a fixture the service holds the seed family of the tests.
+// Without a fixture the service holds the seed family of the tests. Lines on
+// the standard input are commands (see SimCommands.h), e.g. "broadcast 507 0 8".
 #include "ServiceSimulator.h"
+#include "SimCommands.h"
 #include "SimServiceModel.h"
 
 #include <QCommandLineParser>
@@ -24,6 +26,31 @@ void onSignal(int)
 {
     const char byte = 1;
     [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// Runs every whole line that has arrived on the standard input; stops
+// listening at its end.
+void readCommands(QSocketNotifier &notifier, QByteArray &pending,
+                  kdsim::ServiceSimulator &simulator, kdsim::SimServiceModel &model)
+{
+    char buffer[512];
+    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+    if (n <= 0) {
+        notifier.setEnabled(false);
+        return;
+    }
+    pending.append(buffer, int(n));
+    int end;
+    while ((end = pending.indexOf('\n')) >= 0) {
+        const QString line = QString::fromUtf8(pending.left(end));
+        pending.remove(0, end + 1);
+        QString reply;
+        kdsim::runCommand(line, simulator, model, &reply);
+        if (!reply.isEmpty()) {
+            std::printf("kdsim: %s\n", qPrintable(reply));
+            std::fflush(stdout);
+        }
+    }
 }
 
 // The one place where the simulator is told how to answer.
@@ -109,6 +136,10 @@ int main(int argc, char **argv)
     std::printf("kdsim: requests on %u, broadcasts on %u\n", simulator.requestPort(),
                 simulator.broadcastPort());
     std::fflush(stdout);
+    QByteArray pending;
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, &app,
+                     [&] { readCommands(commands, pending, simulator, model); });
     const int code = app.exec();
     simulator.stop();
     return code;

@@ -206,6 +206,20 @@ TEST_F(ReceiverTest, ShortBroadcastIsQueuedWithZeros)
     EXPECT_TRUE(items[0].text.empty());
 }
 
+TEST_F(ReceiverTest, BroadcastsWrittenTogetherAreAllQueued)
+{
+    startReceiver();
+    const QByteArray one = broadcastOf(405, 3);
+    QByteArray two = broadcastOf(406, 4);
+    two[8] = char(two[8] + 1); // another message: another timestamp
+    sim.sendRawBroadcast(one + two);
+    const std::vector<KDBroadcastItem> items = take(2);
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].type, 405);
+    EXPECT_EQ(items[1].type, 406);
+    EXPECT_EQ(items[1].userId(), 4);
+}
+
 TEST_F(ReceiverTest, SecondCopyRelayIsDelivered)
 {
     // A second copy of the interface asks, through the request channel, for

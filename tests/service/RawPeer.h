@@ -136,6 +136,15 @@ public:
     bool isListening() const { return listener >= 0; }
     uint16_t port() const { return boundPort; }
 
+    // Waits until the script has run (not the draining after it).
+    bool waitForScript(int timeoutMs = 3000)
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (!scriptDone && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return scriptDone;
+    }
+
     void run(std::function<void(int fd)> script)
     {
         worker = std::thread([this, script] {
@@ -149,6 +158,7 @@ public:
                 return;
             setNoDelay(client);
             script(client);
+            scriptDone = true;
             // Let the client read what was written before the connection goes.
             while (!stop) {
                 pollfd p{client, POLLIN, 0};
@@ -168,6 +178,7 @@ private:
     uint16_t boundPort = 0;
     std::atomic<bool> stop{false};
     std::atomic<bool> accepted{false};
+    std::atomic<bool> scriptDone{false};
     std::thread worker;
 };
 

@@ -273,7 +273,6 @@ TEST_F(SocketClientTest, BigRepliesComeInPackagesAndRoundTrip)
         });
         if (pause) {
             ServiceSimulator::Fault spaced;
-            spaced.packages = 5;
             spaced.packagePauseMs = pause;
             sim.addFault(spaced);
         }
@@ -305,6 +304,29 @@ TEST_F(SocketClientTest, ForeignPackageInsideAReplyIsSkipped)
     ASSERT_EQ(exchange(request121(), reply), 1652);
     EXPECT_EQ(QByteArray(reply.data(), int(reply.size())).mid(152), QByteArray(1500, 'p'));
     EXPECT_EQ(log.count("Wrong time stamp. Skip this package"), 1);
+}
+
+TEST(SocketClientInstance, ConnectsOnDemandAndAfterTheServiceRestarted)
+{
+    ScopedRoot root;
+    LogCapture log(root.path());
+    std::vector<char> reply;
+    const QByteArray request = request121();
+    for (int round = 0; round < 2; ++round) {
+        // Each round is a service started anew, on other ports.
+        ServiceSimulator sim;
+        ASSERT_TRUE(sim.start());
+        KDSocketClient *client = KDSocketClient::getInstance();
+        ASSERT_EQ(client, KDSocketClient::getInstance());
+        EXPECT_TRUE(client->isConnected()) << round;
+        EXPECT_EQ(client->sendDataThenReceive(request.constData(), uint64_t(request.size()), reply),
+                  153)
+            << round;
+        EXPECT_EQ(sim.violations(), 0);
+    }
+    EXPECT_EQ(log.count("The connection is not exist => connect to the server"), 2);
+    EXPECT_EQ(log.count("Connect to the sever OK"), 2);
+    EXPECT_TRUE(log.contains("----Get instance socketClient--- DONE"));
 }
 
 TEST(SocketClientPorts, PortFileTexts)

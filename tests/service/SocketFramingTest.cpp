@@ -79,7 +79,8 @@ TEST_F(SocketFramingTest, ForeignPackageBetweenTwoIsDropped)
     peer.run([&](int fd) {
         writeAll(fd, handPackage(kStamp, 2, 0, kType, a));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        writeAll(fd, handPackage(kStamp + 1, 1, 0, 416, QByteArray(69, 'x')));
+        // A whole package long, so it cannot join the next one in a read.
+        writeAll(fd, handPackage(kStamp + 1, 1, 0, 416, QByteArray(872, 'x')));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         writeAll(fd, handPackage(kStamp, 2, 1, kType, b));
     });
@@ -101,6 +102,22 @@ TEST_F(SocketFramingTest, CountIsTakenFromFirstPackageThatHasOne)
     std::vector<char> out;
     ASSERT_EQ(socket.receive(out), 152 + 872 + 10);
     EXPECT_EQ(bytesOf(out).mid(152), a + b);
+}
+
+TEST_F(SocketFramingTest, MessagesArrivingTogetherAreReadOneByOne)
+{
+    const QByteArray first = handPackage(kStamp, 0, 0, 402, QByteArray(69, 'a'));
+    const QByteArray second = handPackage(kStamp + 1, 0, 0, 403, QByteArray(69, 'b'));
+    const QByteArray third = handPackage(kStamp + 2, 1, 0, 404, QByteArray(69, 'c'));
+    peer.run([&](int fd) { writeAll(fd, first + second + third); });
+    ASSERT_TRUE(connectToPeer());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50)); // all three wait together
+    for (const QByteArray &expected : {first, second, third}) {
+        std::vector<char> out;
+        ASSERT_EQ(socket.receive(out), expected.size());
+        EXPECT_EQ(bytesOf(out), expected);
+    }
+    EXPECT_EQ(log.count("Wrong time stamp"), 0);
 }
 
 TEST_F(SocketFramingTest, BadPackagesEndTheReceive)
@@ -183,7 +200,8 @@ TEST_F(SocketFramingTest, SendWritesOnePieceAndRejectsWithoutConnection)
         ASSERT_TRUE(socket.connect("localhost", reader.port()));
         EXPECT_EQ(socket.send(bytes), 300);
         EXPECT_TRUE(log.contains("- Sending 300 bytes from client..."));
-    } // the peer's thread has ended here
+        EXPECT_TRUE(reader.waitForScript());
+    }
     EXPECT_EQ(got, QByteArray(300, 'q'));
 }
 

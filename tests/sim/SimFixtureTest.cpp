@@ -8,23 +8,9 @@
 #include "CXRUser.h"
 #include "KDUserInfo.h"
 
-#include <QDir>
-#include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 using namespace kdtest;
-
-namespace {
-
-QString fixture(const char *name)
-{
-    return QFileInfo(QString::fromUtf8(__FILE__))
-        .dir()
-        .filePath(QString("../../sim/fixtures/") + name);
-}
-
-} // namespace
 
 TEST(SimFixture, SeedHashesAreTheKnownValues)
 {
@@ -60,7 +46,7 @@ TEST(SimFixture, TestFamilyFileIsTheSeed)
 {
     kdsim::SimState read;
     QString error;
-    ASSERT_TRUE(kdsim::loadFixtureFile(fixture("test-family.json"), read, &error))
+    ASSERT_TRUE(kdsim::loadFixtureFile(fixturePath("test-family.json"), read, &error))
         << error.toStdString();
     const kdsim::SimState seed = kdsim::seedState();
     ASSERT_EQ(read.users.size(), seed.users.size());
@@ -93,7 +79,7 @@ TEST(SimFixture, DemoFamily)
 {
     kdsim::SimServiceModel model;
     QString error;
-    ASSERT_TRUE(model.loadFixture(fixture("demo-family.json"), &error)) << error.toStdString();
+    ASSERT_TRUE(model.loadFixture(fixturePath("demo-family.json"), &error)) << error.toStdString();
     const kdsim::SimState state = model.state();
     const kdsim::SimUser &parent = state.users.at(1);
     EXPECT_EQ(parent.flags, KDUserInfo::FlagParent);

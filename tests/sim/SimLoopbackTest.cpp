@@ -6,6 +6,7 @@
 #include "../service/RawPeer.h"
 
 #include "ServiceSimulator.h"
+#include "SimCommands.h"
 #include "SimFixture.h"
 
 #include "CXRParamList.h"
@@ -16,6 +17,16 @@
 #include "KDRequestCategoryList.h"
 #include "KDRequestConfigEntry.h"
 #include "KDRequestUser.h"
+
+#include "KDReplyUserIDList.h"
+#include "KDRequestChangeLoggedUser.h"
+#include "KDRequestUserIDList.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -135,4 +146,69 @@ TEST_F(SimLoopback, SpoiltMagicReachesTheClient)
     ASSERT_TRUE(client.write(wire(config)));
     const QByteArray reply = client.read(8);
     EXPECT_EQ(reply, QByteArray("XDSOCKET"));
+}
+
+TEST_F(SimLoopback, TypedCommandsSendBroadcastsAndSwitchTheEcho)
+{
+    RawClient listener(simulator->broadcastPort());
+    ASSERT_TRUE(simulator->waitForBroadcastClients(1, 3000));
+    QString reply;
+    EXPECT_TRUE(kdsim::runCommand("broadcast 507 0 8", *simulator, model, &reply));
+    const QByteArray unlock = listener.read(223);
+    ASSERT_EQ(unlock.size(), 223);
+    EXPECT_EQ(headerOf(unlock).type, 507u);
+    EXPECT_EQ(unlock.mid(169, 6), QByteArray::fromHex("02000000 3800"));
+
+    EXPECT_TRUE(kdsim::runCommand("  echo   on ", *simulator, model, &reply));
+    EXPECT_TRUE(model.echoBroadcasts());
+    for (const char *bad : {"broadcast 399", "broadcast 403 x", "echo maybe", "restart", ""}) {
+        EXPECT_FALSE(kdsim::runCommand(bad, *simulator, model, &reply)) << bad;
+    }
+    EXPECT_TRUE(listener.silentFor(100));
+}
+
+TEST(SimProgram, ServesAFixtureFamilyUntilTerminated)
+{
+    const QString exe = QCoreApplication::applicationDirPath() + "/../kdsim";
+    if (!QFile::exists(exe))
+        GTEST_SKIP() << "kdsim is not built";
+    QTemporaryDir root;
+    QProcess program;
+    program.start(exe, {"--root", root.path(), "--fixture", fixturePath("demo-family.json"),
+                        "--echo-broadcasts"});
+    ASSERT_TRUE(program.waitForStarted(5000));
+    QByteArray banner;
+    while (!banner.contains('\n') && program.waitForReadyRead(5000))
+        banner += program.readAllStandardOutput();
+    const QRegularExpressionMatch ports
+        = QRegularExpression("requests on (\\d+), broadcasts on (\\d+)").match(QString(banner));
+    ASSERT_TRUE(ports.hasMatch()) << banner.toStdString();
+
+    RawClient listener(uint16_t(ports.captured(2).toUInt()));
+    RawClient client(uint16_t(ports.captured(1).toUInt()));
+    ASSERT_TRUE(client.isConnected() && listener.isConnected());
+    KDRequestUserIDList list;
+    ASSERT_TRUE(client.write(wire(list)));
+    Received r = readReply(client);
+    KDReplyUserIDList ids;
+    ASSERT_EQ(parseInto(ids, r.message), 0);
+    EXPECT_EQ(ids.getIds(), (std::vector<int32_t>{1, 2, 3, 4, 5}));
+
+    // A change is announced on the broadcast channel.
+    KDRequestChangeLoggedUser login;
+    login.setUserId(3);
+    ASSERT_TRUE(client.write(wire(login)));
+    r = readReply(client);
+    kdsim::SimAnswer answered;
+    answered.hasReply = true;
+    answered.reply = r.message;
+    EXPECT_EQ(trueFalseOf(answered), 1);
+    const QByteArray broadcast = listener.read(221);
+    EXPECT_EQ(headerOf(broadcast).type, 402u);
+    EXPECT_EQ(le32(broadcast, 152), 3u);
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(5000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 0);
 }

@@ -166,6 +166,15 @@ TEST(SimModelCommands, ParentPasswordChangeAnnouncesTheNewPassword)
     EXPECT_EQ(le32(b, 152), 0u);
     EXPECT_TRUE(header.getName() == NewParentPassword);
 
+    // A password too long for the header's name field is stored but not announced.
+    const std::u16string longPassword(32, u'p');
+    r.setPassword(longPassword);
+    const kdsim::SimAnswer quiet = ask(model, r);
+    EXPECT_EQ(trueFalseOf(quiet), 1);
+    EXPECT_TRUE(quiet.broadcasts.isEmpty());
+    r.setPassword(NewParentPassword);
+    ASSERT_EQ(trueFalseOf(ask(model, r)), 1);
+
     // An empty parent password is refused and changes nothing.
     KDRequestChangePassword empty;
     empty.setUserId(1);

@@ -95,7 +95,6 @@ TEST(SimModelFaults, EveryModeOnTheWire)
                  KDSocketStructure::parseHeader(a.reply.constData(), uint32_t(a.reply.size()), h),
                  KDSocketStructure::PARSE_BAD_CHECK);
          }},
-        {SimFault::ShortPackage, [](const kdsim::SimAnswer &a) { EXPECT_EQ(a.reply.size(), 100); }},
         {SimFault::Truncated,
          [](const kdsim::SimAnswer &a) {
              EXPECT_EQ(a.reply.size(), 152);

@@ -8,6 +8,9 @@
 #include "KDSocketStructure.h"
 
 #include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
 
 #include <cstdint>
 #include <string>
@@ -26,6 +29,14 @@ QByteArray wire(Message &message)
 {
     const char *bytes = message.toByteArray();
     return bytes ? QByteArray(bytes, message.getSize()) : QByteArray();
+}
+
+// A family file of sim/fixtures in the source tree.
+inline QString fixturePath(const char *name)
+{
+    return QFileInfo(QString::fromUtf8(__FILE__))
+        .dir()
+        .filePath(QString("../../sim/fixtures/") + name);
 }
 
 // The model's answer to a request built with the message classes.

@@ -1,0 +1,56 @@
+#include "SimCommands.h"
+
+#include "ServiceSimulator.h"
+#include "SimBroadcastWriter.h"
+#include "SimServiceModel.h"
+
+#include <QStringList>
+
+namespace kdsim {
+
+namespace {
+
+const char Usage[] = "commands: broadcast TYPE [INTVALUE1 [TEXT...]] | echo on|off | help";
+
+bool answer(QString *reply, const QString &text, bool result)
+{
+    if (reply)
+        *reply = text;
+    return result;
+}
+
+} // namespace
+
+bool runCommand(const QString &line, ServiceSimulator &simulator, SimServiceModel &model,
+                QString *reply)
+{
+    const QStringList words = line.simplified().split(' ', Qt::SkipEmptyParts);
+    if (words.isEmpty())
+        return answer(reply, QString(), false);
+    const QString command = words.at(0).toLower();
+    if (command == "help")
+        return answer(reply, Usage, true);
+    if (command == "echo" && words.size() == 2 && (words.at(1) == "on" || words.at(1) == "off")) {
+        model.setEchoBroadcasts(words.at(1) == "on");
+        return answer(reply, "echo " + words.at(1), true);
+    }
+    if (command == "broadcast" && words.size() >= 2) {
+        bool ok = false;
+        const int type = words.at(1).toInt(&ok);
+        if (!ok || !((type >= 400 && type <= 423) || (type >= 500 && type <= 513)))
+            return answer(reply, "broadcast types are 400 to 423 and 500 to 513", false);
+        BroadcastFields fields;
+        if (words.size() >= 3) {
+            fields.intValue1 = words.at(2).toInt(&ok);
+            if (!ok)
+                return answer(reply, "INTVALUE1 must be a number", false);
+        }
+        if (words.size() >= 4)
+            fields.text = words.mid(3).join(' ').toStdU16String();
+        simulator.sendBroadcast(broadcastMessage(type, fields));
+        return answer(reply, QString("broadcast %1 sent").arg(type), true);
+    }
+    return answer(reply, Usage, false);
+}
+
+} // namespace kdsim
