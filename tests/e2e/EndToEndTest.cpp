@@ -135,6 +135,35 @@ TEST_F(EndToEnd, ParentLogsInAndSeesTheFamily)
     }));
 }
 
+// The worker's log-in attempts, counted by their log lines.
+int logInAttempts()
+{
+    return e2e::logText().count("Do logIntoSuitableUser() with the time(s): ");
+}
+
+TEST_F(EndToEnd, WorkerLogsInAgainOnlyWhenAComparedFieldChanges)
+{
+    KDMainParent controller;
+    KDHome *home = controller.homeWindow();
+    ASSERT_TRUE(e2e::waitUntil([&] { return shownRows(home).size() == 3; }));
+    KDDataManager *data = KDDataManager::instance();
+
+    // Only a password hash changes: the worker logs a profile in again.
+    int before = logInAttempts();
+    kdsim::SimUser lucas = *e2e::model().user(4);
+    lucas.passwordHash = u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    e2e::model().setUser(lucas);
+    ASSERT_TRUE(data->importData());
+    EXPECT_TRUE(e2e::waitUntil([&] { return logInAttempts() > before; }));
+
+    // The same data again: nothing to do.
+    QTest::qWait(200);
+    before = logInAttempts();
+    ASSERT_TRUE(data->importData());
+    QTest::qWait(200);
+    EXPECT_EQ(logInAttempts(), before);
+}
+
 TEST_F(EndToEnd, CopyOfAnotherSessionsUserKeepsTheListEmpty)
 {
     // The active session belongs to someone else: this copy leaves the
