@@ -54,6 +54,10 @@ public:
         g_simulator->stop();
         g_simulator.reset();
         g_model.reset();
+        // The process-wide receiver and data manager end with the program's
+        // static objects, after the log's path may already be gone: nothing
+        // is logged from here on, so no line lands in a file of no name.
+        KDLogLine::setMaxLevel(0);
     }
 };
 
