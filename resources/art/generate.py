@@ -80,6 +80,35 @@ IMAGES = [
     ("tips-categories-2.svg", "Categories2qv.png", 1031, 640),
     ("tips-sites-1.svg", "Sites1qv.png", 1031, 640),
     ("tips-sites-2.svg", "Sites2qv.png", 1031, 640),
+    # Start-up and the home screen: splash, profile pictures by level (and
+    # disabled), the parents' picture, tiles and the list's scroll buttons.
+    ("splash.svg", "KDSarvolt.png", 420, 260),
+    ("avatar-child3.svg", "ChildProfile.png", 70, 70),
+    ("avatar-child3-disabled.svg", "ChildProfile_Disable.png", 70, 70),
+    ("avatar-preteen.svg", "PreTeenager.png", 70, 70),
+    ("avatar-preteen-disabled.svg", "PreTeenager_Disable.png", 70, 70),
+    ("avatar-teen.svg", "Teenager.png", 70, 70),
+    ("avatar-teen-disabled.svg", "Teenager_Disable.png", 70, 70),
+    ("avatar-adult.svg", "AdultProfile.png", 70, 70),
+    ("avatar-adult-disabled.svg", "AdultProfile_Disable.png", 70, 70),
+    ("avatar-child6.svg", "6YearsOld.png", 70, 70),
+    ("avatar-child6-disabled.svg", "6YearsOld_Disable.png", 70, 70),
+    ("avatar-custom.svg", "Custom.png", 70, 70),
+    ("avatar-custom-disabled.svg", "Custom_Disable.png", 70, 70),
+    ("avatar-parent.svg", "Parent.png", 220, 220),
+    ("gear.svg", "Gear.png", 16, 16),
+    ("add-user.svg", "AddUser.png", 50, 50),
+    ("protection-on.svg", "Active.png", 85, 32),
+    ("scroll-up.svg", "ButtonUp_Normal.png", 34, 18),
+    ("scroll-up-disabled.svg", "ButtonUp_Disable.png", 34, 18),
+    ("scroll-down.svg", "ButtonDown_Normal.png", 34, 18),
+    ("scroll-down-disabled.svg", "ButtonDown_Disable.png", 34, 18),
+    # The log-in dialogs: the password eye in its three states and the
+    # greyed OK button.
+    ("eye-normal.svg", "Eye_Normal_Black.png", 24, 24),
+    ("eye-hover.svg", "Eye_Blue_Black.png", 24, 24),
+    ("eye-pressed.svg", "Eye_White.png", 24, 24),
+    ("button-disabled.svg", "Cancel_Disable.png", 100, 30),
 ]
 
 # The window icon: the detailed drawing from 32 pixels up, the bolder one below.

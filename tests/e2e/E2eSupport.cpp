@@ -1,0 +1,108 @@
+#include "E2eSupport.h"
+
+#include "KDBroadcastReceiver.h"
+#include "KDHome.h"
+#include "KDLanguage.h"
+#include "KDLogLine.h"
+#include "KDSocket.h"
+#include "KdPlatform.h"
+#include "KdTestSupport.h"
+
+#include <QDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+static int registerResources()
+{
+    Q_INIT_RESOURCE(tutelio);
+    return 0;
+}
+
+static const int resourcesRegistered = registerResources();
+
+namespace {
+
+std::unique_ptr<kdsim::SimServiceModel> g_model;
+std::unique_ptr<kdsim::ServiceSimulator> g_simulator;
+
+class SimulatorEnvironment : public ::testing::Environment
+{
+public:
+    void SetUp() override
+    {
+        KDLogLine::setMaxLevel(5);
+        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+        QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
+        // Short waits: a failing exchange must not hold a test for seconds.
+        KDSocket::Timeouts timeouts;
+        timeouts.connectMs = 1000;
+        timeouts.receiveMs = 2000;
+        KDSocket::setDefaultTimeouts(timeouts);
+        KD::testing::setHomeWorkerTimings(50, 20);
+
+        g_model = std::make_unique<kdsim::SimServiceModel>();
+        e2e::resetFamily();
+        g_simulator = std::make_unique<kdsim::ServiceSimulator>();
+        g_simulator->setRequestHandler(g_model->handler());
+        ASSERT_TRUE(g_simulator->start());
+    }
+    void TearDown() override
+    {
+        // The receiver's thread must end while the application object lives.
+        KDBroadcastReceiver::shutdownInstance();
+        g_simulator->stop();
+        g_simulator.reset();
+        g_model.reset();
+        // The process-wide receiver and data manager end with the program's
+        // static objects, after the log's path may already be gone: nothing
+        // is logged from here on, so no line lands in a file of no name.
+        KDLogLine::setMaxLevel(0);
+    }
+};
+
+const auto *g_environment = ::testing::AddGlobalTestEnvironment(new SimulatorEnvironment);
+
+} // namespace
+
+namespace e2e {
+
+kdsim::ServiceSimulator &simulator()
+{
+    return *g_simulator;
+}
+
+kdsim::SimServiceModel &model()
+{
+    return *g_model;
+}
+
+void resetFamily()
+{
+    QString error;
+    const bool loaded
+        = g_model->loadFixture(QStringLiteral(KD_FIXTURES_DIR "/demo-family.json"), &error);
+    EXPECT_TRUE(loaded) << error.toStdString();
+    g_model->clearFaults();
+    g_model->clearLog();
+}
+
+void loadShippedTexts()
+{
+    (void)resourcesRegistered;
+    (void)g_environment;
+    KDLanguage::getInstance()->language = QStringLiteral("French");
+    KDLanguage::getInstance()->loadAllText();
+}
+
+QString logPath()
+{
+    return kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt"));
+}
+
+QByteArray logText()
+{
+    return kdtest::readFile(logPath());
+}
+
+} // namespace e2e

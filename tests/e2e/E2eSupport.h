@@ -1,0 +1,41 @@
+// The whole program against the service simulator: one simulator with the
+// demo family for the test binary, on its own thread, reached over loopback
+// through the port files of the binary's platform root.
+#pragma once
+
+#include "KDDataManager.h"
+#include "KDUserInfo.h"
+#include "ServiceSimulator.h"
+#include "SimServiceModel.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QString>
+
+namespace e2e {
+
+// The simulator and its model, running for the whole binary.
+kdsim::ServiceSimulator &simulator();
+kdsim::SimServiceModel &model();
+// Back to the demo family, with an empty request log.
+void resetFamily();
+// The program's images and French texts.
+void loadShippedTexts();
+// The text log of the binary's platform root.
+QByteArray logText();
+QString logPath();
+
+template<typename Condition>
+bool waitUntil(Condition condition, int timeoutMs = 10000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!condition()) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+} // namespace e2e

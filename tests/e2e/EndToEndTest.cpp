@@ -1,0 +1,269 @@
+// The program as a parent meets it, against the simulator: welcome notice,
+// log-in, home screen rows that follow the service's profiles; start-up's
+// refusals with real processes; a second copy handing over to the first.
+#include "E2eSupport.h"
+#include "KDHome.h"
+#include "KDLineEdit.h"
+#include "KDListWidgetItem.h"
+#include "KDLoginAdmin.h"
+#include "KDMainParent.h"
+#include "KDMessageBox.h"
+#include "KDNotificationPopUp.h"
+#include "KDStartup.h"
+#include "KDWinProcess.h"
+#include "KdChildProcess.h"
+#include "KdProcess.h"
+#include "KdServiceControl.h"
+#include "KdTestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+struct ShownRow
+{
+    QString name;
+    QString status;
+    bool operator==(const ShownRow &other) const
+    {
+        return name == other.name && status == other.status;
+    }
+};
+
+std::vector<ShownRow> shownRows(KDHome *home)
+{
+    std::vector<ShownRow> rows;
+    auto *list = home->findChild<QListWidget *>("listWidgetUsers");
+    for (int i = 0; i < list->count(); ++i) {
+        auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(i)));
+        rows.push_back(
+            {row->getUserName(), row->findChild<QLabel *>("labelProfileStatus")->text()});
+    }
+    return rows;
+}
+
+// What the home screen should list for the simulator's profiles.
+std::vector<ShownRow> expectedRows()
+{
+    const kdsim::SimState state = e2e::model().state();
+    int normal = 0;
+    for (const auto &entry : state.users)
+        normal += (entry.second.flags & 0x3f) == 0;
+    std::vector<ShownRow> rows;
+    for (const auto &entry : state.users) {
+        const kdsim::SimUser &user = entry.second;
+        if ((user.flags & 0x26) || ((user.flags & 0x01) && normal > 0))
+            continue;
+        const bool current = (user.flags & 0x40) && !(user.flags & 0x30);
+        rows.push_back({QString::fromStdU16String(user.name),
+                        current ? QStringLiteral("Protection actuelle") : QString()});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const ShownRow &a, const ShownRow &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
+    return rows;
+}
+
+class EndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        e2e::resetFamily();
+        e2e::loadShippedTexts();
+    }
+};
+
+TEST_F(EndToEnd, ParentLogsInAndSeesTheFamily)
+{
+    // Lucas is the child logged in on this computer.
+    kdsim::SimUser lucas = *e2e::model().user(4);
+    lucas.flags |= 0x40;
+    e2e::model().setUser(lucas);
+    kdsim::SimUser offline = *e2e::model().user(2);
+    offline.flags &= ~0x40;
+    e2e::model().setUser(offline);
+
+    KDMainParent controller;
+    KDNotificationPopUp *notice = controller.notificationWindow();
+    ASSERT_TRUE(notice->isVisible());
+    QTest::mouseClick(notice->findChild<QPushButton *>("pushButtonLink"), Qt::LeftButton);
+    KDLoginAdmin *login = controller.loginAdminWindow();
+    ASSERT_TRUE(login->isVisible());
+
+    auto *field = login->findChild<KDLineEdit *>("lineEditPassword");
+    QTest::keyClicks(field, "parent1");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_EQ(login->findChild<QLabel *>("labelError")->text(),
+              "Le mot de passe n'est pas correct.");
+
+    field->clear();
+    QTest::keyClicks(field, "Parent1");
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(login->isVisible());
+    KDHome *home = controller.homeWindow();
+    ASSERT_TRUE(home->isVisible());
+
+    const std::vector<ShownRow> expected = expectedRows();
+    ASSERT_EQ(expected.size(), 3u);
+    EXPECT_TRUE(e2e::waitUntil([&] { return shownRows(home) == expected; }));
+    const std::vector<ShownRow> rows = shownRows(home);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].name, "Camille");
+    EXPECT_EQ(rows[1].name, "Inès");
+    EXPECT_EQ(rows[2].name, "Lucas");
+    EXPECT_EQ(rows[2].status, "Protection actuelle");
+
+    // A profile renamed in the service shows its new name once imported.
+    kdsim::SimUser camille = *e2e::model().user(3);
+    camille.name = u"Zoé";
+    e2e::model().setUser(camille);
+    ASSERT_TRUE(KDDataManager::instance()->importData());
+    EXPECT_TRUE(e2e::waitUntil([&] {
+        const std::vector<ShownRow> now = shownRows(home);
+        return now.size() == 3 && now[2].name == "Zoé" && now[0].name == "Inès";
+    }));
+}
+
+// The worker's log-in attempts, counted by their log lines.
+int logInAttempts()
+{
+    return e2e::logText().count("Do logIntoSuitableUser() with the time(s): ");
+}
+
+TEST_F(EndToEnd, WorkerLogsInAgainOnlyWhenAComparedFieldChanges)
+{
+    KDMainParent controller;
+    KDHome *home = controller.homeWindow();
+    ASSERT_TRUE(e2e::waitUntil([&] { return shownRows(home).size() == 3; }));
+    KDDataManager *data = KDDataManager::instance();
+
+    // Only a password hash changes: the worker logs a profile in again.
+    int before = logInAttempts();
+    kdsim::SimUser lucas = *e2e::model().user(4);
+    lucas.passwordHash = u"0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    e2e::model().setUser(lucas);
+    ASSERT_TRUE(data->importData());
+    EXPECT_TRUE(e2e::waitUntil([&] { return logInAttempts() > before; }));
+
+    // The same data again: nothing to do.
+    QTest::qWait(200);
+    before = logInAttempts();
+    ASSERT_TRUE(data->importData());
+    QTest::qWait(200);
+    EXPECT_EQ(logInAttempts(), before);
+}
+
+TEST_F(EndToEnd, CopyOfAnotherSessionsUserKeepsTheListEmpty)
+{
+    // The active session belongs to someone else: this copy leaves the
+    // profiles and the logged-in profile to the copy of that user.
+    const QString config = kdwin::platformRoot() + "/system.json";
+    {
+        QFile file(config);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(R"({"sessions": [{"id": 1, "state": "active", "user": "someone-else"}]})");
+    }
+    {
+        KDMainParent controller;
+        const int logIns = e2e::model().count(118);
+        controller.showHomeScreen();
+        // Many worker steps pass in this time.
+        QTest::qWait(400);
+        EXPECT_TRUE(shownRows(controller.homeWindow()).empty());
+        EXPECT_EQ(e2e::model().count(118), logIns);
+    }
+    QFile::remove(config);
+}
+
+TEST_F(EndToEnd, RunningInstallerEndsStartUpBeforeConnecting)
+{
+    kdtest::NamedChild installer("zoDIRUZAVADE7.exe");
+    ASSERT_TRUE(installer.running());
+    const int requests = e2e::simulator().requestCount();
+    const int clients = e2e::simulator().requestClientCount();
+    EXPECT_FALSE(KD::checkStartup());
+    EXPECT_EQ(e2e::simulator().requestCount(), requests);
+    EXPECT_EQ(e2e::simulator().requestClientCount(), clients);
+    EXPECT_TRUE(e2e::logText().contains("KDInstaller process is running. Exit."));
+}
+
+TEST_F(EndToEnd, ServiceThatNeverRunsGivesTheNotReadyBox)
+{
+    // Only this copy of the test program runs, whatever else runs beside it.
+    kdwin::testing::FakeProcess self;
+    self.pid = static_cast<uint32_t>(::getpid());
+    self.exeFile = KD::WinHelper::getExecutableName();
+    self.uid = ::geteuid();
+    kdwin::testing::ScopedFakeProcessTable table({{self}, 0});
+    kdwin::publishServiceState(QStringLiteral("rador"), kdwin::SERVICE_STOPPED, 0);
+    KD::StartupOptions options;
+    options.serviceWaitMs = 300;
+    options.serviceWaitStepMs = 50;
+    QString message;
+    options.runMessageBox
+        = [&](KDMessageBox &box) { message = box.findChild<QLabel *>("labelMain")->text(); };
+    const bool goesOn = KD::checkStartup(options);
+    kdwin::publishServiceState(QStringLiteral("rador"), kdwin::SERVICE_RUNNING, ::getpid());
+    EXPECT_FALSE(goesOn);
+    EXPECT_TRUE(message.startsWith("Le service n'est pas prêt"));
+}
+
+// Two copies of the real program and the standalone simulator, in a root of
+// their own.
+TEST_F(EndToEnd, SecondCopyHandsOverToTheFirstAndEnds)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("KD_PLATFORM_ROOT", root.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    const QString log = root.path() + "/drive_c/bloat/UI.txt";
+    QDir().mkpath(root.path() + "/drive_c/bloat");
+
+    QProcess service;
+    service.setProcessEnvironment(env);
+    service.start(KD_KDSIM_PATH, {"--root", root.path(), "--fixture",
+                                  QStringLiteral(KD_FIXTURES_DIR "/demo-family.json")});
+    ASSERT_TRUE(service.waitForStarted(5000));
+    ASSERT_TRUE(e2e::waitUntil([&] {
+        return QFile::exists(root.path() + "/drive_c/ProgramData/Tutelio Sarvolt/BRPort.dat");
+    }));
+
+    QProcess first;
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(KD_TUTELIO_PATH), QStringList());
+    ASSERT_TRUE(first.waitForStarted(5000));
+    EXPECT_TRUE(e2e::waitUntil(
+        [&] { return kdtest::readFile(log).contains("Broadcast channel connected."); }, 20000));
+
+    QProcess second;
+    second.setProcessEnvironment(env);
+    second.start(QStringLiteral(KD_TUTELIO_PATH), QStringList());
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(kdtest::readFile(log).contains("Another process already running. Exit."));
+    // The service relayed the hand-over to the first copy's broadcast channel.
+    EXPECT_TRUE(e2e::waitUntil(
+        [&] { return kdtest::readFile(log).contains("Got an broadcast item, number: 416"); },
+        10000));
+    EXPECT_EQ(first.state(), QProcess::Running);
+
+    first.terminate();
+    first.waitForFinished(5000);
+    service.terminate();
+    EXPECT_TRUE(service.waitForFinished(5000));
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// The home screen's rows: which profiles are listed, in which order, with
+// which picture, text and status; the scroll buttons; the comparison that
+// decides a rebuild; a row click that finds nothing to open.
+#include "KDHome.h"
+#include "KDListWidgetItem.h"
+#include "KDPushButton.h"
+#include "ShellTestSupport.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+using shelltest::makeUser;
+
+struct Row
+{
+    int id;
+    QString name;
+    QString profileText;
+    QString status;
+    QString avatar; // the picture's style, empty without one
+};
+
+class HomeScreen : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        // The worker stays idle: the tests hand the lists over themselves.
+        shelltest::loadShippedTexts();
+        KD::testing::setHomeWorkerTimings(-1, 100);
+        KDDataManager::instance()->clientData().clear();
+    }
+    void TearDown() override { KD::testing::setHomeWorkerTimings(1500, 100); }
+
+    // The cache decides how many normal profiles exist; the home screen
+    // shows the list it was handed.
+    static void show(KDHome &home, const std::map<int, KDUserInfo> &users)
+    {
+        KDClientData &cache = KDDataManager::instance()->clientData();
+        cache.clear();
+        for (const auto &entry : users)
+            cache.setUserInfo(entry.first, entry.second);
+        home.takeUserList(users, 1);
+        home.updateHomeScreen();
+    }
+
+    static std::vector<Row> rows(KDHome &home)
+    {
+        std::vector<Row> result;
+        auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+        for (int i = 0; i < list->count(); ++i) {
+            auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(i)));
+            result.push_back({row->getProfileID(), row->getUserName(),
+                              row->findChild<QLabel *>("labelProfileName")->text(),
+                              row->findChild<QLabel *>("labelProfileStatus")->text(),
+                              row->findChild<QLabel *>("labelAvatar")->styleSheet()});
+        }
+        return result;
+    }
+};
+
+TEST_F(HomeScreen, ListsNormalProfilesSortedWithoutRegardToCase)
+{
+    KDHome home;
+    show(home, {{1, makeUser(u"Parent", 7, KDUserInfo::FlagParent)},
+                {2, makeUser(u"Default", 1, KDUserInfo::FlagDefault)},
+                {3, makeUser(u"Offline", 1, KDUserInfo::FlagOffline)},
+                {4, makeUser(u"Special", 1, KDUserInfo::FlagSpecial)},
+                {5, makeUser(u"carl", 3, 0)},
+                {6, makeUser(u"bob", 5, KDUserInfo::FlagLogged)},
+                {7, makeUser(u"Alice", 2, KDUserInfo::FlagDisabled | KDUserInfo::FlagLogged)},
+                {8, makeUser(u"Zoé", 9, 0)}});
+    const std::vector<Row> shown = rows(home);
+    ASSERT_EQ(shown.size(), 4u);
+    EXPECT_EQ(home.rowCount(), 4);
+    EXPECT_EQ(shown[0].name, "Alice");
+    EXPECT_EQ(shown[1].name, "bob");
+    EXPECT_EQ(shown[2].name, "carl");
+    EXPECT_EQ(shown[3].name, "Zoé");
+    EXPECT_EQ(shown[0].profileText, "Pré-adolescent");
+    EXPECT_EQ(shown[1].profileText, "Enfance");
+    EXPECT_EQ(shown[2].profileText, "Adolescent");
+    // A level the screen does not know: listed, without picture or text.
+    EXPECT_EQ(shown[3].profileText, "");
+    EXPECT_FALSE(shown[3].avatar.contains(".png"));
+    // Disabled: the greyed picture of its level.
+    EXPECT_TRUE(shown[0].avatar.contains(":/images/PreTeenager_Disable.png"));
+    EXPECT_TRUE(shown[1].avatar.contains(":/images/6YearsOld.png"));
+    EXPECT_TRUE(shown[2].avatar.contains(":/images/Teenager.png"));
+    // Logged in and enabled: the current protection; disabled: no status.
+    EXPECT_EQ(shown[1].status, "Protection actuelle");
+    EXPECT_EQ(shown[0].status, "");
+    EXPECT_EQ(shown[2].status, "");
+}
+
+TEST_F(HomeScreen, DefaultProfileStandsInOnlyWithoutChildren)
+{
+    KDHome home;
+    std::map<int, KDUserInfo> users = {{1, makeUser(u"Parent", 7, KDUserInfo::FlagParent)},
+                                       {2, makeUser(u"Famille", 1, KDUserInfo::FlagDefault)}};
+    show(home, users);
+    ASSERT_EQ(rows(home).size(), 1u);
+    EXPECT_EQ(rows(home)[0].id, 2);
+
+    users[3] = makeUser(u"Léa", 1, 0);
+    show(home, users);
+    ASSERT_EQ(rows(home).size(), 1u);
+    EXPECT_EQ(rows(home)[0].id, 3);
+}
+
+TEST_F(HomeScreen, ScrollButtonsAppearFromFourRows)
+{
+    KDHome home;
+    home.show();
+    auto *up = home.findChild<KDPushButton *>("pushButtonUp");
+    auto *down = home.findChild<KDPushButton *>("pushButtonDown");
+    auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+
+    std::map<int, KDUserInfo> users;
+    for (int id = 2; id <= 4; ++id)
+        users[id] = makeUser(u"Enfant " + std::u16string(1, char16_t(u'A' + id)), 1, 0);
+    show(home, users);
+    EXPECT_FALSE(up->isVisible());
+    EXPECT_FALSE(down->isVisible());
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_FALSE(down->isEnabled());
+
+    users[5] = makeUser(u"Enfant Z", 1, 0);
+    show(home, users);
+    QApplication::processEvents();
+    EXPECT_TRUE(up->isVisible());
+    EXPECT_TRUE(down->isVisible());
+    EXPECT_FALSE(up->isEnabled());
+    EXPECT_TRUE(down->isEnabled());
+    EXPECT_TRUE(up->styleSheet().contains("ButtonUp_Disable.png"));
+
+    QScrollBar *bar = list->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), bar->minimum());
+    QTest::mouseClick(down, Qt::LeftButton);
+    if (bar->value() < bar->maximum()) {
+        EXPECT_TRUE(up->isEnabled());
+        EXPECT_TRUE(down->isEnabled());
+    }
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(up->isEnabled());
+    EXPECT_FALSE(down->isEnabled());
+    EXPECT_TRUE(down->styleSheet().contains("ButtonDown_Disable.png"));
+    QTest::mouseClick(up, Qt::LeftButton);
+    EXPECT_TRUE(down->isEnabled());
+}
+
+TEST_F(HomeScreen, OnlyComparedFieldsCountAsAChange)
+{
+    const std::map<int, KDUserInfo> base = {{2, makeUser(u"Léa", 1, 0)}};
+    struct Case
+    {
+        const char *what;
+        void (*change)(KDUserInfo &);
+        bool same;
+    };
+    const Case cases[] = {
+        {"nothing", [](KDUserInfo &) {}, true},
+        {"salt", [](KDUserInfo &u) { u.passwordSalt = 7; }, true},
+        {"reserved byte", [](KDUserInfo &u) { u.reserved3 = 1; }, true},
+        {"name case", [](KDUserInfo &u) { u.setName(u"léa"); }, false},
+        {"level", [](KDUserInfo &u) { u.level = static_cast<KD::UserLevel>(2); }, false},
+        {"rid", [](KDUserInfo &u) { u.rid = 1001; }, false},
+        {"flags", [](KDUserInfo &u) { u.flags = KDUserInfo::FlagLogged; }, false},
+        {"password kind", [](KDUserInfo &u) { u.passwordType = 1; }, false},
+        {"password hash", [](KDUserInfo &u) { u.setPasswordHash(u"ab"); }, false},
+    };
+    for (const Case &c : cases) {
+        std::map<int, KDUserInfo> other = base;
+        c.change(other[2]);
+        EXPECT_EQ(KD::sameUserLists(base, other), c.same) << c.what;
+    }
+    std::map<int, KDUserInfo> renumbered = {{3, base.at(2)}};
+    EXPECT_FALSE(KD::sameUserLists(base, renumbered));
+    EXPECT_FALSE(KD::sameUserLists(base, {}));
+}
+
+TEST_F(HomeScreen, RowClickWithNothingToOpenLeavesTheNextClickFree)
+{
+    KDHome home;
+    auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+    auto *bare = new QListWidgetItem(QStringLiteral("no row"), list);
+    home.itemUserClick(bare);
+    EXPECT_FALSE(home.isSettingsOpen());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+}
+
+TEST_F(HomeScreen, TitleBarCloseAndEscapeOnlyHide)
+{
+    KDHome home;
+    QSignalSpy shown(&home, &KDHome::otherDialogShown);
+    home.show();
+    QTest::keyClick(&home, Qt::Key_Escape);
+    EXPECT_TRUE(home.isVisible());
+    home.close();
+    EXPECT_FALSE(home.isVisible());
+    ASSERT_GE(shown.count(), 2);
+    EXPECT_FALSE(shown.last().at(0).toBool());
+}
+
+} // namespace

@@ -1,0 +1,213 @@
+// The parent-password dialogs: OK follows the field, a wrong password shows
+// the error and keeps the text, a correct one hides the dialog, emits the
+// signal of its mode and forgets the password.
+#include "KDLineEdit.h"
+#include "KDLoginAdmin.h"
+#include "KDLoginParent.h"
+#include "KDPushButton.h"
+#include "KDTitleBar.h"
+#include "ShellTestSupport.h"
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Form
+{
+    KDLineEdit *field;
+    KDPushButton *ok;
+    QLabel *error;
+    QLabel *frame;
+    QPushButton *eye;
+};
+
+Form formOf(QDialog &dialog)
+{
+    return {dialog.findChild<KDLineEdit *>("lineEditPassword"),
+            dialog.findChild<KDPushButton *>("pushButtonOK"),
+            dialog.findChild<QLabel *>("labelError"),
+            dialog.findChild<QLabel *>("labelBorderPassword"),
+            dialog.findChild<QPushButton *>("pushButtonShowPassword")};
+}
+
+class LoginDialogs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        shelltest::loadShippedTexts();
+        shelltest::resetCacheWithParent(u"Parent1");
+    }
+};
+
+TEST_F(LoginDialogs, AdminFormHasItsTextsAndStartsWithOkDisabled)
+{
+    KDLoginAdmin dialog;
+    const Form form = formOf(dialog);
+    ASSERT_TRUE(form.field && form.ok && form.error && form.frame && form.eye);
+    EXPECT_EQ(dialog.size(), QSize(400, 265));
+    EXPECT_EQ(dialog.windowTitle(), "Tutelio");
+    EXPECT_EQ(dialog.findChild<QLabel *>("labelWelcome")->text(), "BIENVENUE");
+    EXPECT_EQ(form.field->placeholderText(), "Entrez votre mot de passe");
+    EXPECT_EQ(form.field->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(form.ok->isEnabled());
+    EXPECT_TRUE(form.ok->styleSheet().contains("Cancel_Disable.png"));
+
+    dialog.show();
+    QTest::keyClicks(form.field, "x");
+    EXPECT_TRUE(form.ok->isEnabled());
+    EXPECT_TRUE(form.ok->styleSheet().contains("Button_OK_Static.png"));
+    EXPECT_TRUE(form.eye->isVisible());
+    form.field->clear();
+    EXPECT_FALSE(form.ok->isEnabled());
+    EXPECT_FALSE(form.eye->isVisible());
+}
+
+TEST_F(LoginDialogs, AdminWrongPasswordKeepsTextAndNextKeyClearsTheError)
+{
+    KDLoginAdmin dialog;
+    QSignalSpy wrong(&dialog, &KDLoginAdmin::wrongPassword);
+    QSignalSpy correct(&dialog, &KDLoginAdmin::correctPassword);
+    dialog.show();
+    const Form form = formOf(dialog);
+    QTest::keyClicks(form.field, "nope");
+    QTest::mouseClick(form.ok, Qt::LeftButton);
+
+    EXPECT_EQ(wrong.count(), 1);
+    EXPECT_EQ(correct.count(), 0);
+    EXPECT_TRUE(dialog.isVisible());
+    // Compared without printing: a failing test must not show a password.
+    EXPECT_TRUE(form.field->text() == "nope");
+    EXPECT_EQ(form.error->text(), "Le mot de passe n'est pas correct.");
+    EXPECT_TRUE(form.frame->isVisible());
+    EXPECT_TRUE(form.field->isEnabled());
+    EXPECT_EQ(dialog.focusWidget(), form.field);
+
+    QTest::keyClicks(form.field, "x");
+    EXPECT_TRUE(form.error->text().isEmpty());
+    EXPECT_FALSE(form.frame->isVisible());
+}
+
+TEST_F(LoginDialogs, AdminReturnInEmptyFieldStillChecks)
+{
+    KDLoginAdmin dialog;
+    QSignalSpy wrong(&dialog, &KDLoginAdmin::wrongPassword);
+    dialog.show();
+    QTest::keyClick(formOf(dialog).field, Qt::Key_Return);
+    EXPECT_EQ(wrong.count(), 1);
+}
+
+TEST_F(LoginDialogs, AdminCorrectPasswordFollowsItsModeOnce)
+{
+    KDLoginAdmin dialog;
+    QSignalSpy plain(&dialog, &KDLoginAdmin::correctPassword);
+    QSignalSpy update(&dialog, &KDLoginAdmin::correctPasswordForUpdate);
+    QSignalSpy uninstall(&dialog, &KDLoginAdmin::correctPasswordForUninstaller);
+    const Form form = formOf(dialog);
+    auto logIn = [&] {
+        dialog.show();
+        QTest::keyClicks(form.field, "Parent1");
+        QTest::keyClick(form.field, Qt::Key_Return);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_TRUE(form.field->text().isEmpty());
+        EXPECT_FALSE(form.ok->isEnabled());
+    };
+
+    dialog.setForUpdate(true);
+    logIn();
+    EXPECT_EQ(update.count(), 1);
+    dialog.setForUninstaller(true);
+    logIn();
+    EXPECT_EQ(uninstall.count(), 1);
+    logIn();
+    EXPECT_EQ(plain.count(), 1);
+    EXPECT_EQ(update.count(), 1);
+    EXPECT_EQ(uninstall.count(), 1);
+}
+
+TEST_F(LoginDialogs, EscapeClearsAndEveryHideForgetsThePassword)
+{
+    KDLoginAdmin dialog;
+    dialog.show();
+    const Form form = formOf(dialog);
+    QTest::keyClicks(form.field, "secret");
+    QTest::keyClick(&dialog, Qt::Key_Escape);
+    EXPECT_TRUE(form.field->text().isEmpty());
+    EXPECT_TRUE(dialog.isVisible());
+
+    QTest::keyClicks(form.field, "secret");
+    dialog.hide();
+    EXPECT_TRUE(form.field->text().isEmpty());
+
+    // Alt+F4 hides the administrator log-in.
+    dialog.show();
+    QTest::keyClicks(form.field, "secret");
+    dialog.close();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(form.field->text().isEmpty());
+
+    // The title bar's close button hides it as well.
+    dialog.show();
+    QTest::mouseClick(
+        dialog.findChild<KDTitleBar *>("frameTitle")->findChild<QPushButton *>("pushButtonClose"),
+        Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+}
+
+TEST_F(LoginDialogs, EyeShowsThePasswordOnlyWhilePressed)
+{
+    KDLoginAdmin dialog;
+    dialog.show();
+    const Form form = formOf(dialog);
+    QTest::keyClicks(form.field, "abc");
+    QTest::mousePress(form.eye, Qt::LeftButton);
+    EXPECT_EQ(form.field->echoMode(), QLineEdit::Normal);
+    QTest::mouseRelease(form.eye, Qt::LeftButton);
+    EXPECT_EQ(form.field->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LoginDialogs, ParentModeLogsTheParentIn)
+{
+    // The parent profile is already the logged-in one: no request is needed.
+    shelltest::resetCacheWithParent(u"Parent1", true);
+    KDLoginParent dialog;
+    QSignalSpy loggedIn(&dialog, &KDLoginParent::loggedIn);
+    dialog.show();
+    const Form form = formOf(dialog);
+    EXPECT_EQ(form.field->placeholderText(), "Entrez le mot de passe Parent");
+
+    QTest::keyClicks(form.field, "wrong");
+    QTest::keyClick(form.field, Qt::Key_Return);
+    EXPECT_EQ(loggedIn.count(), 0);
+    EXPECT_EQ(form.error->text(), "Le mot de passe n'est pas correct.");
+    // The error stays while typing and goes once the field is empty.
+    QTest::keyClicks(form.field, "x");
+    EXPECT_FALSE(form.error->text().isEmpty());
+    form.field->clear();
+    EXPECT_TRUE(form.error->text().isEmpty());
+
+    QTest::keyClicks(form.field, "Parent1");
+    QTest::mouseClick(form.ok, Qt::LeftButton);
+    EXPECT_EQ(loggedIn.count(), 1);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(form.field->text().isEmpty());
+}
+
+TEST_F(LoginDialogs, ParentModeRefusesToCloseButHidesByItsTitleBar)
+{
+    KDLoginParent dialog;
+    dialog.show();
+    dialog.close();
+    EXPECT_TRUE(dialog.isVisible());
+    QTest::keyClicks(formOf(dialog).field, "secret");
+    QTest::mouseClick(
+        dialog.findChild<KDTitleBar *>("frameTitle")->findChild<QPushButton *>("pushButtonClose"),
+        Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_TRUE(formOf(dialog).field->text().isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,159 @@
+// Start-up's refusals and its wait for the service, against a fake process
+// table, recorded sleeps and the service simulator on loopback.
+#include "KDLogLine.h"
+#include "KDMessageBox.h"
+#include "KDStartup.h"
+#include "KDWinProcess.h"
+#include "KdProcess.h"
+#include "KdServiceControl.h"
+#include "KdTestSupport.h"
+#include "ServiceSimulator.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using kdwin::testing::FakeProcess;
+using kdwin::testing::FakeProcessTable;
+
+QByteArray logText()
+{
+    return kdtest::readFile(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")));
+}
+
+class Startup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        KDLogLine::setMaxLevel(5);
+        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+        QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
+        ASSERT_TRUE(simulator.start());
+        // start() publishes the service as running; each case says otherwise.
+        kdwin::removeServiceState(QStringLiteral("rador"));
+    }
+    void TearDown() override { simulator.stop(); }
+
+    static FakeProcess process(uint32_t pid, const std::u16string &name, uid_t uid = ::geteuid())
+    {
+        FakeProcess p;
+        p.pid = pid;
+        p.exeFile = name;
+        p.uid = uid;
+        return p;
+    }
+    static std::u16string ownName() { return KD::WinHelper::getExecutableName(); }
+
+    kdtest::ScopedRoot root;
+    kdsim::ServiceSimulator simulator;
+};
+
+TEST_F(Startup, RefusalsEndTheStartBeforeAnyRequest)
+{
+    struct Case
+    {
+        const char *what;
+        std::vector<FakeProcess> processes;
+        const char *logLine;
+        int requests; // 128 with 416 when 1
+    };
+    const Case cases[] = {
+        {"installer, any case",
+         {process(10, u"zodiruzavade7.EXE"), process(11, ownName())},
+         "KDInstaller process is running. Exit.",
+         0},
+        {"uninstaller",
+         {process(10, u"KDUninstallerv7.exe"), process(11, ownName())},
+         "KDUninstaller process is running. Exit.",
+         0},
+        {"installer while a second copy runs",
+         {process(10, u"ZODiruzavade7.exe"), process(11, ownName()), process(12, ownName())},
+         "KDInstaller process is running. Exit.",
+         0},
+        {"second copy of the same user",
+         {process(11, ownName()), process(12, ownName())},
+         "Another process already running. Exit.",
+         1},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")));
+        const int before = simulator.requestCount();
+        kdtest::SleepRecorder sleeps;
+        kdwin::testing::ScopedFakeProcessTable table({c.processes, 0});
+        EXPECT_FALSE(KD::checkStartup()) << c.what;
+        EXPECT_TRUE(logText().contains(c.logLine)) << c.what;
+        EXPECT_TRUE(sleeps.sleeps.empty()) << c.what;
+        if (c.requests) {
+            ASSERT_TRUE(simulator.waitForRequests(before + 1, 5000)) << c.what;
+            const QByteArray request = simulator.lastRequest();
+            ASSERT_EQ(request.size(), 156) << c.what;
+            // Message type 128 in the header, broadcast type 416 as payload.
+            EXPECT_EQ(request.mid(152, 4), QByteArray::fromHex("a0010000")) << c.what;
+        } else {
+            EXPECT_EQ(simulator.requestCount(), before) << c.what;
+        }
+    }
+}
+
+TEST_F(Startup, CopiesOfOtherUsersOrOtherCaseDoNotCount)
+{
+    kdwin::publishServiceState(QStringLiteral("rador"), kdwin::SERVICE_RUNNING, ::getpid());
+    std::u16string upper = ownName();
+    for (char16_t &c : upper)
+        c = (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+    kdwin::testing::ScopedFakeProcessTable table(
+        {{process(11, ownName()), process(12, ownName(), ::geteuid() + 1), process(13, upper)}, 0});
+    EXPECT_TRUE(KD::checkStartup());
+    EXPECT_EQ(simulator.requestCount(), 0);
+}
+
+TEST_F(Startup, AFailingProcessListStartsTheInterfaceWithoutWaiting)
+{
+    kdtest::SleepRecorder sleeps;
+    kdwin::testing::ScopedFakeProcessTable table({{}, 5});
+    EXPECT_TRUE(KD::checkStartup());
+    EXPECT_TRUE(sleeps.sleeps.empty());
+    const QByteArray log = logText();
+    EXPECT_TRUE(log.contains("[FATAL] Check duplicated failed"));
+}
+
+TEST_F(Startup, ServiceReadyAtTheLastProbeIsAccepted)
+{
+    kdwin::testing::ScopedFakeProcessTable table({{process(11, ownName())}, 0});
+    std::vector<kdwin::DWORD> sleeps;
+    auto previous = kdwin::testing::setSleepHook([&](kdwin::DWORD ms) {
+        sleeps.push_back(ms);
+        if (sleeps.size() == 59) // the 60th probe comes after 29500 ms
+            kdwin::publishServiceState(QStringLiteral("rador"), kdwin::SERVICE_RUNNING, ::getpid());
+    });
+    EXPECT_TRUE(KD::checkStartup());
+    kdwin::testing::setSleepHook(previous);
+    EXPECT_EQ(sleeps.size(), 59u);
+    EXPECT_EQ(sleeps.front(), 500u);
+}
+
+TEST_F(Startup, ServiceNeverReadyShowsTheBoxThenLogs)
+{
+    kdwin::testing::ScopedFakeProcessTable table({{process(11, ownName())}, 0});
+    kdtest::SleepRecorder sleeps;
+    QString shown;
+    bool loggedBeforeClose = true;
+    KD::StartupOptions options;
+    options.runMessageBox = [&](KDMessageBox &box) {
+        shown = box.findChild<QLabel *>("labelMain")->text();
+        loggedBeforeClose = logText().contains("Service is not running!!!");
+    };
+    EXPECT_FALSE(KD::checkStartup(options));
+    EXPECT_EQ(sleeps.sleeps.size(), 60u);
+    EXPECT_EQ(shown, "Le service n'est pas prêt. Veuillez redémarrer l'application ou "
+                     "l'ordinateur !");
+    EXPECT_FALSE(loggedBeforeClose);
+    EXPECT_TRUE(logText().contains("[ INFO] Service is not running!!!"));
+}
+
+} // namespace

@@ -1,0 +1,730 @@
+#include "KDHome.h"
+
+#include "CPopup.h"
+#include "KDCursor.h"
+#include "KDDataManager.h"
+#include "KDHelper.h"
+#include "KDHomeFrame.h"
+#include "KDLabelClick.h"
+#include "KDLanguage.h"
+#include "KDListWidgetItem.h"
+#include "KDLogLine.h"
+#include "KDLoginForm.h"
+#include "KDPushButton.h"
+#include "KDTitleBar.h"
+#include "KDWinProcess.h"
+#include "KdAccounts.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QFrame>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMetaObject>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QtDebug>
+
+#include <algorithm>
+#include <chrono>
+#include <exception>
+#include <vector>
+
+namespace {
+
+std::atomic<int> firstDelay{1500};
+std::atomic<int> stepDelay{100};
+
+QFont arial(int points, bool bold = false)
+{
+    QFont font(QStringLiteral("Arial"), points);
+    font.setBold(bold);
+    return font;
+}
+
+QLabel *makeLabel(QWidget *parent, const char *name, const QRect &geometry, const QFont &font,
+                  const QString &text)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setFont(font);
+    label->setText(text);
+    return label;
+}
+
+struct LevelLook
+{
+    const char *avatar;
+    const char *disabledAvatar;
+    const char *textKey;
+};
+
+// By protection level, 1 to 6.
+const LevelLook kLevels[] = {
+    {":/images/ChildProfile.png", ":/images/ChildProfile_Disable.png", "ids_profileChild"},
+    {":/images/PreTeenager.png", ":/images/PreTeenager_Disable.png", "ids_profilePreTeenager"},
+    {":/images/Teenager.png", ":/images/Teenager_Disable.png", "ids_profileTeenager"},
+    {":/images/AdultProfile.png", ":/images/AdultProfile_Disable.png", "ids_profileAdult"},
+    {":/images/6YearsOld.png", ":/images/6YearsOld_Disable.png", "ids_profileChild6"},
+    {":/images/Custom.png", ":/images/Custom_Disable.png", "ids_profileCustom"},
+};
+
+QString scrollButtonStyle(const char *name, const QString &image)
+{
+    const QString button = QStringLiteral("QPushButton#") + QLatin1String(name);
+    return button
+           + QStringLiteral("{background-color: transparent; border: none; outline: none;"
+                            " image: url(")
+           + image + QStringLiteral(");}") + button + QStringLiteral(":pressed{image: url(") + image
+           + QStringLiteral(");}") + button + QStringLiteral(":hover{image: url(") + image
+           + QStringLiteral(");}") + button + QStringLiteral(":disabled{image: url(") + image
+           + QStringLiteral(");}");
+}
+
+// The program's Windows user, or an empty text when it cannot be read.
+std::u16string programUserName()
+{
+    kdwin::WCHAR buffer[257] = {};
+    kdwin::DWORD size = 257;
+    if (!kdwin::GetUserNameW(buffer, &size))
+        return {};
+    return std::u16string(buffer);
+}
+
+} // namespace
+
+struct Ui_KDHome
+{
+    KDTitleBar *frameTitle;
+    QFrame *lineSeparate;
+    QLabel *labelLastEvents;
+    QLabel *labelMyFamily;
+    QLabel *labelMembers;
+    QListWidget *listWidgetUsers;
+    KDHomeFrame *frameProtection;
+    KDLabelClick *labelProtection;
+    KDPushButton *pushButtonProtection;
+    QFrame *frameBlock;
+    QLabel *labelBlock;
+    QLabel *labelNumberBlock;
+    QFrame *frameParent;
+    QLabel *labelParentAvatar;
+    KDPushButton *pushButtonParentSettings;
+    QLabel *labelParent;
+    KDHomeFrame *frameAddUser;
+    KDPushButton *pushButtonAddUser;
+    KDLabelClick *labelAddUser;
+    QFrame *frameBorderOutside;
+    KDPushButton *pushButtonUp;
+    KDPushButton *pushButtonDown;
+    CPopup *frPopup;
+    KDPushButton *btCheckUpdate;
+    QPushButton *btShow;
+    QLabel *lbPopup1;
+    QLabel *lbPopup2;
+    QLabel *lbPopup3;
+
+    void setupUi(QDialog *home)
+    {
+        home->setObjectName(QStringLiteral("KDHome"));
+        home->resize(645, 520);
+        home->setMinimumSize(645, 518);
+        home->setStyleSheet(
+            QStringLiteral("background-color: rgb(0, 0, 0);\ncolor: rgb(255, 255, 255);"));
+
+        frameBorderOutside = new QFrame(home);
+        frameBorderOutside->setObjectName(QStringLiteral("frameBorderOutside"));
+        frameBorderOutside->setGeometry(0, 0, 645, 520);
+        frameBorderOutside->setStyleSheet(
+            QStringLiteral("border: 1px solid rgb(206, 206, 206);\nbackground-color:transparent;"));
+        frameBorderOutside->setFrameShape(QFrame::StyledPanel);
+
+        // Made before the title bar, which covers its upper end.
+        lineSeparate = new QFrame(home);
+        lineSeparate->setObjectName(QStringLiteral("lineSeparate"));
+        lineSeparate->setGeometry(325, 28, 6, 491);
+        lineSeparate->setFrameShape(QFrame::VLine);
+        lineSeparate->setFrameShadow(QFrame::Plain);
+        lineSeparate->setStyleSheet(QStringLiteral("color: rgb(70, 70, 70);"));
+
+        frameTitle = new KDTitleBar(home);
+        frameTitle->setObjectName(QStringLiteral("frameTitle"));
+        frameTitle->setGeometry(1, 1, 643, 31);
+        frameTitle->setStyleSheet(QStringLiteral(
+            "background-color: rgb(245, 245, 245);\ncolor: rgb(0, 0, 0);\nborder: none;"));
+
+        labelLastEvents = makeLabel(home, "labelLastEvents", QRect(20, 362, 280, 30),
+                                    arial(18, true), QStringLiteral("Derniers évènements"));
+        labelLastEvents->hide();
+        labelMyFamily = makeLabel(home, "labelMyFamily", QRect(350, 50, 190, 35), arial(18, true),
+                                  QStringLiteral("Ma famille"));
+        labelMembers = makeLabel(home, "labelMembers", QRect(350, 80, 260, 25), arial(12),
+                                 QStringLiteral("2 membres de la famille"));
+
+        listWidgetUsers = new QListWidget(home);
+        listWidgetUsers->setObjectName(QStringLiteral("listWidgetUsers"));
+        listWidgetUsers->setGeometry(333, 130, 311, 240);
+        listWidgetUsers->setFont(arial(10));
+        listWidgetUsers->setStyleSheet(QStringLiteral("border:none;"));
+        listWidgetUsers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        listWidgetUsers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        listWidgetUsers->setWrapping(false);
+        listWidgetUsers->setWordWrap(false);
+
+        frameProtection = new KDHomeFrame(home);
+        frameProtection->setObjectName(QStringLiteral("frameProtection"));
+        frameProtection->setGeometry(1, 445, 328, 71);
+        frameProtection->setToolTip(QStringLiteral("Protection"));
+        labelProtection = new KDLabelClick(frameProtection);
+        labelProtection->setObjectName(QStringLiteral("labelProtection"));
+        labelProtection->setGeometry(50, 20, 130, 30);
+        labelProtection->setFont(arial(14, true));
+        labelProtection->setText(QStringLiteral("Protection"));
+        pushButtonProtection = new KDPushButton(frameProtection);
+        pushButtonProtection->setObjectName(QStringLiteral("pushButtonProtection"));
+        pushButtonProtection->setGeometry(190, 20, 85, 32);
+        pushButtonProtection->setIcon(QIcon(QStringLiteral(":/images/Active.png")));
+        pushButtonProtection->setIconSize(QSize(85, 32));
+        pushButtonProtection->setFlat(true);
+
+        frameBlock = new QFrame(home);
+        frameBlock->setObjectName(QStringLiteral("frameBlock"));
+        frameBlock->setGeometry(20, 402, 290, 60);
+        labelBlock
+            = makeLabel(frameBlock, "labelBlock", QRect(0, 0, 200, 30), arial(14), QString());
+        labelNumberBlock = makeLabel(frameBlock, "labelNumberBlock", QRect(200, 0, 90, 30),
+                                     arial(14), QString());
+        frameBlock->hide();
+
+        frameParent = new QFrame(home);
+        frameParent->setObjectName(QStringLiteral("frameParent"));
+        frameParent->setGeometry(20, 50, 300, 330);
+        labelParentAvatar = new QLabel(frameParent);
+        labelParentAvatar->setObjectName(QStringLiteral("labelParentAvatar"));
+        labelParentAvatar->setGeometry(30, 82, 220, 220);
+        labelParentAvatar->setPixmap(QPixmap(QStringLiteral(":/images/Parent.png")));
+        labelParentAvatar->setScaledContents(true);
+        pushButtonParentSettings = new KDPushButton(frameParent);
+        pushButtonParentSettings->setObjectName(QStringLiteral("pushButtonParentSettings"));
+        pushButtonParentSettings->setGeometry(90, 305, 185, 25);
+        pushButtonParentSettings->setFont(arial(10));
+        pushButtonParentSettings->setIcon(QIcon(QStringLiteral(":/images/Gear.png")));
+        pushButtonParentSettings->setFlat(true);
+        pushButtonParentSettings->setText(QStringLiteral("Paramètres avancés"));
+        labelParent = makeLabel(frameParent, "labelParent", QRect(0, 0, 120, 35), arial(18, true),
+                                QStringLiteral("Parents"));
+
+        frameAddUser = new KDHomeFrame(home);
+        frameAddUser->setObjectName(QStringLiteral("frameAddUser"));
+        frameAddUser->setGeometry(333, 445, 311, 71);
+        frameAddUser->setToolTip(QStringLiteral("Ajouter un utilisateur"));
+        pushButtonAddUser = new KDPushButton(frameAddUser);
+        pushButtonAddUser->setObjectName(QStringLiteral("pushButtonAddUser"));
+        pushButtonAddUser->setGeometry(30, 10, 50, 50);
+        pushButtonAddUser->setFlat(true);
+        labelAddUser = new KDLabelClick(frameAddUser);
+        labelAddUser->setObjectName(QStringLiteral("labelAddUser"));
+        labelAddUser->setGeometry(100, 20, 200, 30);
+        labelAddUser->setFont(arial(14));
+        labelAddUser->setText(QStringLiteral("Ajouter un utilisateur"));
+
+        pushButtonUp = new KDPushButton(home);
+        pushButtonUp->setObjectName(QStringLiteral("pushButtonUp"));
+        pushButtonUp->setGeometry(450, 372, 34, 18);
+        pushButtonUp->setFlat(true);
+        pushButtonDown = new KDPushButton(home);
+        pushButtonDown->setObjectName(QStringLiteral("pushButtonDown"));
+        pushButtonDown->setGeometry(485, 372, 34, 18);
+        pushButtonDown->setFlat(true);
+
+        frPopup = new CPopup(home);
+        frPopup->setObjectName(QStringLiteral("frPopup"));
+        frPopup->setGeometry(1, 32, 635, 91);
+        frPopup->setStyleSheet(QStringLiteral("border: 0px solid white;"));
+        btCheckUpdate = new KDPushButton(frPopup);
+        btCheckUpdate->setObjectName(QStringLiteral("btCheckUpdate"));
+        btCheckUpdate->setGeometry(450, 20, 151, 41);
+        btCheckUpdate->setFont(arial(11, true));
+        btCheckUpdate->setCursor(Qt::PointingHandCursor);
+        btCheckUpdate->setText(QStringLiteral("Mettre à jour"));
+        btShow = new QPushButton(frPopup);
+        btShow->setObjectName(QStringLiteral("btShow"));
+        btShow->setGeometry(620, 0, 21, 21);
+        lbPopup1 = makeLabel(frPopup, "lbPopup1", QRect(70, 20, 370, 20), arial(12, true),
+                             QStringLiteral("Mise à jour disponible !"));
+        lbPopup2 = makeLabel(frPopup, "lbPopup2", QRect(70, 40, 370, 20), arial(10),
+                             QStringLiteral("Profitez des dernières améliorations apportées à "));
+        lbPopup3 = makeLabel(frPopup, "lbPopup3", QRect(70, 60, 370, 20), arial(10),
+                             QStringLiteral("votre Tutelio dès maintenant."));
+
+        frameBorderOutside->lower();
+        QMetaObject::connectSlotsByName(home);
+    }
+};
+
+KDHome::KDHome(QWidget *parent)
+    : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
+    , ui(new Ui_KDHome)
+    , protectionActive(0)
+    , settingsOpen(false)
+    , popupExpanded(true)
+    , protection(1)
+    , numberOfRows(0)
+    , stopped(false)
+{
+    ui->setupUi(this);
+    activateWindow();
+    raise();
+    setWindowTitle(QStringLiteral("Tutelio"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
+
+    setupPopupUI();
+
+    ui->frameTitle->setParentWindow(this);
+    ui->frameTitle->setMovable(true);
+
+    QListWidget *list = ui->listWidgetUsers;
+    connect(list, &QListWidget::itemClicked, this, &KDHome::itemUserClick);
+    connect(list, &QListWidget::currentItemChanged, this, &KDHome::currentItemUserChanged);
+    list->setAutoScroll(false);
+    list->verticalScrollBar()->hide();
+    list->horizontalScrollBar()->hide();
+    connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &KDHome::scrollListUsers);
+    connect(list->model(), &QAbstractItemModel::rowsInserted, this, &KDHome::showUpDownButton);
+    connect(list->model(), &QAbstractItemModel::rowsRemoved, this, &KDHome::showUpDownButton);
+    updateScrollButtons();
+
+    const QString tips = KDHelper::instance()->getToolTipStyleSheet();
+    ui->pushButtonAddUser->setStyleSheet(QStringLiteral(
+        "QPushButton#pushButtonAddUser{background-color: transparent; border: none; outline: none;"
+        " image: url(:/images/AddUser.png);}"
+        "QPushButton#pushButtonAddUser:pressed{image: url(:/images/AddUser.png);}"
+        "QPushButton#pushButtonAddUser:hover{image: url(:/images/AddUser.png);}"
+        "QPushButton#pushButtonAddUser:disabled{image: url(:/images/AddUser.png);}"));
+    ui->pushButtonDown->setStyleSheet(
+        scrollButtonStyle("pushButtonDown", QStringLiteral(":/images/ButtonDown_Normal.png")));
+    ui->pushButtonUp->setStyleSheet(
+        scrollButtonStyle("pushButtonUp", QStringLiteral(":/images/ButtonUp_Normal.png")));
+    const QString hoverColor = KD::paletteText(9);
+    QString listStyle = QStringLiteral("QListWidget#listWidgetUsers{border:none;}");
+    for (const char *state : {"hover", "selected", "focus"}) {
+        listStyle += QStringLiteral("QListWidget#listWidgetUsers::item:") + QLatin1String(state)
+                     + QStringLiteral("{border:none; outline:none; background-color:") + hoverColor
+                     + QStringLiteral(";}");
+    }
+    list->setStyleSheet(listStyle + tips);
+    ui->pushButtonParentSettings->setStyleSheet(
+        QStringLiteral("QPushButton#pushButtonParentSettings{background-color: transparent;"
+                       " text-align: center; border: none; outline: none; color: "
+                       "rgb(255, 255, 255);}"
+                       "QPushButton#pushButtonParentSettings:disabled{color: rgb(135, 135, 134);}")
+        + tips);
+
+    // The buttons' looks follow their state from the start, and like every
+    // rebuild of the list they show only when more than three rows exist.
+    updateScrollButtons();
+    ui->pushButtonUp->hide();
+    ui->pushButtonDown->hide();
+
+    ui->labelMembers->hide();
+    connect(ui->frameTitle, &KDTitleBar::closed, this, &KDHome::close);
+    ui->frameTitle->setWidth(width() - 2);
+
+    // The profile creation wizard and the parent settings are screens of
+    // their own that this build does not have yet: their entries are shown
+    // but cannot be used.
+    ui->frameAddUser->setEnabled(false);
+    ui->labelAddUser->setStyleSheet(QStringLiteral("QLabel:disabled{color: rgb(135, 135, 134);}"));
+    ui->pushButtonParentSettings->setEnabled(false);
+    ui->frameAddUser->setMouseTracking(true);
+
+    protectionActive = protection;
+
+    // Connected before the worker starts: its first list must not be lost
+    // while whoever builds this window is still wiring it.
+    connect(this, &KDHome::userListUpdated, this, &KDHome::updateHomeScreen);
+    worker = std::thread(&KDHome::updateAll, this);
+
+    ui->pushButtonProtection->hide();
+    ui->labelProtection->hide();
+    ui->frameProtection->hide();
+}
+
+KDHome::~KDHome()
+{
+    {
+        std::lock_guard<std::mutex> lock(stopMutex);
+        stopped.store(true);
+    }
+    stopSignal.notify_all();
+    if (worker.joinable())
+        worker.join();
+    delete ui;
+}
+
+void KDHome::setupPopupUI()
+{
+    ui->frPopup->resize(width(), 80);
+    ui->btShow->setText(QString(QChar(0x25B2)));
+    ui->btShow->setStyleSheet(QStringLiteral("border: 0px; background-color:none; color:white;"));
+    ui->btCheckUpdate->setStyleSheet(
+        QStringLiteral("background-color: rgb(254, 117, 0); color: white"));
+    const QString labelStyle = QStringLiteral("border: 0px; background-color:none; color: white");
+    ui->lbPopup1->setStyleSheet(labelStyle);
+    ui->lbPopup2->setStyleSheet(labelStyle);
+    ui->lbPopup3->setStyleSheet(labelStyle);
+    ui->btCheckUpdate->setFlat(false);
+    popupExpanded = true;
+    ui->frPopup->hide();
+}
+
+void KDHome::showCheckUpdatePanel(bool show)
+{
+    KDLogLine::trace() << "KDHome::showCheckUpdatePanel"
+                       << " IN- value: " << show;
+    ui->frPopup->setVisible(show);
+}
+
+void KDHome::on_btShow_clicked()
+{
+    if (popupExpanded) {
+        ui->frPopup->resize(width(), 20);
+        ui->btShow->setText(QString(QChar(0x25BC)));
+    } else {
+        ui->frPopup->resize(width(), 80);
+        ui->btShow->setText(QString(QChar(0x25B2)));
+    }
+    popupExpanded = !popupExpanded;
+}
+
+bool KDHome::pause(int ms)
+{
+    std::unique_lock<std::mutex> lock(stopMutex);
+    if (ms < 0) {
+        stopSignal.wait(lock, [this] { return stopped.load(); });
+        return false;
+    }
+    return !stopSignal.wait_for(lock, std::chrono::milliseconds(ms),
+                                [this] { return stopped.load(); });
+}
+
+void KDHome::updateAll()
+{
+    if (!pause(firstDelay.load()))
+        return;
+    const int step = stepDelay.load();
+    while (!stopped.load()) {
+        // Session and account functions can throw; one failed step must not
+        // end the watch.
+        try {
+            updateUserList();
+        } catch (const std::system_error &error) {
+            KDLogLine::fatal() << "KDHome::updateUserList failed: " << error;
+        } catch (const std::exception &error) {
+            KDLogLine::fatal() << "KDHome::updateUserList failed: " << error.what();
+        } catch (...) {
+            KDLogLine::fatal() << "KDHome::updateUserList failed";
+        }
+        if (!pause(step))
+            return;
+    }
+}
+
+void KDHome::updateUserList()
+{
+    // Only the copy that runs for the user of the active session keeps the
+    // list and the logged-in profile up to date.
+    std::u16string sessionUser;
+    try {
+        sessionUser = KD::WinHelper::getSessionUserName(KD::WinHelper::getActiveSessionId());
+    } catch (const std::system_error &error) {
+        KDLogLine::debug() << "KDHome::updateUserList: no session user: " << error;
+        return;
+    }
+    const std::u16string ownUser = programUserName();
+    if (!ownUser.empty() && ownUser != sessionUser)
+        return;
+
+    const uint8_t currentProtection = protection;
+    KDDataManager *data = KDDataManager::instance();
+    const std::map<int, KDUserInfo> fresh = data->getUserInfoList();
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        if (KD::sameUserLists(fresh, userList))
+            return;
+    }
+
+    for (int attempt = 1; attempt <= 3 && !stopped.load(); ++attempt) {
+        const bool loggedIn = data->logIntoSuitableUser();
+        KDLogLine::info() << "Do logIntoSuitableUser() with the time(s): " << attempt;
+        pause(10);
+        if (loggedIn)
+            break;
+        KDLogLine::info() << "Can not log into a profile! ==> We should re-import data from "
+                             "service...";
+        data->importUserIDList();
+    }
+
+    takeUserList(fresh, currentProtection);
+}
+
+void KDHome::takeUserList(const std::map<int, KDUserInfo> &users, uint8_t protectionState)
+{
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        userList = users;
+        protectionActive = protectionState;
+    }
+    emit userListUpdated();
+}
+
+void KDHome::updateHomeScreen()
+{
+    KDLogLine::trace() << "KDHome::updateHomeScreen"
+                       << " IN";
+    QListWidget *list = ui->listWidgetUsers;
+    list->clear();
+    KDLogLine::info() << "Update user list in home screen";
+    numberOfRows = 0;
+
+    const KDLanguage *texts = KDLanguage::getInstance();
+    const int normalUsers = KDDataManager::instance()->getNumberOfNormalUsers();
+    std::vector<KDListWidgetItem *> rows;
+    {
+        std::lock_guard<std::mutex> lock(listMutex);
+        for (const auto &entry : userList) {
+            const int id = entry.first;
+            const KDUserInfo &info = entry.second;
+            const uint16_t flags = info.flags;
+            if (flags
+                & (KDUserInfo::FlagParent | KDUserInfo::FlagOffline | KDUserInfo::FlagSpecial))
+                continue;
+            // The default profile stands in only while no child profile exists.
+            if ((flags & KDUserInfo::FlagDefault) && normalUsers > 0)
+                continue;
+
+            const std::u16string name = info.getName();
+            {
+                KDLogLine line = KDLogLine::info();
+                line << "- " << id << ". " << name << " / " << static_cast<int>(info.level);
+                if (flags & KDUserInfo::FlagDefault)
+                    line << " / Default";
+                if (flags & KDUserInfo::FlagBound)
+                    line << " / WindowsUser " << info.rid;
+                if (flags & KDUserInfo::FlagDisabled)
+                    line << " / Disable";
+                if (flags & KDUserInfo::FlagLogged)
+                    line << " / Logged";
+            }
+
+            auto *row = new KDListWidgetItem();
+            row->setStyleSheet(row->styleSheet()
+                               + QStringLiteral("KDListWidgetItem::item:focus{border:none; "
+                                                "outline:none;}"));
+            QString avatar;
+            QString profileText;
+            const int level = static_cast<int>(info.level);
+            if (level >= 1 && level <= 6) {
+                const LevelLook &look = kLevels[level - 1];
+                avatar = QLatin1String((flags & KDUserInfo::FlagDisabled) ? look.disabledAvatar
+                                                                          : look.avatar);
+                profileText = texts->getCommonText(QLatin1String(look.textKey));
+            }
+            row->setAvatar(avatar);
+            row->setProfileID(id);
+            row->setUserName(QString::fromStdU16String(name));
+            row->setDeleteButtonVisible(false);
+            row->setProfileName(profileText);
+            if ((flags & KDUserInfo::FlagLogged)
+                && !(flags & (KDUserInfo::FlagDisabled | KDUserInfo::FlagSpecial))
+                && protectionActive == 1) {
+                row->setProfileStatus(texts->getCommonText(QStringLiteral("ids_activeProtection")));
+            }
+            if (flags & KDUserInfo::FlagDisabled) {
+                row->setBackgroundColor(KD::paletteText(8));
+                qDebug() << "Item is disabled!";
+            }
+            rows.push_back(row);
+            ++numberOfRows;
+        }
+    }
+
+    std::stable_sort(rows.begin(), rows.end(), [](KDListWidgetItem *a, KDListWidgetItem *b) {
+        return a->getUserName().compare(b->getUserName(), Qt::CaseInsensitive) < 0;
+    });
+    for (KDListWidgetItem *row : rows) {
+        auto *item = new QListWidgetItem();
+        item->setSizeHint(QSize(list->width(), 80));
+        item->setToolTip(row->getUserName());
+        list->addItem(item);
+        list->setItemWidget(item, row);
+    }
+
+    const bool scrollable = numberOfRows > 3;
+    ui->pushButtonUp->setVisible(scrollable);
+    ui->pushButtonDown->setVisible(scrollable);
+    updateScrollButtons();
+    list->update();
+    list->repaint();
+    KDLogLine::trace() << "KDHome::updateHomeScreen"
+                       << " OUT";
+}
+
+void KDHome::itemUserClick(QListWidgetItem *item)
+{
+    KDLogLine::trace() << "KDHome::itemUserClick"
+                       << " In";
+    if (settingsOpen)
+        return;
+    settingsOpen = true;
+    KD::setOverrideCursorShape(Qt::WaitCursor);
+
+    auto *row
+        = item ? qobject_cast<KDListWidgetItem *>(ui->listWidgetUsers->itemWidget(item)) : nullptr;
+    if (!row) {
+        // Nothing to open: the next click must not be ignored.
+        settingsOpen = false;
+        KD::setOverrideCursorShape(Qt::ArrowCursor);
+        return;
+    }
+
+    KDLogLine::info() << "User request showing profile of " << row->getProfileID() << ". "
+                      << row->getUserName().toStdU16String();
+    ui->listWidgetUsers->clearSelection();
+    ui->listWidgetUsers->clearFocus();
+    // The child settings are a screen of their own that this build does not
+    // have yet: no dialog opens, so none is open.
+    settingsOpen = false;
+    KD::setOverrideCursorShape(Qt::ArrowCursor);
+    KDLogLine::trace() << "KDHome::itemUserClick"
+                       << " Out";
+}
+
+void KDHome::currentItemUserChanged(QListWidgetItem *current, QListWidgetItem * /*previous*/)
+{
+    if (!current)
+        return;
+    if (auto *row = qobject_cast<KDListWidgetItem *>(ui->listWidgetUsers->itemWidget(current)))
+        row->setDeleteButtonVisible(false);
+}
+
+void KDHome::on_pushButtonUp_clicked()
+{
+    QScrollBar *bar = ui->listWidgetUsers->verticalScrollBar();
+    bar->setValue(bar->value() - 1);
+    updateScrollButtons();
+}
+
+void KDHome::on_pushButtonDown_clicked()
+{
+    QScrollBar *bar = ui->listWidgetUsers->verticalScrollBar();
+    bar->setValue(bar->value() + 1);
+    updateScrollButtons();
+}
+
+void KDHome::showUpDownButton()
+{
+    updateScrollButtons();
+}
+
+void KDHome::scrollListUsers(int /*value*/)
+{
+    updateScrollButtons();
+}
+
+void KDHome::updateScrollButtons()
+{
+    QListWidget *list = ui->listWidgetUsers;
+    if (list->count() * 80 > list->height()) {
+        const QScrollBar *bar = list->verticalScrollBar();
+        if (bar->value() <= bar->minimum()) {
+            setUpButtonEnabled(false);
+            setDownButtonEnabled(true);
+        } else if (bar->value() >= bar->maximum()) {
+            setUpButtonEnabled(true);
+            setDownButtonEnabled(false);
+        } else {
+            setUpButtonEnabled(true);
+            setDownButtonEnabled(true);
+        }
+    } else {
+        setUpButtonEnabled(false);
+        setDownButtonEnabled(false);
+    }
+}
+
+void KDHome::setUpButtonEnabled(bool enabled)
+{
+    ui->pushButtonUp->setEnabled(enabled);
+    ui->pushButtonUp->setStyleSheet(scrollButtonStyle(
+        "pushButtonUp", enabled ? QStringLiteral(":/images/ButtonUp_Normal.png")
+                                : QStringLiteral(":/images/ButtonUp_Disable.png")));
+}
+
+void KDHome::setDownButtonEnabled(bool enabled)
+{
+    ui->pushButtonDown->setEnabled(enabled);
+    ui->pushButtonDown->setStyleSheet(scrollButtonStyle(
+        "pushButtonDown", enabled ? QStringLiteral(":/images/ButtonDown_Normal.png")
+                                  : QStringLiteral(":/images/ButtonDown_Disable.png")));
+}
+
+bool KDHome::close()
+{
+    KDLogLine::trace() << "KDHome::close"
+                       << " IN";
+    hide();
+    emit otherDialogShown(false);
+    KDLogLine::trace() << "KDHome::close"
+                       << " OUT";
+    return true;
+}
+
+void KDHome::showEvent(QShowEvent *event)
+{
+    activateWindow();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+    emit otherDialogShown(false);
+    QDialog::showEvent(event);
+}
+
+void KDHome::keyPressEvent(QKeyEvent *event)
+{
+    // Escape would reject the dialog, that is close the parent's window.
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+namespace KD {
+
+bool sameUserLists(const std::map<int, KDUserInfo> &a, const std::map<int, KDUserInfo> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
+        const KDUserInfo &p = x->second;
+        const KDUserInfo &q = y->second;
+        if (x->first != y->first || p.getName() != q.getName() || p.level != q.level
+            || p.rid != q.rid || p.flags != q.flags || p.passwordType != q.passwordType
+            || p.getPasswordHash() != q.getPasswordHash())
+            return false;
+    }
+    return true;
+}
+
+namespace testing {
+
+void setHomeWorkerTimings(int firstDelayMs, int stepMs)
+{
+    firstDelay.store(firstDelayMs);
+    stepDelay.store(stepMs);
+}
+
+} // namespace testing
+} // namespace KD

@@ -1,0 +1,99 @@
+// The parent's main window: the family's child profiles as a list of rows,
+// the parents' panel and the add-a-user tile. A worker thread watches the
+// data manager's user list, keeps a suitable profile logged in, and asks the
+// window to rebuild its rows when a profile changes.
+#pragma once
+
+#include "KDLanguageSetup.h"
+#include "KDUserInfo.h"
+
+#include <QDialog>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <thread>
+
+class QListWidgetItem;
+struct Ui_KDHome;
+
+class KDHome : public QDialog, public KDLanguageSetup
+{
+    Q_OBJECT
+    Q_INTERFACES(KDLanguageSetup)
+
+public:
+    explicit KDHome(QWidget *parent = nullptr);
+    // Stops and joins the worker before anything it uses goes away.
+    ~KDHome() override;
+
+    // Replaces the cached user list and the protection copy the rows read,
+    // then announces it: the end of one worker step.
+    void takeUserList(const std::map<int, KDUserInfo> &users, uint8_t protection);
+    // Shows or hides the update panel.
+    void showCheckUpdatePanel(bool show);
+    // True while a child settings dialog opened from a row is shown.
+    bool isSettingsOpen() const { return settingsOpen; }
+    int rowCount() const { return numberOfRows; }
+
+    void updateScrollButtons();
+    void setUpButtonEnabled(bool enabled);
+    void setDownButtonEnabled(bool enabled);
+
+signals:
+    void userListUpdated();
+    void updateSystemTray();
+    void otherDialogShown(bool shown);
+
+public slots:
+    void updateAll();
+    void updateUserList();
+    void updateHomeScreen();
+    void itemUserClick(QListWidgetItem *item);
+    void currentItemUserChanged(QListWidgetItem *current, QListWidgetItem *previous);
+    void showUpDownButton();
+    void scrollListUsers(int value);
+    bool close();
+
+private slots:
+    void on_pushButtonUp_clicked();
+    void on_pushButtonDown_clicked();
+    void on_btShow_clicked();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void setupPopupUI();
+    // Sleeps up to ms, or less when the stop flag is set; false once stopped.
+    bool pause(int ms);
+
+    Ui_KDHome *ui;
+    std::map<int, KDUserInfo> userList;
+    uint8_t protectionActive;
+    bool settingsOpen;
+    bool popupExpanded;
+    uint8_t protection;
+    int numberOfRows;
+    std::mutex listMutex;
+    std::mutex stopMutex;
+    std::condition_variable stopSignal;
+    std::atomic<bool> stopped;
+    std::thread worker;
+};
+
+namespace KD {
+// Equal when both lists hold the same ids with the same name, level, RID,
+// flags, password kind and password hash.
+bool sameUserLists(const std::map<int, KDUserInfo> &a, const std::map<int, KDUserInfo> &b);
+
+namespace testing {
+// The worker's first wait and the pause between its steps, in ms, for home
+// screens built afterwards; a first wait below 0 keeps the worker idle until
+// it is stopped. Defaults 1500 and 100.
+void setHomeWorkerTimings(int firstDelayMs, int stepMs);
+} // namespace testing
+} // namespace KD

@@ -1,0 +1,61 @@
+// The interface's invisible controller. It builds every top-level window
+// once, keeps it for the whole run, decides which one is shown when, and
+// polls the broadcast queue. The program has no main window: at rest only
+// the notification area is used.
+#pragma once
+
+#include <QWidget>
+
+class KDHome;
+class KDLoginAdmin;
+class KDLoginParent;
+class KDNotificationPopUp;
+class QTimer;
+class TipsDialog;
+
+class KDMainParent : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit KDMainParent(QWidget *parent = nullptr);
+    ~KDMainParent() override;
+
+    // Hides every window the controller owns (the home screen's own dialogs
+    // first).
+    void hideAllDialog();
+
+    // The owned windows, for the program's own tests.
+    KDLoginAdmin *loginAdminWindow() const { return adminLogin; }
+    KDLoginParent *loginParentWindow() const { return parentLogin; }
+    KDHome *homeWindow() const { return home; }
+    KDNotificationPopUp *notificationWindow() const { return popUp; }
+    TipsDialog *tipsWindow() const { return tipsDialog; }
+    bool otherDialogIsShowing() const { return isOtherDialogShowing; }
+
+public slots:
+    void showHomeScreen();
+    void showParentScreen();
+    void showChildScreen(uint32_t userID);
+    void showLoginAdminScreen();
+    void showLoginParentScreen();
+    void showLoginIntermediate();
+    void showHelpScreen();
+    void otherDialogShowing(bool shown);
+    void setWindowIsActive();
+    void doCallUninstall();
+    void runUninstaller();
+
+protected slots:
+    void checkBroadcast();
+
+private:
+    KDLoginAdmin *adminLogin;
+    KDLoginParent *parentLogin;
+    KDHome *home;
+    TipsDialog *tipsDialog;
+    KDNotificationPopUp *popUp;
+    bool isOtherDialogShowing;
+    bool isFirstHomeShow;
+    QTimer *pollTimer;
+};

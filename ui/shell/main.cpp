@@ -1,0 +1,23 @@
+// The interface's entry: log, application object, start-up rules, then the
+// controller window and the event loop.
+#include "KDLogLine.h"
+#include "KDStartup.h"
+#include "KdLaunch.h"
+
+#include <QApplication>
+
+int main(int argc, char **argv)
+{
+    KDLogLine::setMaxLevel(3);
+    KDLogLine::setMaxLevel(5);
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(tutelio);
+    kdwin::AllowSetForegroundWindow(kdwin::ASFW_ANY);
+    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+    KDLogLine::info() << "----------------------------------------------------";
+
+    if (!KD::checkStartup())
+        return 0;
+    return KD::runInterface();
+}
