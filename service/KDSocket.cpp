@@ -451,6 +451,10 @@ void KDSocket::refreshState()
 void KDSocket::stopWaiting()
 {
     stopping = true;
+    // The close below is only posted to the socket's thread (which may be
+    // busy, or gone at program exit); callers asking right after a shutdown
+    // must already see the connection as closed.
+    state = QAbstractSocket::UnconnectedState;
     Io *thread = io.get();
     QMetaObject::invokeMethod(
         io->context,
