@@ -505,6 +505,29 @@ HKEY hkeyCurrentUser()
     return &g_userRoot;
 }
 
+namespace {
+
+// What opening and creating a key share: the parent key, the path in the
+// view the access asks for, and the rights the handle will carry; 0 or the
+// error to report.
+DWORD locateKey(HKEY root, const WCHAR *subKey, REGSAM access, KeyRef &parent, QStringList &path,
+                REGSAM &rights)
+{
+    if (!resolve(root, parent))
+        return ERROR_INVALID_HANDLE;
+    QStringList parts;
+    if (!splitPath(subKey, parts)
+        || (access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY)) == (KEY_WOW64_32KEY | KEY_WOW64_64KEY))
+        return ERROR_INVALID_PARAMETER;
+    rights = access & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY);
+    if (parent.hive == HiveKind::Machine && (rights & kWriteRights) && !processIsElevated())
+        return ERROR_ACCESS_DENIED;
+    path = viewPath(parent.hive, parent.path + parts, access);
+    return ERROR_SUCCESS;
+}
+
+} // namespace
+
 LSTATUS RegOpenKeyExW(HKEY root, const WCHAR *subKey, DWORD options, REGSAM access, HKEY *result)
 {
     Q_UNUSED(options);
@@ -512,17 +535,10 @@ LSTATUS RegOpenKeyExW(HKEY root, const WCHAR *subKey, DWORD options, REGSAM acce
         return fail(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     KeyRef parent;
-    if (!resolve(root, parent))
-        return fail(ERROR_INVALID_HANDLE);
-    QStringList parts;
-    if (!splitPath(subKey, parts)
-        || (access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY)) == (KEY_WOW64_32KEY | KEY_WOW64_64KEY))
-        return fail(ERROR_INVALID_PARAMETER);
-    const REGSAM rights = access & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY);
-    if (parent.hive == HiveKind::Machine && (rights & kWriteRights) && !processIsElevated())
-        return fail(ERROR_ACCESS_DENIED);
-
-    const QStringList path = viewPath(parent.hive, parent.path + parts, access);
+    QStringList path;
+    REGSAM rights = 0;
+    if (const DWORD error = locateKey(root, subKey, access, parent, path, rights))
+        return fail(error);
     Node hive;
     if (const DWORD error = readHive(parent.file, parent.hive, hive))
         return fail(error);
@@ -546,17 +562,10 @@ LSTATUS RegCreateKeyExW(HKEY root, const WCHAR *subKey, DWORD reserved, WCHAR *k
         return fail(ERROR_INVALID_PARAMETER);
     *result = nullptr;
     KeyRef parent;
-    if (!resolve(root, parent))
-        return fail(ERROR_INVALID_HANDLE);
-    QStringList parts;
-    if (!splitPath(subKey, parts)
-        || (access & (KEY_WOW64_32KEY | KEY_WOW64_64KEY)) == (KEY_WOW64_32KEY | KEY_WOW64_64KEY))
-        return fail(ERROR_INVALID_PARAMETER);
-    const REGSAM rights = access & ~(KEY_WOW64_32KEY | KEY_WOW64_64KEY);
-    if (parent.hive == HiveKind::Machine && (rights & kWriteRights) && !processIsElevated())
-        return fail(ERROR_ACCESS_DENIED);
-
-    const QStringList path = viewPath(parent.hive, parent.path + parts, access);
+    QStringList path;
+    REGSAM rights = 0;
+    if (const DWORD error = locateKey(root, subKey, access, parent, path, rights))
+        return fail(error);
     const bool mayCreate = hasRights(parent, KEY_CREATE_SUB_KEY);
     DWORD outcome = REG_OPENED_EXISTING_KEY;
     const DWORD error = modifyHive(parent.file, parent.hive, [&](Node &hive, bool &changed) {

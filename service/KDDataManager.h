@@ -22,6 +22,8 @@
 
 class KDSocketStructure;
 
+class KDReplyAnswer;
+
 class KDDataManager
 {
 public:
@@ -153,6 +155,10 @@ private:
     // True only for a true reply; `sent` tells a refusal from a lost request.
     bool sendCommand(const char *method, KDSocketStructure &request, int userId, uint8_t value,
                      Sent *sent = nullptr);
+    // A command answered by a 207: recorded, sent once; a 200 saying no is
+    // recorded, logged with `failText` and gives false.
+    bool sendForAnswer(const char *method, KDSocketStructure &request, const char *failText,
+                       KDReplyAnswer &reply);
     uint8_t cachedLevel(int userId);
 
     KDClientData cache;

@@ -552,6 +552,27 @@ bool KDDataManager::unifyURL(std::u16string &url)
 
 // ---- parent account, update and history ------------------------------------
 
+bool KDDataManager::sendForAnswer(const char *method, KDSocketStructure &request,
+                                  const char *failText, KDReplyAnswer &reply)
+{
+    recordMessage(request, 0, 0);
+    std::vector<char> bytes;
+    if (sendOnce(method, request, bytes) != Sent::Replied)
+        return false;
+    // A 200 saying no is a refusal and must not be taken for a change.
+    if (isRefusal(bytes)) {
+        KDReplyTrueFalse refusal;
+        refusal.fromByteArray(bytes.data(), uint32_t(bytes.size()));
+        recordMessage(refusal, 0, 0);
+        KDLogLine::info() << failText;
+        traceOut(method);
+        return false;
+    }
+    reply.fromByteArray(bytes.data(), uint32_t(bytes.size()));
+    recordMessage(reply, 0, 0);
+    return true;
+}
+
 bool KDDataManager::changeAllowStatistic(bool allow)
 {
     static const char *const method = "changeAllowStatistic";
@@ -559,23 +580,10 @@ bool KDDataManager::changeAllowStatistic(bool allow)
     KDRequestChangeStatistic request;
     request.setAllowStatistic(allow ? 1 : 0);
     KDLogLine::info() << "- allowStatistic: " << boolText(allow);
-    recordMessage(request, 0, 0);
-    std::vector<char> bytes;
-    if (sendOnce(method, request, bytes) != Sent::Replied)
-        return false;
-    // The service answers with a 207 whose content does not matter; a 200
-    // saying no is a refusal and must not be taken for a change.
-    if (isRefusal(bytes)) {
-        KDReplyTrueFalse refusal;
-        refusal.fromByteArray(bytes.data(), uint32_t(bytes.size()));
-        recordMessage(refusal, 0, 0);
-        KDLogLine::info() << "Failed to change allow statistic";
-        traceOut(method);
-        return false;
-    }
+    // The content of the 207 does not matter here.
     KDReplyAnswer reply;
-    reply.fromByteArray(bytes.data(), uint32_t(bytes.size()));
-    recordMessage(reply, 0, 0);
+    if (!sendForAnswer(method, request, "Failed to change allow statistic", reply))
+        return false;
     cache.setAllowStatistic(allow ? 1 : 0);
     qDebug() << "Change allow statistic:" << allow;
     traceOut(method);
@@ -610,21 +618,9 @@ bool KDDataManager::changeQuestionAnswer(const std::u16string &question,
     KDRequestChangeQuestionAnswer request;
     request.setQuestion(question);
     request.setAnswer(answer);
-    recordMessage(request, 0, 0);
-    std::vector<char> bytes;
-    if (sendOnce(method, request, bytes) != Sent::Replied)
-        return false;
-    if (isRefusal(bytes)) {
-        KDReplyTrueFalse refusal;
-        refusal.fromByteArray(bytes.data(), uint32_t(bytes.size()));
-        recordMessage(refusal, 0, 0);
-        KDLogLine::info() << "Failed to change question and answer";
-        traceOut(method);
-        return false;
-    }
     KDReplyAnswer reply;
-    reply.fromByteArray(bytes.data(), uint32_t(bytes.size()));
-    recordMessage(reply, 0, 0);
+    if (!sendForAnswer(method, request, "Failed to change question and answer", reply))
+        return false;
     cache.setQuestion(question);
     cache.setAnswerHash(reply.getAnswerHash());
     cache.setAnswerHash256(reply.getAnswerHash256());

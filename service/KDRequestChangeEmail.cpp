@@ -18,12 +18,9 @@ int KDRequestChangeEmail::fromByteArray(const char *data, uint32_t count)
     const int result = startParse(data, count, r);
     if (result != PARSE_OK)
         return result;
-    if (!r.has(4))
+    std::u16string readEmail;
+    if (!r.sizedUnits(readEmail))
         return PARSE_TOO_SHORT;
-    const uint32_t emailBytes = r.u32();
-    if (!r.has(emailBytes))
-        return PARSE_TOO_SHORT;
-    std::u16string readEmail = r.units(emailBytes);
     email = std::move(readEmail);
     return PARSE_OK;
 }

@@ -24,18 +24,12 @@ int KDRequestChangePassword::fromByteArray(const char *data, uint32_t count)
     if (!r.has(4))
         return PARSE_TOO_SHORT;
     const int32_t readUserId = r.i32();
-    if (!r.has(4))
+    std::u16string readOldPassword;
+    if (!r.sizedUnits(readOldPassword))
         return PARSE_TOO_SHORT;
-    const uint32_t oldPasswordBytes = r.u32();
-    if (!r.has(oldPasswordBytes))
+    std::u16string readPassword;
+    if (!r.sizedUnits(readPassword))
         return PARSE_TOO_SHORT;
-    std::u16string readOldPassword = r.units(oldPasswordBytes);
-    if (!r.has(4))
-        return PARSE_TOO_SHORT;
-    const uint32_t passwordBytes = r.u32();
-    if (!r.has(passwordBytes))
-        return PARSE_TOO_SHORT;
-    std::u16string readPassword = r.units(passwordBytes);
     userId = readUserId;
     oldPassword = std::move(readOldPassword);
     password = std::move(readPassword);

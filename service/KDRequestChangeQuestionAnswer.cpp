@@ -20,18 +20,12 @@ int KDRequestChangeQuestionAnswer::fromByteArray(const char *data, uint32_t coun
     const int result = startParse(data, count, r);
     if (result != PARSE_OK)
         return result;
-    if (!r.has(4))
+    std::u16string readQuestion;
+    if (!r.sizedUnits(readQuestion))
         return PARSE_TOO_SHORT;
-    const uint32_t questionBytes = r.u32();
-    if (!r.has(questionBytes))
+    std::u16string readAnswer;
+    if (!r.sizedUnits(readAnswer))
         return PARSE_TOO_SHORT;
-    std::u16string readQuestion = r.units(questionBytes);
-    if (!r.has(4))
-        return PARSE_TOO_SHORT;
-    const uint32_t answerBytes = r.u32();
-    if (!r.has(answerBytes))
-        return PARSE_TOO_SHORT;
-    std::u16string readAnswer = r.units(answerBytes);
     question = std::move(readQuestion);
     answer = std::move(readAnswer);
     return PARSE_OK;

@@ -22,12 +22,9 @@ int KDRequestChangeUserName::fromByteArray(const char *data, uint32_t count)
     if (!r.has(4))
         return PARSE_TOO_SHORT;
     const int32_t readUserId = r.i32();
-    if (!r.has(4))
+    std::u16string readName;
+    if (!r.sizedUnits(readName))
         return PARSE_TOO_SHORT;
-    const uint32_t nameBytes = r.u32();
-    if (!r.has(nameBytes))
-        return PARSE_TOO_SHORT;
-    std::u16string readName = r.units(nameBytes);
     userId = readUserId;
     name = std::move(readName);
     return PARSE_OK;

@@ -116,6 +116,18 @@ public:
         for (size_t i = 0; i < count; ++i)
             to[i] = data[position++];
     }
+    // A u32 byte count followed by that many bytes of UTF-16LE text; false,
+    // with nothing read into `text`, when either is cut short.
+    bool sizedUnits(std::u16string &text)
+    {
+        if (!has(4))
+            return false;
+        const uint32_t byteCount = u32();
+        if (!has(byteCount))
+            return false;
+        text = units(byteCount);
+        return true;
+    }
     // byteCount bytes as UTF-16LE units; an odd last byte is passed over.
     std::u16string units(uint64_t byteCount)
     {
