@@ -119,11 +119,6 @@ void Ui_KDLoginForm::resetFieldStyle()
 
 namespace KD {
 
-QString paletteText(int index)
-{
-    return QString::fromStdString(KDColor::instance().color(index));
-}
-
 void styleLoginForm(Ui_KDLoginForm *ui, QDialog *dialog)
 {
     const QString tips = KDHelper::instance()->getToolTipStyleSheet();

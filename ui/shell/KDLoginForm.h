@@ -3,6 +3,8 @@
 // button and error frame, the forgotten-password link and OK.
 #pragma once
 
+#include "KDStyle.h"
+
 #include <QString>
 
 class KDLineEdit;
@@ -33,8 +35,6 @@ struct Ui_KDLoginForm
 };
 
 namespace KD {
-// A palette colour as style-sheet text.
-QString paletteText(int index);
 // Applies the look both log-in dialogs share once the form is built: the
 // buttons' images and colours, the error text and frame, the title bar.
 void styleLoginForm(Ui_KDLoginForm *ui, QDialog *dialog);
