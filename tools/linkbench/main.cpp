@@ -225,15 +225,20 @@ void printTable(const Options &options, const std::vector<Row> &rows)
                     row.product.p90, row.echo.median, row.echo.p10, row.echo.p90, ratio);
     }
     if (!options.quiet) {
+        // A round trip carries two messages, so the echo of the exchanges in
+        // turn is read against both "per exchange" and "per message".
         const Row &road = rows.back();
+        const double exchanges = double(road.exchanges.size());
+        const double perExchange = road.echo.median / exchanges;
         std::printf("\nproduct: through KDDataManager, as the program calls it; echo: the same "
                     "request and reply bytes\non a raw loopback connection (TCP_NODELAY), reply "
                     "packages written one by one.\n%s: importData() and getAllCategory(), the "
-                    "program's start-up; its echo is the\n%zu exchanges in turn (echo round trip "
-                    "x messages); per exchange: product %.1f, echo %.1f.\n",
-                    road.name.c_str(), road.exchanges.size(),
-                    road.product.median / double(road.exchanges.size()),
-                    road.echo.median / double(road.exchanges.size()));
+                    "program's start-up; its echo is the\nsame %zu exchanges in turn. Per "
+                    "exchange: product %.1f, echo round trip %.1f;\necho round trip x %zu "
+                    "messages: %.1f, ratio %.1f.\n",
+                    road.name.c_str(), road.exchanges.size(), road.product.median / exchanges,
+                    perExchange, 2 * road.exchanges.size(), 2 * road.echo.median,
+                    road.product.median / (2 * road.echo.median));
     }
 }
 
