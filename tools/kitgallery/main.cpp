@@ -25,11 +25,11 @@
 #include "KDScreenProgress.h"
 #include "KDTitleBar.h"
 #include "KDURLLine.h"
+#include "KdToolRoot.h"
 #include "TabButton.h"
 #include "TipsDialog.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QListWidget>
@@ -406,14 +406,9 @@ QWidget *thirdPage()
 
 int main(int argc, char **argv)
 {
-    // A platform root of the gallery's own, set before anything reads it:
-    // the widgets log and read state there, never in the user's.
     const QTemporaryDir root;
-    if (!root.isValid()) {
-        std::fprintf(stderr, "kitgallery: cannot make a temporary folder\n");
+    if (!kdtool::useOwnRoot(root, "kitgallery"))
         return 1;
-    }
-    qputenv("KD_PLATFORM_ROOT", QFile::encodeName(root.path()));
     QApplication app(argc, argv);
     registerResources();
     KDLanguage::getInstance()->language = QStringLiteral("French");
