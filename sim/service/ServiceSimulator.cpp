@@ -12,11 +12,13 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPointer>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -24,6 +26,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
+#include <csignal>
 #include <deque>
 #include <map>
 #include <mutex>
@@ -573,6 +577,37 @@ void ServiceSimulator::stop()
     core->running = false;
     if (options.publishService)
         core->publish(kdwin::SERVICE_STOPPED);
+}
+
+qint64 ServiceSimulator::liveRecordedSimulator(const QString &root)
+{
+    QFile record(root + QStringLiteral("/services/") + kServiceName + QStringLiteral(".json"));
+    if (!record.open(QIODevice::ReadOnly))
+        return 0;
+    const QJsonValue value = QJsonDocument::fromJson(record.read(4096)).object().value("pid");
+    const qint64 pid = value.isDouble() ? qint64(value.toDouble()) : 0;
+    if (pid <= 0 || pid > 0x7FFFFFFF || pid == QCoreApplication::applicationPid())
+        return 0;
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return 0;
+    // "pid (name) state ...": an ended process nobody has reaped yet serves nothing.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const int open = text.indexOf('(');
+    const int close = text.lastIndexOf(')');
+    if (open < 0 || close < open || close + 2 >= text.size() || text[close + 2] == 'Z'
+        || text[close + 2] == 'X')
+        return 0;
+    // The executable's own name, read from its link: a rebuild while it runs
+    // leaves the link ending in " (deleted)". The short name in the status
+    // line stands in when the link cannot be read (another user's process).
+    QString name = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    name.remove(QRegularExpression(QStringLiteral(" \\(deleted\\)$")));
+    name = name.isEmpty() ? QString::fromUtf8(text.mid(open + 1, close - open - 1))
+                          : QFileInfo(name).fileName();
+    return name == QLatin1String("kdsim") ? pid : 0;
 }
 
 bool ServiceSimulator::isRunning() const

@@ -70,6 +70,12 @@ public:
     void stop();
     bool isRunning() const;
 
+    // The pid of another simulator program ("kdsim") that the service record
+    // under `root` names and that still runs; 0 when there is none. A record
+    // left by a simulator that has ended, or whose pid now belongs to another
+    // program, names none.
+    static qint64 liveRecordedSimulator(const QString &root);
+
     // Thread-safe. The default handler answers 200 {1} to every request
     // except 128 (relays a broadcast of the type it carries) and 139 (nothing).
     void setRequestHandler(RequestHandler handler);

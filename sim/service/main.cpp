@@ -5,6 +5,8 @@
 //         [--request-port P --broadcast-port P]
 // Without a fixture the service holds the seed family of the tests. Lines on
 // the standard input are commands (see SimCommands.h), e.g. "broadcast 507 0 8".
+// Exits with 3, touching nothing, while another kdsim serves the same root: a
+// second one would rewrite the port files under the programs of the first.
 #include "ServiceSimulator.h"
 #include "SimCommands.h"
 #include "SimServiceModel.h"
@@ -93,6 +95,13 @@ int main(int argc, char **argv)
     if (!parser.isSet(root)) {
         std::fprintf(stderr, "kdsim: --root DIR is required\n");
         return 2;
+    }
+    if (const qint64 other = kdsim::ServiceSimulator::liveRecordedSimulator(parser.value(root))) {
+        std::fprintf(stderr,
+                     "kdsim: another simulator (pid %lld) already serves the platform root %s; "
+                     "not starting\n",
+                     static_cast<long long>(other), qPrintable(parser.value(root)));
+        return 3;
     }
 
     kdsim::ServiceSimulator::Options options;

@@ -25,6 +25,7 @@
 #include "KDScreenProgress.h"
 #include "KDTitleBar.h"
 #include "KDURLLine.h"
+#include "KdToolRoot.h"
 #include "TabButton.h"
 #include "TipsDialog.h"
 
@@ -405,6 +406,9 @@ QWidget *thirdPage()
 
 int main(int argc, char **argv)
 {
+    const QTemporaryDir root;
+    if (!kdtool::useOwnRoot(root, "kitgallery"))
+        return 1;
     QApplication app(argc, argv);
     registerResources();
     KDLanguage::getInstance()->language = QStringLiteral("French");
