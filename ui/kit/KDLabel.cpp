@@ -17,8 +17,8 @@ void KDLabel::paintEvent(QPaintEvent *event)
 void KDLabel::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint position = mapFromGlobal(event->globalPos());
-    KD::setOverrideCursorShape(textRect.contains(position) ? Qt::PointingHandCursor
-                                                           : Qt::ArrowCursor);
+    KD::setHoverCursor(this,
+                       textRect.contains(position) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void KDLabel::mousePressEvent(QMouseEvent *event)

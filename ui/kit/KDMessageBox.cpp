@@ -1,6 +1,5 @@
 #include "KDMessageBox.h"
 
-#include "KDCursor.h"
 #include "KDLanguage.h"
 #include "KDPushButton.h"
 #include "KDTitleBar.h"
@@ -113,7 +112,7 @@ KDMessageBox::KDMessageBox(QWidget *parent)
 
     ui->frameTitle->setParentWindow(this);
     ui->frameTitle->setMovable(true);
-    connect(ui->frameTitle, &KDTitleBar::closed, this, &KDMessageBox::on_pushButtonClose_clicked);
+    connect(ui->frameTitle, &KDTitleBar::closed, this, &KDMessageBox::titleBarClosed);
     ui->frameTitle->setWidth(width() - 2);
     ui->labelMain->setGeometry(10, 50, width() - 20, 80);
     updateLayout();
@@ -121,9 +120,6 @@ KDMessageBox::KDMessageBox(QWidget *parent)
 
 KDMessageBox::~KDMessageBox()
 {
-    // The buttons leave a pointing hand behind when the box closes under the
-    // pointer.
-    KD::setOverrideCursorShape(Qt::ArrowCursor);
     delete ui;
 }
 
@@ -211,7 +207,7 @@ void KDMessageBox::on_pushButtonCancel_clicked()
     close();
 }
 
-void KDMessageBox::on_pushButtonClose_clicked()
+void KDMessageBox::titleBarClosed()
 {
     result = Cancel;
     close();

@@ -119,6 +119,7 @@ TipsDialog::TipsDialog(QWidget *parent)
     ui->btIgnore->setCursor(Qt::PointingHandCursor);
     ui->frameTitle->setParentWindow(this);
     ui->frameTitle->setMovable(true);
+    // The title bar's close button reaches the dialog through `closed` only.
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QDialog::close);
     ui->frameTitle->setWidth(width() - 2);
 }
@@ -221,11 +222,6 @@ void TipsDialog::on_radioButton_3_clicked()
 }
 
 void TipsDialog::on_btIgnore_clicked()
-{
-    close();
-}
-
-void TipsDialog::on_pushButtonClose_clicked()
 {
     close();
 }

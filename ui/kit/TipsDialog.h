@@ -40,7 +40,6 @@ private slots:
     void on_radioButton_2_clicked();
     void on_radioButton_3_clicked();
     void on_btIgnore_clicked();
-    void on_pushButtonClose_clicked();
 
 private:
     int pageCount() const;
