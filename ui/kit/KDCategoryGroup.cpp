@@ -1,5 +1,7 @@
 #include "KDCategoryGroup.h"
 
+#include "KDStyle.h"
+
 #include "KDButtonToggle.h"
 #include "KDCategoryItem.h"
 #include "KDHelper.h"
@@ -75,11 +77,6 @@ namespace {
 constexpr int kRowHeight = 16;
 constexpr int kRowWidth = 585;
 
-QString paletteColor(int index)
-{
-    return QString::fromStdString(KDColor::instance().color(index));
-}
-
 QString stateStyle(const char *image)
 {
     return QStringLiteral("border:none;background-image: url(:/images/") + QLatin1String(image)
@@ -122,10 +119,10 @@ KDCategoryGroup::KDCategoryGroup(QWidget *parent, Qt::WindowFlags flags)
     , currentHeight(40)
     , state(0)
     , categoryId(KD::CategoryID(0))
-    , nameColorAllowed(paletteColor(10))
-    , nameColorBlocked(paletteColor(20))
-    , firstRowColor(paletteColor(10))
-    , secondRowColor(paletteColor(20))
+    , nameColorAllowed(KD::paletteText(10))
+    , nameColorBlocked(KD::paletteText(20))
+    , firstRowColor(KD::paletteText(10))
+    , secondRowColor(KD::paletteText(20))
     , addingRow(false)
 {
     qRegisterMetaType<KD::CategoryID>("KD::CategoryID");
@@ -148,7 +145,7 @@ KDCategoryGroup::KDCategoryGroup(QWidget *parent, Qt::WindowFlags flags)
     setItemColors(KDColor::Color(10), KDColor::Color(20));
 
     QListWidget *list = ui->listWidgetSubCat;
-    const QString hover = paletteColor(17);
+    const QString hover = KD::paletteText(17);
     list->setStyleSheet(
         QStringLiteral("QListWidget#listWidgetSubCat{border:none;}")
         + QStringLiteral("QListWidget#listWidgetSubCat::item:hover{background-color:") + hover
@@ -333,8 +330,8 @@ void KDCategoryGroup::setAllowed(bool value)
 
 void KDCategoryGroup::setNameColors(KDColor::Color allowedColor, KDColor::Color blockedColor)
 {
-    nameColorAllowed = paletteColor(allowedColor);
-    nameColorBlocked = paletteColor(blockedColor);
+    nameColorAllowed = KD::paletteText(allowedColor);
+    nameColorBlocked = KD::paletteText(blockedColor);
     updateNameStyle();
 }
 
@@ -349,8 +346,8 @@ void KDCategoryGroup::updateNameStyle()
 
 void KDCategoryGroup::setItemColors(KDColor::Color first, KDColor::Color second)
 {
-    firstRowColor = paletteColor(first);
-    secondRowColor = paletteColor(second);
+    firstRowColor = KD::paletteText(first);
+    secondRowColor = KD::paletteText(second);
     applyItemColors();
 }
 
@@ -425,9 +422,9 @@ void KDCategoryGroup::showSubCategories()
     expanded = true;
     ui->buttonExpand->setActive(true);
     ui->listWidgetSubCat->show();
-    setStyleSheet(QStringLiteral("QWidget#KDCategoryGroup{background-color:") + paletteColor(8)
+    setStyleSheet(QStringLiteral("QWidget#KDCategoryGroup{background-color:") + KD::paletteText(8)
                   + QStringLiteral(";") + QStringLiteral("border-top: 1px solid;")
-                  + QStringLiteral("border-top-color:") + paletteColor(20) + QStringLiteral(";}")
+                  + QStringLiteral("border-top-color:") + KD::paletteText(20) + QStringLiteral(";}")
                   + fixedRules());
     currentHeight = ui->frameCategory->height() + ui->listWidgetSubCat->height();
     resize(ui->frameCategory->width(), currentHeight);
@@ -441,7 +438,7 @@ void KDCategoryGroup::hideSubCategories()
     ui->listWidgetSubCat->hide();
     setStyleSheet(QStringLiteral("QWidget#KDCategoryGroup{background-color:transparent;")
                   + QStringLiteral("border-top: 1px solid;") + QStringLiteral("border-top-color:")
-                  + paletteColor(20) + QStringLiteral(";}") + fixedRules());
+                  + KD::paletteText(20) + QStringLiteral(";}") + fixedRules());
     currentHeight = ui->frameCategory->height();
     resize(ui->frameCategory->width(), currentHeight);
     emit subCategoriesHidden(categoryId);

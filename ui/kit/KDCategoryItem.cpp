@@ -1,7 +1,8 @@
 #include "KDCategoryItem.h"
 
+#include "KDStyle.h"
+
 #include "KDButtonToggle.h"
-#include "KDColor.h"
 #include "KDHelper.h"
 
 #include <QFontMetrics>
@@ -41,11 +42,6 @@ struct Ui_KDCategoryItem
 
 namespace {
 
-QString paletteColor(int index)
-{
-    return QString::fromStdString(KDColor::instance().color(index));
-}
-
 } // namespace
 
 QString KD::shortCategoryName(const QString &name, const QFont &font, int width)
@@ -69,8 +65,8 @@ KDCategoryItem::KDCategoryItem(QWidget *parent, Qt::WindowFlags flags)
     connect(ui->pushButtonToggle, &KDButtonToggle::actived, this, &KDCategoryItem::toggleActive);
     connect(ui->pushButtonToggle, &KDButtonToggle::inactived, this,
             &KDCategoryItem::toggleInactive);
-    allowedColor = paletteColor(9);
-    blockedColor = paletteColor(20);
+    allowedColor = KD::paletteText(9);
+    blockedColor = KD::paletteText(20);
 }
 
 KDCategoryItem::~KDCategoryItem()

@@ -1,6 +1,7 @@
 #include "KDNotificationPopUp.h"
 
-#include "KDColor.h"
+#include "KDStyle.h"
+
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDNotificationItem.h"
@@ -104,11 +105,6 @@ const QString &windowStyleTemplate()
     return text;
 }
 
-QString paletteColor(int index)
-{
-    return QString::fromStdString(KDColor::instance().color(index));
-}
-
 } // namespace
 
 KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
@@ -130,7 +126,7 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
     placeAtCorner();
     setupLanguage(this, children());
 
-    const QString hover = paletteColor(11);
+    const QString hover = KD::paletteText(11);
     ui->listWidgetText->setStyleSheet(
         QStringLiteral("QListWidget#listWidgetText{border:none;}")
         + QStringLiteral("QListWidget#listWidgetText::item:hover{background:") + hover
@@ -152,7 +148,7 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
 
     ui->pushButtonLink->setStyleSheet(
         QStringLiteral("QPushButton#pushButtonLink{text-decoration:underline; color:")
-        + paletteColor(14) + QStringLiteral(";}"));
+        + KD::paletteText(14) + QStringLiteral(";}"));
     ui->pushButtonLink->hide();
     ui->labelWelcome->hide();
     ui->labelLink->hide();
@@ -233,8 +229,8 @@ void KDNotificationPopUp::showPopUpNewVersion(bool showLink, const std::u16strin
         QStringLiteral("<div style=\"font-weight:bold;text-align:center;font-size:14px\">")
         + QStringLiteral("Une mise à jour est disponible") + QStringLiteral("</div>"));
     ui->labelLink->setStyleSheet(
-        QStringLiteral("QPushButton#labelLink{text-decoration:underline; color:") + paletteColor(14)
-        + QStringLiteral(";}"));
+        QStringLiteral("QPushButton#labelLink{text-decoration:underline; color:")
+        + KD::paletteText(14) + QStringLiteral(";}"));
     ui->labelLink->setText(QStringLiteral("en savoir plus"));
     ui->labelLink->setVisible(showLink);
     ui->labelWelcome->show();

@@ -1,6 +1,7 @@
 #include "KDURLLine.h"
 
-#include "KDColor.h"
+#include "KDStyle.h"
+
 #include "KDPushButton.h"
 
 #include <QKeyEvent>
@@ -42,17 +43,13 @@ struct Ui_KDURLLine
 
 namespace {
 
-QString paletteColor(int index)
-{
-    return QString::fromStdString(KDColor::instance().color(index));
-}
-
 QString fieldStyle(int background)
 {
     return QStringLiteral("QLineEdit#lineEditText{border:none;}")
-           + QStringLiteral("QLineEdit#lineEditText{background-color:") + paletteColor(background)
-           + QStringLiteral(";}") + QStringLiteral("QLineEdit#lineEditText{color:")
-           + paletteColor(10) + QStringLiteral(";}");
+           + QStringLiteral("QLineEdit#lineEditText{background-color:")
+           + KD::paletteText(background) + QStringLiteral(";}")
+           + QStringLiteral("QLineEdit#lineEditText{color:") + KD::paletteText(10)
+           + QStringLiteral(";}");
 }
 
 QString buttonStyle(const char *button, const char *image)
@@ -106,7 +103,7 @@ void KDURLLine::setSelected(bool value)
     selected = value;
     if (value) {
         ui->lineEditText->setStyleSheet(fieldStyle(17));
-        setStyleSheet(QStringLiteral("QWidget#KDURLLine{background-color:") + paletteColor(17)
+        setStyleSheet(QStringLiteral("QWidget#KDURLLine{background-color:") + KD::paletteText(17)
                       + QStringLiteral(";}"));
         for (KDPushButton *button : {ui->pushButtonEdit, ui->pushButtonDelete}) {
             button->show();
@@ -157,8 +154,8 @@ void KDURLLine::on_lineEditText_returnPressed()
 void KDURLLine::switchEditMode()
 {
     const QString base = QStringLiteral("QLineEdit#lineEditText{background-color:")
-                         + paletteColor(13) + QStringLiteral(";}")
-                         + QStringLiteral("QLineEdit#lineEditText{color:") + paletteColor(10)
+                         + KD::paletteText(13) + QStringLiteral(";}")
+                         + QStringLiteral("QLineEdit#lineEditText{color:") + KD::paletteText(10)
                          + QStringLiteral(";}");
     QString style;
     bool changed = false;
