@@ -1,6 +1,5 @@
 #include "KDCategoryGroup.h"
-
-#include "KDStyle.h"
+#include "ui_KDCategoryGroup.h"
 
 #include "KDButtonToggle.h"
 #include "KDCategoryItem.h"
@@ -8,69 +7,13 @@
 #include "KDLabelImage.h"
 #include "KDLogLine.h"
 #include "KDPushButton.h"
+#include "KDStyle.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
 #include <map>
-
-struct Ui_KDCategoryGroup
-{
-    QFrame *frameCategory;
-    KDLabelImage *labelImage;
-    QLabel *labelName;
-    KDButtonToggle *buttonExpand;
-    KDPushButton *buttonState;
-    QListWidget *listWidgetSubCat;
-
-    void setupUi(QFrame *group)
-    {
-        if (group->objectName().isEmpty())
-            group->setObjectName(QStringLiteral("KDCategoryGroup"));
-        group->resize(640, 150);
-        const QString childStyle = QStringLiteral("border:none;\nbackground-color:transparent;");
-
-        frameCategory = new QFrame(group);
-        frameCategory->setObjectName(QStringLiteral("frameCategory"));
-        frameCategory->setGeometry(0, 1, 640, 30);
-        frameCategory->setStyleSheet(childStyle);
-        frameCategory->setFrameShape(QFrame::StyledPanel);
-        frameCategory->setFrameShadow(QFrame::Raised);
-
-        labelImage = new KDLabelImage(frameCategory);
-        labelImage->setObjectName(QStringLiteral("labelImage"));
-        labelImage->setGeometry(10, 5, 20, 20);
-        labelImage->setStyleSheet(childStyle);
-
-        labelName = new QLabel(frameCategory);
-        labelName->setObjectName(QStringLiteral("labelName"));
-        labelName->setGeometry(50, 5, 140, 20);
-        QFont nameFont(QStringLiteral("Arial"), 9);
-        nameFont.setBold(true);
-        nameFont.setWeight(75);
-        labelName->setFont(nameFont);
-        labelName->setStyleSheet(childStyle);
-
-        buttonExpand = new KDButtonToggle(frameCategory);
-        buttonExpand->setObjectName(QStringLiteral("buttonExpand"));
-        buttonExpand->setGeometry(200, 5, 20, 20);
-        buttonExpand->setStyleSheet(childStyle);
-
-        buttonState = new KDPushButton(frameCategory);
-        buttonState->setObjectName(QStringLiteral("buttonState"));
-        buttonState->setGeometry(540, 5, 100, 20);
-        buttonState->setFlat(true);
-        buttonState->setStyleSheet(childStyle);
-
-        listWidgetSubCat = new QListWidget(group);
-        listWidgetSubCat->setObjectName(QStringLiteral("listWidgetSubCat"));
-        listWidgetSubCat->setGeometry(50, 30, 590, 120);
-        listWidgetSubCat->setStyleSheet(childStyle);
-        listWidgetSubCat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        listWidgetSubCat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-};
 
 namespace {
 

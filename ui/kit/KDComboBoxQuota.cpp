@@ -1,8 +1,7 @@
 #include "KDComboBoxQuota.h"
 
-#include "KDStyle.h"
-
 #include "KDLanguage.h"
+#include "KDStyle.h"
 
 namespace {
 

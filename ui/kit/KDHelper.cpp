@@ -1,10 +1,9 @@
 #include "KDHelper.h"
 
-#include "KDStyle.h"
-
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDMessageBox.h"
+#include "KDStyle.h"
 
 #include <QDebug>
 #include <QFontMetrics>

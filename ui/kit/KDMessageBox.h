@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-struct Ui_KDMessageBox;
+class Ui_KDMessageBox;
 
 class KDMessageBox : public QDialog
 {

@@ -1,11 +1,11 @@
 #include "KDNotificationPopUp.h"
-
-#include "KDStyle.h"
+#include "ui_KDNotificationPopUp.h"
 
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDNotificationItem.h"
 #include "KDPushButton.h"
+#include "KDStyle.h"
 #include "KDTitleBar.h"
 
 #include <QDebug>
@@ -17,79 +17,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
-
-struct Ui_KDNotificationPopUp
-{
-    QFrame *frameBorderOutside;
-    KDTitleBar *frameTitle;
-    QListWidget *listWidgetText;
-    KDPushButton *pushButtonLink;
-    QLabel *labelWelcome;
-    KDPushButton *labelLink;
-
-    void setupUi(QWidget *popUp)
-    {
-        if (popUp->objectName().isEmpty())
-            popUp->setObjectName(QStringLiteral("KDNotificationPopUp"));
-        popUp->resize(280, 160);
-        const QFont font(QStringLiteral("Arial"), 10);
-
-        // Created bottom to top.
-        frameBorderOutside = new QFrame(popUp);
-        frameBorderOutside->setObjectName(QStringLiteral("frameBorderOutside"));
-        frameBorderOutside->setGeometry(0, 0, 280, 160);
-        frameBorderOutside->setStyleSheet(
-            QStringLiteral("border: 1px solid rgb(206, 206, 206);\nbackground-color:transparent;"));
-        frameBorderOutside->setFrameShape(QFrame::StyledPanel);
-        frameBorderOutside->setFrameShadow(QFrame::Raised);
-
-        frameTitle = new KDTitleBar(popUp);
-        frameTitle->setObjectName(QStringLiteral("frameTitle"));
-        frameTitle->setGeometry(1, 1, 278, 25);
-        frameTitle->setStyleSheet(
-            QStringLiteral("background-color: rgb(245, 245, 245);\ncolor: rgb(0, 0, 0);"));
-        frameTitle->setFrameShape(QFrame::StyledPanel);
-        frameTitle->setFrameShadow(QFrame::Raised);
-
-        listWidgetText = new QListWidget(popUp);
-        listWidgetText->setObjectName(QStringLiteral("listWidgetText"));
-        listWidgetText->setGeometry(8, 40, 260, 110);
-        listWidgetText->setFont(font);
-        listWidgetText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-        pushButtonLink = new KDPushButton(popUp);
-        pushButtonLink->setObjectName(QStringLiteral("pushButtonLink"));
-        pushButtonLink->setGeometry(30, 120, 220, 25);
-        pushButtonLink->setFont(font);
-        pushButtonLink->setCursor(Qt::ClosedHandCursor);
-        pushButtonLink->setFlat(true);
-        pushButtonLink->hide();
-
-        labelWelcome = new QLabel(popUp);
-        labelWelcome->setObjectName(QStringLiteral("labelWelcome"));
-        labelWelcome->setGeometry(10, 35, 260, 41);
-        QFont bold = font;
-        bold.setBold(true);
-        labelWelcome->setFont(bold);
-        labelWelcome->setLayoutDirection(Qt::LeftToRight);
-        labelWelcome->setAlignment(Qt::AlignCenter);
-        labelWelcome->setWordWrap(true);
-        labelWelcome->hide();
-
-        labelLink = new KDPushButton(popUp);
-        labelLink->setObjectName(QStringLiteral("labelLink"));
-        labelLink->setGeometry(40, 120, 200, 23);
-        QFont underlined = font;
-        underlined.setUnderline(true);
-        labelLink->setFont(underlined);
-        labelLink->setCursor(Qt::OpenHandCursor);
-        labelLink->setStyleSheet(QStringLiteral("color:orange"));
-        labelLink->setFlat(true);
-        labelLink->hide();
-
-        QMetaObject::connectSlotsByName(popUp);
-    }
-};
 
 namespace {
 

@@ -1,45 +1,11 @@
 #include "KDURLLine.h"
-
-#include "KDStyle.h"
+#include "ui_KDURLLine.h"
 
 #include "KDPushButton.h"
+#include "KDStyle.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMetaObject>
-
-struct Ui_KDURLLine
-{
-    KDPushButton *pushButtonDelete;
-    KDPushButton *pushButtonEdit;
-    QLineEdit *lineEditText;
-
-    void setupUi(QWidget *line)
-    {
-        if (line->objectName().isEmpty())
-            line->setObjectName(QStringLiteral("KDURLLine"));
-        line->resize(630, 20);
-
-        pushButtonDelete = new KDPushButton(line);
-        pushButtonDelete->setObjectName(QStringLiteral("pushButtonDelete"));
-        pushButtonDelete->setGeometry(610, 2, 16, 16);
-        pushButtonDelete->setFont(QFont(QStringLiteral("Arial")));
-        pushButtonDelete->setFlat(true);
-
-        pushButtonEdit = new KDPushButton(line);
-        pushButtonEdit->setObjectName(QStringLiteral("pushButtonEdit"));
-        pushButtonEdit->setGeometry(592, 2, 16, 16);
-        pushButtonEdit->setFont(QFont(QStringLiteral("Arial"), 8));
-        pushButtonEdit->setFlat(true);
-
-        lineEditText = new QLineEdit(line);
-        lineEditText->setObjectName(QStringLiteral("lineEditText"));
-        lineEditText->setGeometry(2, 2, 590, 17);
-        lineEditText->setStyleSheet(QStringLiteral("border:none;"));
-
-        QMetaObject::connectSlotsByName(line);
-    }
-};
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-struct Ui_TipsDialog;
+class Ui_TipsDialog;
 
 class TipsDialog : public QDialog
 {
