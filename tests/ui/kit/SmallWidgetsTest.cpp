@@ -127,11 +127,17 @@ TEST_F(SmallWidgetsTest, LabelReportsEveryPressAndAHandOnlyOverItsText)
         {QPoint(text.width() + 1, 2), Qt::ArrowCursor},
         {beyond, Qt::ArrowCursor},
     };
-    for (const auto &move : moves) {
-        QMouseEvent event(QEvent::MouseMove, move.at, label->mapToGlobal(move.at), Qt::NoButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(label, &event);
-        EXPECT_EQ(label->cursor().shape(), move.shape) << move.at.x() << "," << move.at.y();
+    // Hovered as well as dragged over.
+    EXPECT_TRUE(label->hasMouseTracking());
+    for (const Qt::MouseButtons held :
+         {Qt::MouseButtons(Qt::NoButton), Qt::MouseButtons(Qt::LeftButton)}) {
+        for (const auto &move : moves) {
+            QMouseEvent event(QEvent::MouseMove, move.at, label->mapToGlobal(move.at), Qt::NoButton,
+                              held, Qt::NoModifier);
+            QApplication::sendEvent(label, &event);
+            EXPECT_EQ(label->cursor().shape(), move.shape)
+                << move.at.x() << "," << move.at.y() << " buttons " << held;
+        }
     }
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
