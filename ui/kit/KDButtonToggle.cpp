@@ -2,6 +2,7 @@
 
 #include "KDCursor.h"
 
+#include <QEvent>
 #include <QPixmap>
 
 namespace {
@@ -29,6 +30,7 @@ QString fillTemplate(const QString &image, const QString &disabledImage)
 
 KDButtonToggle::KDButtonToggle(QWidget *parent) : QPushButton(parent), active(true)
 {
+    updateCursor();
     connect(this, &QPushButton::clicked, this, &KDButtonToggle::toggleButtonClick);
 }
 
@@ -83,16 +85,16 @@ void KDButtonToggle::applyState(bool value)
         emit inactived();
 }
 
-void KDButtonToggle::enterEvent(QEvent *event)
+void KDButtonToggle::updateCursor()
 {
-    KD::setOverrideCursorShape(isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    QPushButton::enterEvent(event);
+    KD::setHoverCursor(this, isEnabled() ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
-void KDButtonToggle::leaveEvent(QEvent *event)
+void KDButtonToggle::changeEvent(QEvent *event)
 {
-    KD::setOverrideCursorShape(Qt::ArrowCursor);
-    QPushButton::leaveEvent(event);
+    if (event->type() == QEvent::EnabledChange)
+        updateCursor();
+    QPushButton::changeEvent(event);
 }
 
 void KDButtonToggle::showEvent(QShowEvent *event)

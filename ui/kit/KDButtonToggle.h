@@ -29,8 +29,7 @@ signals:
     void inactived();
 
 protected:
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private slots:
@@ -38,6 +37,8 @@ private slots:
 
 private:
     void applyState(bool value);
+    // The hand while the toggle can be clicked, the arrow while disabled.
+    void updateCursor();
 
     bool active;
     QString activeImage;

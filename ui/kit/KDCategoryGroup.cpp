@@ -1,4 +1,5 @@
 #include "KDCategoryGroup.h"
+#include "ui_KDCategoryGroup.h"
 
 #include "KDButtonToggle.h"
 #include "KDCategoryItem.h"
@@ -6,6 +7,7 @@
 #include "KDLabelImage.h"
 #include "KDLogLine.h"
 #include "KDPushButton.h"
+#include "KDStyle.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -13,72 +15,10 @@
 #include <QScrollBar>
 #include <map>
 
-struct Ui_KDCategoryGroup
-{
-    QFrame *frameCategory;
-    KDLabelImage *labelImage;
-    QLabel *labelName;
-    KDButtonToggle *buttonExpand;
-    KDPushButton *buttonState;
-    QListWidget *listWidgetSubCat;
-
-    void setupUi(QFrame *group)
-    {
-        if (group->objectName().isEmpty())
-            group->setObjectName(QStringLiteral("KDCategoryGroup"));
-        group->resize(640, 150);
-        const QString childStyle = QStringLiteral("border:none;\nbackground-color:transparent;");
-
-        frameCategory = new QFrame(group);
-        frameCategory->setObjectName(QStringLiteral("frameCategory"));
-        frameCategory->setGeometry(0, 1, 640, 30);
-        frameCategory->setStyleSheet(childStyle);
-        frameCategory->setFrameShape(QFrame::StyledPanel);
-        frameCategory->setFrameShadow(QFrame::Raised);
-
-        labelImage = new KDLabelImage(frameCategory);
-        labelImage->setObjectName(QStringLiteral("labelImage"));
-        labelImage->setGeometry(10, 5, 20, 20);
-        labelImage->setStyleSheet(childStyle);
-
-        labelName = new QLabel(frameCategory);
-        labelName->setObjectName(QStringLiteral("labelName"));
-        labelName->setGeometry(50, 5, 140, 20);
-        QFont nameFont(QStringLiteral("Arial"), 9);
-        nameFont.setBold(true);
-        nameFont.setWeight(75);
-        labelName->setFont(nameFont);
-        labelName->setStyleSheet(childStyle);
-
-        buttonExpand = new KDButtonToggle(frameCategory);
-        buttonExpand->setObjectName(QStringLiteral("buttonExpand"));
-        buttonExpand->setGeometry(200, 5, 20, 20);
-        buttonExpand->setStyleSheet(childStyle);
-
-        buttonState = new KDPushButton(frameCategory);
-        buttonState->setObjectName(QStringLiteral("buttonState"));
-        buttonState->setGeometry(540, 5, 100, 20);
-        buttonState->setFlat(true);
-        buttonState->setStyleSheet(childStyle);
-
-        listWidgetSubCat = new QListWidget(group);
-        listWidgetSubCat->setObjectName(QStringLiteral("listWidgetSubCat"));
-        listWidgetSubCat->setGeometry(50, 30, 590, 120);
-        listWidgetSubCat->setStyleSheet(childStyle);
-        listWidgetSubCat->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        listWidgetSubCat->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    }
-};
-
 namespace {
 
 constexpr int kRowHeight = 16;
 constexpr int kRowWidth = 585;
-
-QString paletteColor(int index)
-{
-    return QString::fromStdString(KDColor::instance().color(index));
-}
 
 QString stateStyle(const char *image)
 {
@@ -122,10 +62,10 @@ KDCategoryGroup::KDCategoryGroup(QWidget *parent, Qt::WindowFlags flags)
     , currentHeight(40)
     , state(0)
     , categoryId(KD::CategoryID(0))
-    , nameColorAllowed(paletteColor(10))
-    , nameColorBlocked(paletteColor(20))
-    , firstRowColor(paletteColor(10))
-    , secondRowColor(paletteColor(20))
+    , nameColorAllowed(KD::paletteText(10))
+    , nameColorBlocked(KD::paletteText(20))
+    , firstRowColor(KD::paletteText(10))
+    , secondRowColor(KD::paletteText(20))
     , addingRow(false)
 {
     qRegisterMetaType<KD::CategoryID>("KD::CategoryID");
@@ -148,7 +88,7 @@ KDCategoryGroup::KDCategoryGroup(QWidget *parent, Qt::WindowFlags flags)
     setItemColors(KDColor::Color(10), KDColor::Color(20));
 
     QListWidget *list = ui->listWidgetSubCat;
-    const QString hover = paletteColor(17);
+    const QString hover = KD::paletteText(17);
     list->setStyleSheet(
         QStringLiteral("QListWidget#listWidgetSubCat{border:none;}")
         + QStringLiteral("QListWidget#listWidgetSubCat::item:hover{background-color:") + hover
@@ -333,8 +273,8 @@ void KDCategoryGroup::setAllowed(bool value)
 
 void KDCategoryGroup::setNameColors(KDColor::Color allowedColor, KDColor::Color blockedColor)
 {
-    nameColorAllowed = paletteColor(allowedColor);
-    nameColorBlocked = paletteColor(blockedColor);
+    nameColorAllowed = KD::paletteText(allowedColor);
+    nameColorBlocked = KD::paletteText(blockedColor);
     updateNameStyle();
 }
 
@@ -349,8 +289,8 @@ void KDCategoryGroup::updateNameStyle()
 
 void KDCategoryGroup::setItemColors(KDColor::Color first, KDColor::Color second)
 {
-    firstRowColor = paletteColor(first);
-    secondRowColor = paletteColor(second);
+    firstRowColor = KD::paletteText(first);
+    secondRowColor = KD::paletteText(second);
     applyItemColors();
 }
 
@@ -425,9 +365,9 @@ void KDCategoryGroup::showSubCategories()
     expanded = true;
     ui->buttonExpand->setActive(true);
     ui->listWidgetSubCat->show();
-    setStyleSheet(QStringLiteral("QWidget#KDCategoryGroup{background-color:") + paletteColor(8)
+    setStyleSheet(QStringLiteral("QWidget#KDCategoryGroup{background-color:") + KD::paletteText(8)
                   + QStringLiteral(";") + QStringLiteral("border-top: 1px solid;")
-                  + QStringLiteral("border-top-color:") + paletteColor(20) + QStringLiteral(";}")
+                  + QStringLiteral("border-top-color:") + KD::paletteText(20) + QStringLiteral(";}")
                   + fixedRules());
     currentHeight = ui->frameCategory->height() + ui->listWidgetSubCat->height();
     resize(ui->frameCategory->width(), currentHeight);
@@ -441,7 +381,7 @@ void KDCategoryGroup::hideSubCategories()
     ui->listWidgetSubCat->hide();
     setStyleSheet(QStringLiteral("QWidget#KDCategoryGroup{background-color:transparent;")
                   + QStringLiteral("border-top: 1px solid;") + QStringLiteral("border-top-color:")
-                  + paletteColor(20) + QStringLiteral(";}") + fixedRules());
+                  + KD::paletteText(20) + QStringLiteral(";}") + fixedRules());
     currentHeight = ui->frameCategory->height();
     resize(ui->frameCategory->width(), currentHeight);
     emit subCategoriesHidden(categoryId);

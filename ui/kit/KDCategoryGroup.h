@@ -14,7 +14,7 @@
 
 class KDCategoryItem;
 class QScrollBar;
-struct Ui_KDCategoryGroup;
+class Ui_KDCategoryGroup;
 
 class KDCategoryGroup : public QFrame
 {

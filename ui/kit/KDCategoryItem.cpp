@@ -1,52 +1,12 @@
 #include "KDCategoryItem.h"
+#include "ui_KDCategoryItem.h"
 
 #include "KDButtonToggle.h"
-#include "KDColor.h"
 #include "KDHelper.h"
+#include "KDStyle.h"
 
 #include <QFontMetrics>
 #include <QLabel>
-
-struct Ui_KDCategoryItem
-{
-    KDButtonToggle *pushButtonToggle;
-    QLabel *labelName;
-    QLabel *labelDescription;
-
-    void setupUi(QFrame *row)
-    {
-        if (row->objectName().isEmpty())
-            row->setObjectName(QStringLiteral("KDCategoryItem"));
-        row->resize(590, 16);
-        row->setStyleSheet(QStringLiteral("QLabel#labelName{color: rgb(62, 62, 63);}"
-                                          "QLabel#labelDescription{color: rgb(62, 62, 63);}"
-                                          "KDCategoryItem{background-color: transparent;}"));
-
-        pushButtonToggle = new KDButtonToggle(row);
-        pushButtonToggle->setObjectName(QStringLiteral("pushButtonToggle"));
-        pushButtonToggle->setGeometry(490, 2, 80, 11);
-        pushButtonToggle->setFlat(true);
-
-        labelName = new QLabel(row);
-        labelName->setObjectName(QStringLiteral("labelName"));
-        labelName->setGeometry(0, 0, 200, 16);
-        labelName->setFont(QFont(QStringLiteral("Arial")));
-
-        labelDescription = new QLabel(row);
-        labelDescription->setObjectName(QStringLiteral("labelDescription"));
-        labelDescription->setGeometry(230, 0, 240, 16);
-        labelDescription->setFont(QFont(QStringLiteral("Arial")));
-    }
-};
-
-namespace {
-
-QString paletteColor(int index)
-{
-    return QString::fromStdString(KDColor::instance().color(index));
-}
-
-} // namespace
 
 QString KD::shortCategoryName(const QString &name, const QFont &font, int width)
 {
@@ -69,8 +29,8 @@ KDCategoryItem::KDCategoryItem(QWidget *parent, Qt::WindowFlags flags)
     connect(ui->pushButtonToggle, &KDButtonToggle::actived, this, &KDCategoryItem::toggleActive);
     connect(ui->pushButtonToggle, &KDButtonToggle::inactived, this,
             &KDCategoryItem::toggleInactive);
-    allowedColor = paletteColor(9);
-    blockedColor = paletteColor(20);
+    allowedColor = KD::paletteText(9);
+    blockedColor = KD::paletteText(20);
 }
 
 KDCategoryItem::~KDCategoryItem()

@@ -8,7 +8,7 @@
 
 #include <QFrame>
 
-struct Ui_KDCategoryItem;
+class Ui_KDCategoryItem;
 
 class KDCategoryItem : public QFrame
 {

@@ -1,7 +1,7 @@
 #include "KDComboBoxQuota.h"
 
-#include "KDColor.h"
 #include "KDLanguage.h"
+#include "KDStyle.h"
 
 namespace {
 
@@ -53,10 +53,8 @@ void KDComboBoxQuota::setQuota(uint8_t hours)
 void KDComboBoxQuota::resetStyleSheet()
 {
     QString style = styleTemplate();
-    style.replace(QLatin1String("BACKGROUND_COLOR"),
-                  QString::fromStdString(KDColor::instance().color(backgroundColor)));
-    style.replace(QLatin1String("FONT_COLOR"),
-                  QString::fromStdString(KDColor::instance().color(fontColor)));
+    style.replace(QLatin1String("BACKGROUND_COLOR"), KD::paletteText(backgroundColor));
+    style.replace(QLatin1String("FONT_COLOR"), KD::paletteText(fontColor));
     style.replace(QLatin1String("DOWN_ARROW_SOURCE"), downArrowSource);
     setStyleSheet(style);
 }

@@ -1,9 +1,9 @@
 #include "KDHelper.h"
 
-#include "KDColor.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDMessageBox.h"
+#include "KDStyle.h"
 
 #include <QDebug>
 #include <QFontMetrics>
@@ -250,8 +250,6 @@ QString KDHelper::simplifySpaces(const QString &text) const
 
 QString KDHelper::getToolTipStyleSheet() const
 {
-    const KDColor &palette = KDColor::instance();
-    return QStringLiteral("QToolTip{color:") + QString::fromStdString(palette.color(10))
-           + QStringLiteral(";") + QStringLiteral("background-color:")
-           + QString::fromStdString(palette.color(13)) + QStringLiteral(";}");
+    return QStringLiteral("QToolTip{color:") + KD::paletteText(10) + QStringLiteral(";")
+           + QStringLiteral("background-color:") + KD::paletteText(13) + QStringLiteral(";}");
 }

@@ -5,7 +5,12 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 
-KDLabel::KDLabel(QWidget *parent, Qt::WindowFlags flags) : QLabel(parent, flags) {}
+KDLabel::KDLabel(QWidget *parent, Qt::WindowFlags flags) : QLabel(parent, flags)
+{
+    // The hand is the label's own cursor, chosen by where the pointer is: the
+    // label must see the pointer move while no button is held.
+    setMouseTracking(true);
+}
 
 void KDLabel::paintEvent(QPaintEvent *event)
 {
@@ -17,8 +22,8 @@ void KDLabel::paintEvent(QPaintEvent *event)
 void KDLabel::mouseMoveEvent(QMouseEvent *event)
 {
     const QPoint position = mapFromGlobal(event->globalPos());
-    KD::setOverrideCursorShape(textRect.contains(position) ? Qt::PointingHandCursor
-                                                           : Qt::ArrowCursor);
+    KD::setHoverCursor(this,
+                       textRect.contains(position) ? Qt::PointingHandCursor : Qt::ArrowCursor);
 }
 
 void KDLabel::mousePressEvent(QMouseEvent *event)

@@ -2,20 +2,13 @@
 
 #include "KDCursor.h"
 
-KDLabelClick::KDLabelClick(QWidget *parent, Qt::WindowFlags flags) : QLabel(parent, flags) {}
+KDLabelClick::KDLabelClick(QWidget *parent, Qt::WindowFlags flags) : QLabel(parent, flags)
+{
+    // Qt shows no widget cursor over a disabled widget.
+    KD::setHoverCursor(this, Qt::PointingHandCursor);
+}
 
 void KDLabelClick::mousePressEvent(QMouseEvent *)
 {
     emit clicked();
-}
-
-void KDLabelClick::enterEvent(QEvent *)
-{
-    if (isEnabled())
-        KD::setOverrideCursorShape(Qt::PointingHandCursor);
-}
-
-void KDLabelClick::leaveEvent(QEvent *)
-{
-    KD::setOverrideCursorShape(Qt::ArrowCursor);
 }

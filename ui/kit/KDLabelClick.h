@@ -16,6 +16,4 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 };

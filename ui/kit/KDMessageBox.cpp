@@ -1,78 +1,14 @@
 #include "KDMessageBox.h"
+#include "ui_KDMessageBox.h"
 
-#include "KDCursor.h"
 #include "KDLanguage.h"
 #include "KDPushButton.h"
+#include "KDStyle.h"
 #include "KDTitleBar.h"
 
 #include <QFontMetrics>
 #include <QIcon>
 #include <QLabel>
-#include <QMetaObject>
-
-struct Ui_KDMessageBox
-{
-    QFrame *frameBorderOutside;
-    KDTitleBar *frameTitle;
-    QLabel *labelMain;
-    KDPushButton *pushButtonYes;
-    KDPushButton *pushButtonNo;
-    KDPushButton *pushButtonCancel;
-
-    static QFont buttonFont() { return QFont(QStringLiteral("Arial"), 10); }
-
-    static KDPushButton *makeButton(QDialog *box, const char *name)
-    {
-        auto *button = new KDPushButton(box);
-        button->setObjectName(QLatin1String(name));
-        button->setFont(buttonFont());
-        button->setFlat(true);
-        button->setAutoDefault(false);
-        return button;
-    }
-
-    void setupUi(QDialog *box)
-    {
-        if (box->objectName().isEmpty())
-            box->setObjectName(QStringLiteral("KDMessageBox"));
-        box->resize(350, 200);
-        box->setStyleSheet(
-            QStringLiteral("background-color: rgb(0, 0, 0);\ncolor: rgb(255, 255, 255);"));
-
-        frameBorderOutside = new QFrame(box);
-        frameBorderOutside->setObjectName(QStringLiteral("frameBorderOutside"));
-        frameBorderOutside->setGeometry(0, 0, 350, 200);
-        frameBorderOutside->setStyleSheet(QStringLiteral(
-            "background-color: rgb(0, 0, 0);\nborder: 1px solid rgb(206, 206, 206);"));
-        frameBorderOutside->setFrameShape(QFrame::StyledPanel);
-        frameBorderOutside->setFrameShadow(QFrame::Raised);
-
-        frameTitle = new KDTitleBar(box);
-        frameTitle->setObjectName(QStringLiteral("frameTitle"));
-        frameTitle->setGeometry(1, 1, 348, 35);
-        frameTitle->setStyleSheet(
-            QStringLiteral("background-color: rgb(245, 245, 245);\ncolor: rgb(0, 0, 0);"));
-        frameTitle->setFrameShape(QFrame::StyledPanel);
-        frameTitle->setFrameShadow(QFrame::Raised);
-
-        labelMain = new QLabel(box);
-        labelMain->setObjectName(QStringLiteral("labelMain"));
-        labelMain->setGeometry(10, 50, 330, 80);
-        labelMain->setFont(QFont(QStringLiteral("Arial"), 10));
-        labelMain->setScaledContents(true);
-        labelMain->setAlignment(Qt::AlignCenter);
-        labelMain->setWordWrap(true);
-
-        pushButtonYes = makeButton(box, "pushButtonYes");
-        pushButtonYes->setFocusPolicy(Qt::TabFocus);
-        pushButtonYes->setDefault(true);
-        pushButtonNo = makeButton(box, "pushButtonNo");
-        pushButtonCancel = makeButton(box, "pushButtonCancel");
-
-        frameBorderOutside->lower();
-        QMetaObject::connectSlotsByName(box);
-    }
-};
 
 namespace {
 
@@ -113,7 +49,7 @@ KDMessageBox::KDMessageBox(QWidget *parent)
 
     ui->frameTitle->setParentWindow(this);
     ui->frameTitle->setMovable(true);
-    connect(ui->frameTitle, &KDTitleBar::closed, this, &KDMessageBox::on_pushButtonClose_clicked);
+    connect(ui->frameTitle, &KDTitleBar::closed, this, &KDMessageBox::titleBarClosed);
     ui->frameTitle->setWidth(width() - 2);
     ui->labelMain->setGeometry(10, 50, width() - 20, 80);
     updateLayout();
@@ -121,9 +57,6 @@ KDMessageBox::KDMessageBox(QWidget *parent)
 
 KDMessageBox::~KDMessageBox()
 {
-    // The buttons leave a pointing hand behind when the box closes under the
-    // pointer.
-    KD::setOverrideCursorShape(Qt::ArrowCursor);
     delete ui;
 }
 
@@ -179,7 +112,8 @@ void KDMessageBox::updateLayout()
     if (type == 2) {
         ui->pushButtonYes->setText(yesText);
         ui->pushButtonNo->setText(noText);
-        const QFontMetrics metrics(Ui_KDMessageBox::buttonFont());
+        // The buttons' own font, as the form gives it.
+        const QFontMetrics metrics(KD::arialFont(10));
         const int yesWidth = qMax(metrics.horizontalAdvance(yesText) + gap, minimumButtonWidth);
         const int noWidth = qMax(metrics.horizontalAdvance(noText) + gap, minimumButtonWidth);
         const int x = (boxWidth - noWidth - yesWidth - gap) / 2;
@@ -211,7 +145,7 @@ void KDMessageBox::on_pushButtonCancel_clicked()
     close();
 }
 
-void KDMessageBox::on_pushButtonClose_clicked()
+void KDMessageBox::titleBarClosed()
 {
     result = Cancel;
     close();

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-struct Ui_KDMessageBox;
+class Ui_KDMessageBox;
 
 class KDMessageBox : public QDialog
 {
@@ -30,7 +30,9 @@ private slots:
     void on_pushButtonYes_clicked();
     void on_pushButtonNo_clicked();
     void on_pushButtonCancel_clicked();
-    void on_pushButtonClose_clicked();
+    // The title bar's close. Not named after its button: connected by name
+    // as well, it would run twice per click.
+    void titleBarClosed();
 
 private:
     void updateLayout();

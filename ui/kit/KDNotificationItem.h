@@ -4,7 +4,7 @@
 #include <QFont>
 #include <QWidget>
 
-struct Ui_KDNotificationItem;
+class Ui_KDNotificationItem;
 
 class KDNotificationItem : public QWidget
 {

@@ -1,10 +1,11 @@
 #include "KDNotificationPopUp.h"
+#include "ui_KDNotificationPopUp.h"
 
-#include "KDColor.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDNotificationItem.h"
 #include "KDPushButton.h"
+#include "KDStyle.h"
 #include "KDTitleBar.h"
 
 #include <QDebug>
@@ -16,79 +17,6 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
-
-struct Ui_KDNotificationPopUp
-{
-    QFrame *frameBorderOutside;
-    KDTitleBar *frameTitle;
-    QListWidget *listWidgetText;
-    KDPushButton *pushButtonLink;
-    QLabel *labelWelcome;
-    KDPushButton *labelLink;
-
-    void setupUi(QWidget *popUp)
-    {
-        if (popUp->objectName().isEmpty())
-            popUp->setObjectName(QStringLiteral("KDNotificationPopUp"));
-        popUp->resize(280, 160);
-        const QFont font(QStringLiteral("Arial"), 10);
-
-        // Created bottom to top.
-        frameBorderOutside = new QFrame(popUp);
-        frameBorderOutside->setObjectName(QStringLiteral("frameBorderOutside"));
-        frameBorderOutside->setGeometry(0, 0, 280, 160);
-        frameBorderOutside->setStyleSheet(
-            QStringLiteral("border: 1px solid rgb(206, 206, 206);\nbackground-color:transparent;"));
-        frameBorderOutside->setFrameShape(QFrame::StyledPanel);
-        frameBorderOutside->setFrameShadow(QFrame::Raised);
-
-        frameTitle = new KDTitleBar(popUp);
-        frameTitle->setObjectName(QStringLiteral("frameTitle"));
-        frameTitle->setGeometry(1, 1, 278, 25);
-        frameTitle->setStyleSheet(
-            QStringLiteral("background-color: rgb(245, 245, 245);\ncolor: rgb(0, 0, 0);"));
-        frameTitle->setFrameShape(QFrame::StyledPanel);
-        frameTitle->setFrameShadow(QFrame::Raised);
-
-        listWidgetText = new QListWidget(popUp);
-        listWidgetText->setObjectName(QStringLiteral("listWidgetText"));
-        listWidgetText->setGeometry(8, 40, 260, 110);
-        listWidgetText->setFont(font);
-        listWidgetText->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-
-        pushButtonLink = new KDPushButton(popUp);
-        pushButtonLink->setObjectName(QStringLiteral("pushButtonLink"));
-        pushButtonLink->setGeometry(30, 120, 220, 25);
-        pushButtonLink->setFont(font);
-        pushButtonLink->setCursor(Qt::ClosedHandCursor);
-        pushButtonLink->setFlat(true);
-        pushButtonLink->hide();
-
-        labelWelcome = new QLabel(popUp);
-        labelWelcome->setObjectName(QStringLiteral("labelWelcome"));
-        labelWelcome->setGeometry(10, 35, 260, 41);
-        QFont bold = font;
-        bold.setBold(true);
-        labelWelcome->setFont(bold);
-        labelWelcome->setLayoutDirection(Qt::LeftToRight);
-        labelWelcome->setAlignment(Qt::AlignCenter);
-        labelWelcome->setWordWrap(true);
-        labelWelcome->hide();
-
-        labelLink = new KDPushButton(popUp);
-        labelLink->setObjectName(QStringLiteral("labelLink"));
-        labelLink->setGeometry(40, 120, 200, 23);
-        QFont underlined = font;
-        underlined.setUnderline(true);
-        labelLink->setFont(underlined);
-        labelLink->setCursor(Qt::OpenHandCursor);
-        labelLink->setStyleSheet(QStringLiteral("color:orange"));
-        labelLink->setFlat(true);
-        labelLink->hide();
-
-        QMetaObject::connectSlotsByName(popUp);
-    }
-};
 
 namespace {
 
@@ -102,11 +30,6 @@ const QString &windowStyleTemplate()
         "\tborder: 1px solid black; \tfont : bold 12pt Arial; } QTextEdit { \tborder: none; "
         "\tfont-family: Arial; \tfont-size: 10pt; } ");
     return text;
-}
-
-QString paletteColor(int index)
-{
-    return QString::fromStdString(KDColor::instance().color(index));
 }
 
 } // namespace
@@ -130,7 +53,7 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
     placeAtCorner();
     setupLanguage(this, children());
 
-    const QString hover = paletteColor(11);
+    const QString hover = KD::paletteText(11);
     ui->listWidgetText->setStyleSheet(
         QStringLiteral("QListWidget#listWidgetText{border:none;}")
         + QStringLiteral("QListWidget#listWidgetText::item:hover{background:") + hover
@@ -152,7 +75,7 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
 
     ui->pushButtonLink->setStyleSheet(
         QStringLiteral("QPushButton#pushButtonLink{text-decoration:underline; color:")
-        + paletteColor(14) + QStringLiteral(";}"));
+        + KD::paletteText(14) + QStringLiteral(";}"));
     ui->pushButtonLink->hide();
     ui->labelWelcome->hide();
     ui->labelLink->hide();
@@ -233,8 +156,8 @@ void KDNotificationPopUp::showPopUpNewVersion(bool showLink, const std::u16strin
         QStringLiteral("<div style=\"font-weight:bold;text-align:center;font-size:14px\">")
         + QStringLiteral("Une mise à jour est disponible") + QStringLiteral("</div>"));
     ui->labelLink->setStyleSheet(
-        QStringLiteral("QPushButton#labelLink{text-decoration:underline; color:") + paletteColor(14)
-        + QStringLiteral(";}"));
+        QStringLiteral("QPushButton#labelLink{text-decoration:underline; color:")
+        + KD::paletteText(14) + QStringLiteral(";}"));
     ui->labelLink->setText(QStringLiteral("en savoir plus"));
     ui->labelLink->setVisible(showLink);
     ui->labelWelcome->show();

@@ -12,7 +12,7 @@
 #include <string>
 
 class QTimer;
-struct Ui_KDNotificationPopUp;
+class Ui_KDNotificationPopUp;
 
 struct KDNotificationMessage
 {

@@ -1,4 +1,5 @@
 #include "KDPlanningItem.h"
+#include "ui_KDPlanningItem.h"
 
 #include "KDLogLine.h"
 #include "KDPlanningCell.h"
@@ -8,38 +9,6 @@
 #include <QPixmap>
 #include <algorithm>
 #include <cstdlib>
-
-struct Ui_KDPlanningItem
-{
-    QWidget *widgetHours;
-    QWidget *widgetOverlay;
-    QLabel *labelOverlay;
-
-    void setupUi(QWidget *grid)
-    {
-        if (grid->objectName().isEmpty())
-            grid->setObjectName(QStringLiteral("KDPlanningItem"));
-        grid->resize(576, 168);
-
-        // The grid itself takes every mouse event, wherever on it the
-        // pointer is; its layers only show.
-        widgetHours = new QWidget(grid);
-        widgetHours->setObjectName(QStringLiteral("widgetHours"));
-        widgetHours->setGeometry(0, 0, 576, 168);
-        widgetHours->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-        widgetOverlay = new QWidget(grid);
-        widgetOverlay->setObjectName(QStringLiteral("widgetOverlay"));
-        widgetOverlay->setGeometry(0, 0, 576, 168);
-        widgetOverlay->setStyleSheet(QStringLiteral("background-color:transparent;"));
-        widgetOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
-
-        labelOverlay = new QLabel(widgetOverlay);
-        labelOverlay->setObjectName(QStringLiteral("labelOverlay"));
-        labelOverlay->setGeometry(0, 0, 576, 168);
-        labelOverlay->setText(QString());
-    }
-};
 
 namespace {
 
@@ -72,6 +41,10 @@ KDPlanningItem::KDPlanningItem(QWidget *parent)
     for (auto &item : cells)
         item = new KD::PlanningCell;
     ui->setupUi(this);
+    // The grid itself takes every mouse event, wherever on it the pointer
+    // is; its layers only show.
+    ui->widgetHours->setAttribute(Qt::WA_TransparentForMouseEvents);
+    ui->widgetOverlay->setAttribute(Qt::WA_TransparentForMouseEvents);
     cellWidth = cells[0]->width();
     cellHeight = cells[0]->height();
     for (int row = 0; row < Rows; ++row) {

@@ -15,7 +15,7 @@
 namespace KD {
 class PlanningCell;
 }
-struct Ui_KDPlanningItem;
+class Ui_KDPlanningItem;
 
 class KDPlanningItem : public QWidget
 {

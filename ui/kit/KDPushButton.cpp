@@ -5,17 +5,8 @@
 KDPushButton::KDPushButton(QWidget *parent) : QPushButton(parent)
 {
     setFlat(true);
-}
-
-void KDPushButton::enterEvent(QEvent *event)
-{
-    if (isEnabled())
-        KD::setOverrideCursorShape(Qt::PointingHandCursor);
-    QPushButton::enterEvent(event);
-}
-
-void KDPushButton::leaveEvent(QEvent *event)
-{
-    KD::setOverrideCursorShape(Qt::ArrowCursor);
-    QPushButton::leaveEvent(event);
+    // Qt shows no widget cursor over a disabled widget, so the hand only
+    // ever appears while the button can be pressed. A form may still give
+    // the button a cursor of its own afterwards.
+    KD::setHoverCursor(this, Qt::PointingHandCursor);
 }

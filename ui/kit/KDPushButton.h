@@ -10,8 +10,4 @@ class KDPushButton : public QPushButton
 
 public:
     explicit KDPushButton(QWidget *parent = nullptr);
-
-protected:
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
 };

@@ -1,5 +1,7 @@
 #include "KDScreenProgressDot.h"
 
+#include "KDStyle.h"
+
 namespace {
 
 // The selector names the class, so it binds to this class's own name as the
@@ -11,11 +13,6 @@ const QString &styleTemplate()
                          "\tborder-radius: __BORDER_RADIUS__;"
                          "\tbackground-color: __BACKGROUND_COLOR__; }");
     return text;
-}
-
-QString paletteColor(KDColor::Color index)
-{
-    return QString::fromStdString(KDColor::instance().color(index));
 }
 
 } // namespace
@@ -53,8 +50,8 @@ void KDScreenProgressDot::updateStyle()
         border = upcomingBorder;
     }
     style = styleTemplate();
-    style.replace(QLatin1String("__BORDER_COLOR__"), paletteColor(border));
-    style.replace(QLatin1String("__BACKGROUND_COLOR__"), paletteColor(background));
+    style.replace(QLatin1String("__BORDER_COLOR__"), KD::paletteText(border));
+    style.replace(QLatin1String("__BACKGROUND_COLOR__"), KD::paletteText(background));
     style.replace(QLatin1String("__BORDER_RADIUS__"), QString::number(radius));
     setStyleSheet(style);
 }

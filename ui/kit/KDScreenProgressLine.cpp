@@ -1,5 +1,7 @@
 #include "KDScreenProgressLine.h"
 
+#include "KDStyle.h"
+
 namespace {
 
 const QString &styleTemplate()
@@ -33,8 +35,7 @@ void KDScreenProgressLine::updateStyle()
 {
     const KDColor::Color color = state == Upcoming ? upcomingColor : doneColor;
     style = styleTemplate();
-    style.replace(QLatin1String("__BACKGROUND_COLOR__"),
-                  QString::fromStdString(KDColor::instance().color(color)));
+    style.replace(QLatin1String("__BACKGROUND_COLOR__"), KD::paletteText(color));
     setStyleSheet(style);
 }
 

@@ -1,53 +1,17 @@
 #include "KDTitleBar.h"
+#include "ui_KDTitleBar.h"
 
 #include "KDLogLine.h"
 #include "KDPushButton.h"
 
 #include <QLabel>
-#include <QMetaObject>
 #include <QMouseEvent>
-
-struct Ui_KDTitleBar
-{
-    KDPushButton *pushButtonClose;
-    QLabel *labelTitle;
-    QLabel *labelLogo;
-
-    void setupUi(QFrame *bar)
-    {
-        if (bar->objectName().isEmpty())
-            bar->setObjectName(QStringLiteral("KDTitleBar"));
-        bar->resize(600, 35);
-
-        // Created bottom to top: the close button must stay clickable above
-        // a long title.
-        labelTitle = new QLabel(bar);
-        labelTitle->setObjectName(QStringLiteral("labelTitle"));
-        labelTitle->setGeometry(38, 8, 370, 20);
-        QFont titleFont(QStringLiteral("Arial"), 12);
-        titleFont.setBold(true);
-        titleFont.setWeight(75);
-        labelTitle->setFont(titleFont);
-        labelTitle->setText(QStringLiteral("Tutelio"));
-
-        labelLogo = new QLabel(bar);
-        labelLogo->setObjectName(QStringLiteral("labelLogo"));
-        labelLogo->setGeometry(7, 5, 25, 25);
-        labelLogo->setScaledContents(true);
-
-        pushButtonClose = new KDPushButton(bar);
-        pushButtonClose->setObjectName(QStringLiteral("pushButtonClose"));
-        pushButtonClose->setGeometry(550, 3, 45, 29);
-        pushButtonClose->setFlat(true);
-        pushButtonClose->setAutoDefault(false);
-
-        QMetaObject::connectSlotsByName(bar);
-    }
-};
 
 KDTitleBar::KDTitleBar(QWidget *parent)
     : QFrame(parent), ui(new Ui_KDTitleBar), pressX(0), pressY(0), window(nullptr), movable(false)
 {
+    // The form creates the close button last, above the title, so that it
+    // stays clickable over a long title.
     ui->setupUi(this);
     ui->pushButtonClose->setStyleSheet(QStringLiteral(
         "QPushButton#pushButtonClose{background-image:url(:/images/CloseWin10_Gris.png)}"

@@ -8,7 +8,7 @@
 
 class KDPushButton;
 class QLabel;
-struct Ui_KDTitleBar;
+class Ui_KDTitleBar;
 
 class KDTitleBar : public QFrame
 {

@@ -1,58 +1,21 @@
 #include "KDURLLine.h"
+#include "ui_KDURLLine.h"
 
-#include "KDColor.h"
 #include "KDPushButton.h"
+#include "KDStyle.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMetaObject>
-
-struct Ui_KDURLLine
-{
-    KDPushButton *pushButtonDelete;
-    KDPushButton *pushButtonEdit;
-    QLineEdit *lineEditText;
-
-    void setupUi(QWidget *line)
-    {
-        if (line->objectName().isEmpty())
-            line->setObjectName(QStringLiteral("KDURLLine"));
-        line->resize(630, 20);
-
-        pushButtonDelete = new KDPushButton(line);
-        pushButtonDelete->setObjectName(QStringLiteral("pushButtonDelete"));
-        pushButtonDelete->setGeometry(610, 2, 16, 16);
-        pushButtonDelete->setFont(QFont(QStringLiteral("Arial")));
-        pushButtonDelete->setFlat(true);
-
-        pushButtonEdit = new KDPushButton(line);
-        pushButtonEdit->setObjectName(QStringLiteral("pushButtonEdit"));
-        pushButtonEdit->setGeometry(592, 2, 16, 16);
-        pushButtonEdit->setFont(QFont(QStringLiteral("Arial"), 8));
-        pushButtonEdit->setFlat(true);
-
-        lineEditText = new QLineEdit(line);
-        lineEditText->setObjectName(QStringLiteral("lineEditText"));
-        lineEditText->setGeometry(2, 2, 590, 17);
-        lineEditText->setStyleSheet(QStringLiteral("border:none;"));
-
-        QMetaObject::connectSlotsByName(line);
-    }
-};
 
 namespace {
-
-QString paletteColor(int index)
-{
-    return QString::fromStdString(KDColor::instance().color(index));
-}
 
 QString fieldStyle(int background)
 {
     return QStringLiteral("QLineEdit#lineEditText{border:none;}")
-           + QStringLiteral("QLineEdit#lineEditText{background-color:") + paletteColor(background)
-           + QStringLiteral(";}") + QStringLiteral("QLineEdit#lineEditText{color:")
-           + paletteColor(10) + QStringLiteral(";}");
+           + QStringLiteral("QLineEdit#lineEditText{background-color:")
+           + KD::paletteText(background) + QStringLiteral(";}")
+           + QStringLiteral("QLineEdit#lineEditText{color:") + KD::paletteText(10)
+           + QStringLiteral(";}");
 }
 
 QString buttonStyle(const char *button, const char *image)
@@ -106,7 +69,7 @@ void KDURLLine::setSelected(bool value)
     selected = value;
     if (value) {
         ui->lineEditText->setStyleSheet(fieldStyle(17));
-        setStyleSheet(QStringLiteral("QWidget#KDURLLine{background-color:") + paletteColor(17)
+        setStyleSheet(QStringLiteral("QWidget#KDURLLine{background-color:") + KD::paletteText(17)
                       + QStringLiteral(";}"));
         for (KDPushButton *button : {ui->pushButtonEdit, ui->pushButtonDelete}) {
             button->show();
@@ -157,8 +120,8 @@ void KDURLLine::on_lineEditText_returnPressed()
 void KDURLLine::switchEditMode()
 {
     const QString base = QStringLiteral("QLineEdit#lineEditText{background-color:")
-                         + paletteColor(13) + QStringLiteral(";}")
-                         + QStringLiteral("QLineEdit#lineEditText{color:") + paletteColor(10)
+                         + KD::paletteText(13) + QStringLiteral(";}")
+                         + QStringLiteral("QLineEdit#lineEditText{color:") + KD::paletteText(10)
                          + QStringLiteral(";}");
     QString style;
     bool changed = false;

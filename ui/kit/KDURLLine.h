@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-struct Ui_KDURLLine;
+class Ui_KDURLLine;
 
 class KDURLLine : public QWidget
 {

@@ -1,33 +1,9 @@
 #include "TabButton.h"
+#include "ui_TabButton.h"
 
 #include "KDLabel.h"
 
 #include <QFontMetrics>
-
-struct Ui_TabButton
-{
-    KDLabel *labelCaption;
-    QLabel *labelFooter;
-
-    void setupUi(QWidget *tab)
-    {
-        if (tab->objectName().isEmpty())
-            tab->setObjectName(QStringLiteral("TabButton"));
-        tab->resize(100, 30);
-
-        labelCaption = new KDLabel(tab);
-        labelCaption->setObjectName(QStringLiteral("labelCaption"));
-        labelCaption->setGeometry(5, 0, 80, 25);
-        labelCaption->setFont(QFont(QStringLiteral("Arial"), 14));
-        labelCaption->setStyleSheet(QStringLiteral("color: rgb(72, 72, 72);"));
-
-        labelFooter = new QLabel(tab);
-        labelFooter->setObjectName(QStringLiteral("labelFooter"));
-        labelFooter->setGeometry(5, 25, 80, 5);
-        labelFooter->setStyleSheet(QStringLiteral("background-color: rgb(254, 117, 0);\n"));
-        labelFooter->setText(QString());
-    }
-};
 
 TabButton::TabButton(QWidget *parent) : QWidget(parent), ui(new Ui_TabButton), selected(false)
 {

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-struct Ui_TabButton;
+class Ui_TabButton;
 
 class TabButton : public QWidget
 {

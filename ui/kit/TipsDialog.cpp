@@ -1,80 +1,12 @@
 #include "TipsDialog.h"
+#include "ui_TipsDialog.h"
 
 #include "KDTitleBar.h"
 
 #include <QLabel>
-#include <QMetaObject>
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
-
-struct Ui_TipsDialog
-{
-    QPushButton *btIgnore;
-    QPushButton *btPrevious;
-    QPushButton *btNext;
-    QRadioButton *radioButton;
-    QRadioButton *radioButton_2;
-    QRadioButton *radioButton_3;
-    QLabel *lbl_image;
-    KDTitleBar *frameTitle;
-
-    static QPushButton *makeButton(QDialog *dialog, const char *name, const QString &caption, int x)
-    {
-        auto *button = new QPushButton(dialog);
-        button->setObjectName(QLatin1String(name));
-        button->setGeometry(x, 690, 110, 30);
-        QFont font(QStringLiteral("Tahoma"));
-        font.setBold(true);
-        button->setFont(font);
-        button->setFlat(false);
-        button->setAutoDefault(false);
-        button->setText(caption);
-        return button;
-    }
-
-    static QRadioButton *makeRadio(QDialog *dialog, const char *name, int x, const QString &style)
-    {
-        auto *radio = new QRadioButton(dialog);
-        radio->setObjectName(QLatin1String(name));
-        radio->setGeometry(x, 700, 16, 16);
-        radio->setStyleSheet(style);
-        return radio;
-    }
-
-    void setupUi(QDialog *dialog)
-    {
-        if (dialog->objectName().isEmpty())
-            dialog->setObjectName(QStringLiteral("TipsDialog"));
-        dialog->resize(1031, 737);
-        dialog->setWindowTitle(QStringLiteral("Dialog"));
-
-        btIgnore = makeButton(dialog, "btIgnore", QStringLiteral("Fermer"), 50);
-        btPrevious = makeButton(dialog, "btPrevious", QStringLiteral("Précédent"), 700);
-        btNext = makeButton(dialog, "btNext", QStringLiteral("Suivant"), 850);
-
-        const QString indicator = QStringLiteral(
-            "QRadioButton::indicator {\n      width: 16px;\n      height: 16px;\n  }\n\n"
-            "  QRadioButton::indicator::checked {\n      image: "
-            "url(:/images/Radio_Checked.png);\n  }");
-        radioButton = makeRadio(dialog, "radioButton", 430, indicator + QStringLiteral("\n\n"));
-        radioButton_2 = makeRadio(dialog, "radioButton_2", 450, indicator);
-        radioButton_3 = makeRadio(dialog, "radioButton_3", 470, indicator);
-
-        lbl_image = new QLabel(dialog);
-        lbl_image->setObjectName(QStringLiteral("lbl_image"));
-        lbl_image->setGeometry(0, 39, 1031, 640);
-        lbl_image->setScaledContents(true);
-
-        frameTitle = new KDTitleBar(dialog);
-        frameTitle->setObjectName(QStringLiteral("frameTitle"));
-        frameTitle->setGeometry(0, 0, 1031, 31);
-        frameTitle->setFrameShape(QFrame::StyledPanel);
-        frameTitle->setFrameShadow(QFrame::Raised);
-
-        QMetaObject::connectSlotsByName(dialog);
-    }
-};
 
 namespace {
 
@@ -119,6 +51,7 @@ TipsDialog::TipsDialog(QWidget *parent)
     ui->btIgnore->setCursor(Qt::PointingHandCursor);
     ui->frameTitle->setParentWindow(this);
     ui->frameTitle->setMovable(true);
+    // The title bar's close button reaches the dialog through `closed` only.
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QDialog::close);
     ui->frameTitle->setWidth(width() - 2);
 }
@@ -221,11 +154,6 @@ void TipsDialog::on_radioButton_3_clicked()
 }
 
 void TipsDialog::on_btIgnore_clicked()
-{
-    close();
-}
-
-void TipsDialog::on_pushButtonClose_clicked()
 {
     close();
 }

@@ -6,7 +6,7 @@
 
 #include <QDialog>
 
-struct Ui_TipsDialog;
+class Ui_TipsDialog;
 
 class TipsDialog : public QDialog
 {
@@ -40,7 +40,6 @@ private slots:
     void on_radioButton_2_clicked();
     void on_radioButton_3_clicked();
     void on_btIgnore_clicked();
-    void on_pushButtonClose_clicked();
 
 private:
     int pageCount() const;

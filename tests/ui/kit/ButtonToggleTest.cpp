@@ -14,12 +14,6 @@ const QString kInactive = QStringLiteral(":/images/BlockSmall.png");
 const QString kActiveDisabled = QStringLiteral(":/images/ActiveSmallDisable.png");
 const QString kInactiveDisabled = QStringLiteral(":/images/BlockSmallDisable.png");
 
-Qt::CursorShape overrideShape()
-{
-    const QCursor *cursor = QApplication::overrideCursor();
-    return cursor ? cursor->shape() : Qt::BitmapCursor;
-}
-
 class ToggleTest : public ::testing::Test
 {
 protected:
@@ -118,20 +112,19 @@ TEST_F(ToggleTest, DisabledImagesWaitForTheNextRebuild)
     EXPECT_TRUE(late.styleSheet().contains(kInactiveDisabled));
 }
 
-TEST_F(ToggleTest, HoverShowsAHandOnlyOverAnEnabledToggle)
+TEST_F(ToggleTest, HandOverAnEnabledToggleArrowOverADisabledOneAndNoOverride)
 {
     show();
     QEvent enter(QEvent::Enter);
     QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(toggle, &enter);
-    EXPECT_EQ(overrideShape(), Qt::PointingHandCursor);
-    QApplication::sendEvent(toggle, &leave);
-    EXPECT_EQ(overrideShape(), Qt::ArrowCursor);
-    toggle->setEnabled(false);
-    QApplication::sendEvent(toggle, &enter);
-    EXPECT_EQ(overrideShape(), Qt::ArrowCursor);
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    for (const bool enabled : {true, false, true}) {
+        toggle->setEnabled(enabled);
+        QApplication::sendEvent(toggle, &enter);
+        EXPECT_EQ(toggle->cursor().shape(), enabled ? Qt::PointingHandCursor : Qt::ArrowCursor)
+            << enabled;
+        QApplication::sendEvent(toggle, &leave);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "hovering stacks nothing";
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QApplication>
+#include <QEvent>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
@@ -28,5 +29,22 @@ inline void whenModalShown(std::function<void(QWidget *)> action)
     });
     poll->start();
 }
+
+// Counts the close events a widget receives: each runs its close handling
+// once more.
+class CloseCounter : public QObject
+{
+public:
+    explicit CloseCounter(QWidget *watched) { watched->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Close)
+            ++count;
+        return false;
+    }
+};
 
 } // namespace kittest

@@ -1,4 +1,3 @@
-#include "KDCursor.h"
 #include "KDMessageBox.h"
 #include "KDTitleBar.h"
 #include "KitTestSupport.h"
@@ -160,16 +159,39 @@ TEST_F(MessageBoxTest, MarkupReplacesTheFirstOccurrenceOnly)
     }
 }
 
-TEST_F(MessageBoxTest, DestructionLeavesTheArrowCursor)
+TEST_F(MessageBoxTest, TheTitleBarsCloseButtonClosesOnce)
+{
+    KDMessageBox box(nullptr);
+    kittest::CloseCounter counter(&box);
+    box.result = KDMessageBox::Yes;
+    kittest::whenModalShown([](QWidget *modal) {
+        QTest::mouseClick(button(modal->findChild<KDTitleBar *>("frameTitle"), "pushButtonClose"),
+                          Qt::LeftButton);
+    });
+    box.exec();
+    EXPECT_EQ(counter.count, 1);
+    EXPECT_EQ(box.result, KDMessageBox::Cancel);
+}
+
+TEST_F(MessageBoxTest, NoOverrideCursorRemainsAfterTheBox)
 {
     {
         KDMessageBox box(nullptr);
-        KD::setOverrideCursorShape(Qt::PointingHandCursor);
+        box.setType(2, QString(), QString(), QString(), QString());
+        kittest::whenModalShown([](QWidget *modal) {
+            // Hovered on the way to the click, as a user would.
+            QEvent enter(QEvent::Enter);
+            QEvent leave(QEvent::Leave);
+            QApplication::sendEvent(button(modal, "pushButtonNo"), &enter);
+            QApplication::sendEvent(button(modal, "pushButtonNo"), &leave);
+            QApplication::sendEvent(button(modal, "pushButtonYes"), &enter);
+            EXPECT_EQ(button(modal, "pushButtonYes")->cursor().shape(), Qt::PointingHandCursor);
+            QTest::mouseClick(button(modal, "pushButtonYes"), Qt::LeftButton);
+        });
+        box.exec();
+        EXPECT_EQ(box.result, KDMessageBox::Yes);
     }
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
-    while (QApplication::overrideCursor())
-        QApplication::restoreOverrideCursor();
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 } // namespace

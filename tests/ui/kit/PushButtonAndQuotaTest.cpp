@@ -1,5 +1,4 @@
 #include "KDComboBoxQuota.h"
-#include "KDCursor.h"
 #include "KDPushButton.h"
 #include "KitTestSupport.h"
 
@@ -10,47 +9,28 @@
 
 namespace {
 
-Qt::CursorShape overrideShape()
+TEST(PushButton, ShowsAHandOfItsOwnAndStacksNoOverrideCursor)
 {
-    const QCursor *cursor = QApplication::overrideCursor();
-    return cursor ? cursor->shape() : Qt::BitmapCursor;
-}
-
-// Counts the override cursors stacked, taking them all off on the way.
-int popAllOverrideCursors()
-{
-    int count = 0;
-    while (QApplication::overrideCursor()) {
-        QApplication::restoreOverrideCursor();
-        ++count;
-    }
-    return count;
-}
-
-TEST(PushButton, HoverShowsAHandOnlyWhenEnabledAndTheStackStaysOneDeep)
-{
-    popAllOverrideCursors();
     KDPushButton button;
     EXPECT_TRUE(button.isFlat());
+    EXPECT_TRUE(button.testAttribute(Qt::WA_SetCursor));
+    EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
     button.show();
 
     QEvent enter(QEvent::Enter);
     QEvent leave(QEvent::Leave);
-    for (int i = 0; i < 5; ++i) {
-        QApplication::sendEvent(&button, &enter);
-        EXPECT_EQ(overrideShape(), Qt::PointingHandCursor);
-        QApplication::sendEvent(&button, &leave);
-        EXPECT_EQ(overrideShape(), Qt::ArrowCursor);
+    for (const bool enabled : {true, false}) {
+        button.setEnabled(enabled);
+        for (int i = 0; i < 3; ++i) {
+            QApplication::sendEvent(&button, &enter);
+            QApplication::sendEvent(&button, &leave);
+        }
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << enabled;
     }
-
-    button.setEnabled(false);
-    KD::setOverrideCursorShape(Qt::IBeamCursor);
-    QApplication::sendEvent(&button, &enter);
-    EXPECT_EQ(overrideShape(), Qt::IBeamCursor) << "a disabled button changes nothing";
-    QApplication::sendEvent(&button, &leave);
-    EXPECT_EQ(overrideShape(), Qt::ArrowCursor) << "leaving always sets the arrow";
-
-    EXPECT_EQ(popAllOverrideCursors(), 1);
+    // Qt shows no widget cursor over a disabled widget; enabled again, the
+    // button still has its hand.
+    button.setEnabled(true);
+    EXPECT_EQ(button.cursor().shape(), Qt::PointingHandCursor);
 }
 
 class QuotaTest : public ::testing::Test

@@ -16,12 +16,6 @@
 
 namespace {
 
-Qt::CursorShape overrideShape()
-{
-    const QCursor *cursor = QApplication::overrideCursor();
-    return cursor ? cursor->shape() : Qt::BitmapCursor;
-}
-
 void clearOverrideCursors()
 {
     while (QApplication::overrideCursor())
@@ -133,12 +127,19 @@ TEST_F(SmallWidgetsTest, LabelReportsEveryPressAndAHandOnlyOverItsText)
         {QPoint(text.width() + 1, 2), Qt::ArrowCursor},
         {beyond, Qt::ArrowCursor},
     };
-    for (const auto &move : moves) {
-        QMouseEvent event(QEvent::MouseMove, move.at, label->mapToGlobal(move.at), Qt::NoButton,
-                          Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(label, &event);
-        EXPECT_EQ(overrideShape(), move.shape) << move.at.x() << "," << move.at.y();
+    // Hovered as well as dragged over.
+    EXPECT_TRUE(label->hasMouseTracking());
+    for (const Qt::MouseButtons held :
+         {Qt::MouseButtons(Qt::NoButton), Qt::MouseButtons(Qt::LeftButton)}) {
+        for (const auto &move : moves) {
+            QMouseEvent event(QEvent::MouseMove, move.at, label->mapToGlobal(move.at), Qt::NoButton,
+                              held, Qt::NoModifier);
+            QApplication::sendEvent(label, &event);
+            EXPECT_EQ(label->cursor().shape(), move.shape)
+                << move.at.x() << "," << move.at.y() << " buttons " << held;
+        }
     }
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(SmallWidgetsTest, TabFitsItsCaptionAndIsSelectedByAClick)
@@ -192,28 +193,22 @@ TEST_F(SmallWidgetsTest, ClickableLabelAndHomeFrameReportPressesAndHover)
     EXPECT_EQ(labelClicked.count(), 1);
     EXPECT_EQ(frameClicked.count(), 1);
 
+    EXPECT_EQ(label->cursor().shape(), Qt::PointingHandCursor);
     QEvent enter(QEvent::Enter);
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(label, &enter);
-    EXPECT_EQ(overrideShape(), Qt::PointingHandCursor);
     QApplication::sendEvent(label, &leave);
-    EXPECT_EQ(overrideShape(), Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the label's hand is its own";
 
-    QApplication::sendEvent(frame, &enter);
-    EXPECT_EQ(frame->styleSheet(), "background-color: grey;");
-    EXPECT_EQ(overrideShape(), Qt::PointingHandCursor);
-    QApplication::sendEvent(frame, &leave);
-    EXPECT_EQ(frame->styleSheet(), "background-color: black;");
-    EXPECT_EQ(overrideShape(), Qt::ArrowCursor);
-
-    // Disabled, the frame still greys but keeps the arrow; so does the label.
-    frame->setEnabled(false);
-    label->setEnabled(false);
-    QApplication::sendEvent(frame, &enter);
-    EXPECT_EQ(frame->styleSheet(), "background-color: grey;");
-    EXPECT_EQ(overrideShape(), Qt::ArrowCursor);
-    QApplication::sendEvent(label, &enter);
-    EXPECT_EQ(overrideShape(), Qt::ArrowCursor);
+    // The hover look shows even on a disabled frame. (The frame's cursor is
+    // the home screen's business, tested with it.)
+    for (const bool enabled : {true, false}) {
+        frame->setEnabled(enabled);
+        QApplication::sendEvent(frame, &enter);
+        EXPECT_EQ(frame->styleSheet(), "background-color: grey;") << enabled;
+        QApplication::sendEvent(frame, &leave);
+        EXPECT_EQ(frame->styleSheet(), "background-color: black;") << enabled;
+    }
 }
 
 TEST_F(SmallWidgetsTest, VeilIsTranslucentGrey)

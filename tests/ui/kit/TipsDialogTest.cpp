@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -137,15 +138,19 @@ TEST_F(TipsDialogTest, EveryCloseOnlyHidesIt)
     EXPECT_EQ(previous->text(), "Précédent");
     EXPECT_EQ(next->text(), "Suivant");
 
-    open(0);
-    QTest::mouseClick(ignore, Qt::LeftButton);
-    EXPECT_FALSE(dialog.isVisible());
-    open(0);
-    QTest::mouseClick(barClose, Qt::LeftButton);
-    EXPECT_FALSE(dialog.isVisible());
-    open(0);
-    emit bar->closed();
-    EXPECT_FALSE(dialog.isVisible());
+    // Each way closes exactly once.
+    const std::function<void()> closes[] = {
+        [&] { QTest::mouseClick(ignore, Qt::LeftButton); },
+        [&] { QTest::mouseClick(barClose, Qt::LeftButton); },
+        [&] { emit bar->closed(); },
+    };
+    for (const auto &close : closes) {
+        open(0);
+        kittest::CloseCounter counter(&dialog);
+        close();
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(counter.count, 1);
+    }
     EXPECT_FALSE(dialog.testAttribute(Qt::WA_DeleteOnClose));
 }
 
