@@ -149,11 +149,11 @@ bool KDDataManager::importUserIDList()
     KDLogLine::info() << "User list ID: " << uint64_t(ids.size());
     std::set<int32_t> seen;
     for (int32_t id : ids) {
-        KDLogLine::info() << "- " << id;
         // The list comes from the peer: each request costs a wait, so only
-        // profile ids are asked for, and each once.
+        // profile ids are asked for (and logged), each once.
         if (id < kFirstProfileId || id > kLastProfileId || !seen.insert(id).second)
             continue;
+        KDLogLine::info() << "- " << id;
         UserInfoImport outcome = UserInfoImport::Refused;
         if (!importUserInfo(id, &outcome) && outcome != UserInfoImport::NoReply) {
             kdwin::Sleep(5);

@@ -215,6 +215,8 @@ TEST_F(DataManagerTest, ImportUserIdListAsksEachProfileIdOnce)
         asked.push_back(r.userId.value_or(-1));
     EXPECT_EQ(asked, (std::vector<int32_t>{3, 1, 5, 999}));
     EXPECT_TRUE(logged("User list ID: 10"));
+    EXPECT_EQ(logCount("- 3\r\n"), 1);
+    EXPECT_FALSE(logged("- 70000"));
     KDUserInfo info;
     EXPECT_TRUE(dm->getUserInfo(5, info));
     EXPECT_FALSE(dm->getUserInfo(1000, info));
