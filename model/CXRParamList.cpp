@@ -7,7 +7,10 @@
 #include "XRRecord.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <exception>
+#include <random>
 
 using kdwin::HRESULT;
 
@@ -247,8 +250,21 @@ private:
         return b;
     }
 
-    // Fixed pseudo-random priorities keep the tree's depth logarithmic on
-    // any input; the order found does not depend on them.
+    // Random priorities keep the tree's depth logarithmic whatever order the
+    // record's parameters come in; a sequence a peer could foresee could be
+    // matched by a record that makes the tree a chain as deep as the list.
+    // The order found does not depend on them.
+    static uint32_t freshSeed()
+    {
+        try {
+            std::random_device device;
+            if (const uint32_t seed = device())
+                return seed;
+        } catch (const std::exception &) {
+        }
+        return uint32_t(std::chrono::steady_clock::now().time_since_epoch().count()) | 1u;
+    }
+
     uint32_t nextPriority()
     {
         state ^= state << 13;
@@ -261,7 +277,7 @@ private:
     TextCompare cmp;
     std::vector<Node> nodes;
     size_t root = None;
-    uint32_t state = 2463534242u;
+    uint32_t state = freshSeed();
 };
 
 } // namespace
