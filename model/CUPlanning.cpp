@@ -67,8 +67,12 @@ uint32_t CUPlanning::getRunLength(uint32_t minute, uint8_t *value, uint8_t *next
         if (v == NoValue)
             break;
         length += minutesPerAtom;
-        if (length > span)
-            break;
+        if (length > span) {
+            // The run covers every atom. A record whose minutes fall short of
+            // its atoms would otherwise send a caller walking the week back
+            // here minute by minute, each call walking every atom again.
+            return answer(v, v, std::max<uint64_t>(minutes, span));
+        }
     }
     return answer(v, v, minutes);
 }

@@ -19,7 +19,8 @@ public:
     // Length in minutes of the run of equal values that holds at minute, with
     // its value and the value after it. The walk wraps from the last atom to
     // atom 0, so a run may cross the end of the span; callers cut it. When no
-    // other value follows, the result is the whole span.
+    // other value follows, the result is the whole span: its minutes, or the
+    // length of its atoms when a record gives them more room than minutes.
     uint32_t getRunLength(uint32_t minute, uint8_t *value, uint8_t *next) const;
 
     uint8_t getUniform() const { return uniform; }

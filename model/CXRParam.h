@@ -19,6 +19,8 @@ public:
     CXRParam() = default;
     CXRParam(const CXRParam &other);
     CXRParam &operator=(const CXRParam &other);
+    CXRParam(CXRParam &&) noexcept = default;
+    CXRParam &operator=(CXRParam &&) noexcept = default;
     ~CXRParam() override = default;
 
     kdwin::HRESULT Export(CUBuffer &target) override;

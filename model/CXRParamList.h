@@ -50,6 +50,10 @@ public:
     virtual void addParam(const CXRParam &param);
     virtual int32_t compareParams(const CXRParam &a, const CXRParam &b) const = 0;
 
+    // Takes the other list's parameters in the order they stand there, owned
+    // by this list. Lists of one class order alike, so nothing is placed anew.
+    void copyParams(const CXRParamList &other);
+
     using const_iterator = std::vector<CXRParam>::const_iterator;
     const_iterator begin() const { return params.begin(); }
     const_iterator end() const { return params.end(); }
@@ -69,8 +73,16 @@ protected:
     // The comparison of the value lists: a value compares equal to every
     // range that contains it.
     static int32_t compareValues(const CXRParam &a, const CXRParam &b, TextCompare cmp);
+    // The text comparison a value list gives compareValues; null for a list
+    // whose comparison is not compareValues.
+    virtual TextCompare valueCompare() const { return nullptr; }
 
 private:
+    // Places parameters read from a record, each as addParam would, in
+    // O(n log n) comparisons.
+    void placeAll(std::vector<CXRParam> &&incoming);
+    bool marksRanges(const CXRParam &param) const;
+
     // Not a multiset: the comparison above is no strict weak ordering.
     std::vector<CXRParam> params;
     uint32_t listClass;

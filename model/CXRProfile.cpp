@@ -5,6 +5,7 @@
 #include "XRRecord.h"
 
 #include <algorithm>
+#include <tuple>
 
 using kdwin::HRESULT;
 
@@ -128,6 +129,19 @@ CXRRestriction *CXRProfile::getRestriction(const CXRResID &resource, int32_t per
     if (!found && create)
         found = addRestriction(period, CXRRestriction(resource));
     return found;
+}
+
+const CXRRestriction *CXRProfile::getRestriction(const CXRResID &resource, int32_t period) const
+{
+    auto from = restrictions.begin();
+    auto to = restrictions.end();
+    if (period != AnyPeriod)
+        std::tie(from, to) = restrictions.equal_range(period);
+    for (; from != to; ++from) {
+        if (from->second.sameResource(resource))
+            return &from->second;
+    }
+    return nullptr;
 }
 
 CXRProfile::RestrictionFindHandle

@@ -43,6 +43,8 @@ public:
     // The stored restriction of that resource under the period; with create,
     // a new empty one is stored when there is none. Null otherwise.
     CXRRestriction *getRestriction(const CXRResID &resource, int32_t period, bool create);
+    // The same look-up for a reader that creates nothing.
+    const CXRRestriction *getRestriction(const CXRResID &resource, int32_t period) const;
     // Stores a copy after any restriction of the same period.
     CXRRestriction *addRestriction(int32_t period, const CXRRestriction &restriction);
 

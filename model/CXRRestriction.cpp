@@ -55,8 +55,7 @@ void CXRRestriction::copyContent(const CXRRestriction &other)
     Options = other.Options;
     for (const auto &list : other.lists) {
         std::unique_ptr<CXRParamList> copy = CXRParamList::create(list->classType());
-        for (const CXRParam &param : *list)
-            copy->addParam(param);
+        copy->copyParams(*list);
         copy->Options = list->Options;
         copy->Type = list->Type;
         copy->Name = list->Name;

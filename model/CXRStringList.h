@@ -11,4 +11,7 @@ public:
     {
     }
     int32_t compareParams(const CXRParam &a, const CXRParam &b) const override;
+
+protected:
+    TextCompare valueCompare() const override;
 };

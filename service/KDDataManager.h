@@ -45,11 +45,11 @@ public:
     bool importUserIDList();
     bool importUserInfo(int userId);
     bool importUser(int userId);
-    bool parsePersonalList(int userId, CXRProfile profile);
-    bool parseCategoryList(int userId, CXRProfile profile);
-    bool parsePlanningData(int userId, CXRProfile profile);
-    bool parseQuotaData(int userId, CXRProfile profile);
-    bool parseSafeSearch(int userId, CXRProfile profile);
+    bool parsePersonalList(int userId, const CXRProfile &profile);
+    bool parseCategoryList(int userId, const CXRProfile &profile);
+    bool parsePlanningData(int userId, const CXRProfile &profile);
+    bool parseQuotaData(int userId, const CXRProfile &profile);
+    bool parseSafeSearch(int userId, const CXRProfile &profile);
 
     // Cache queries.
     bool getUserInfo(int userId, KDUserInfo &out);
@@ -133,6 +133,12 @@ public:
 
 private:
     KDDataManager();
+
+    // How importUserInfo ended: NoReply when no try brought a reply (the wait
+    // ran out, or what came was no message), Refused for a busy socket or a
+    // reply that is not the record.
+    enum class UserInfoImport { Imported, Refused, NoReply };
+    bool importUserInfo(int userId, UserInfoImport *outcome);
 
     // How a request ended before its reply was looked at.
     enum class Sent { Busy, NoReply, Replied };

@@ -18,6 +18,8 @@
 #include <QDebug>
 #include <QString>
 
+#include <set>
+
 namespace {
 
 const char16_t *const kRestrictionGuid = u"d30cc34f-835b-455f-ac1b-63e7ca25bcd6";
@@ -25,10 +27,13 @@ constexpr int32_t kNormalRestriction = 1;
 constexpr int32_t kAfnorRestriction = 3;
 constexpr int32_t kPersonalRestriction = 4;
 constexpr uint32_t kWeekMinutes = 10080;
+// 0 is never a profile and ids from 1000 on belong to something else.
+constexpr int32_t kFirstProfileId = 1;
+constexpr int32_t kLastProfileId = 999;
 
-CXRRestriction *findRestriction(CXRProfile &profile, int32_t number)
+const CXRRestriction *findRestriction(const CXRProfile &profile, int32_t number)
 {
-    return profile.getRestriction(CXRResID(kRestrictionGuid, number), 1, false);
+    return profile.getRestriction(CXRResID(kRestrictionGuid, number), 1);
 }
 
 // The first block list and the first allow list of a restriction, chosen by
@@ -40,7 +45,7 @@ struct ListPair
     const CXRParamList *allow = nullptr;
 };
 
-ListPair findLists(CXRRestriction *restriction, uint32_t ignored)
+ListPair findLists(const CXRRestriction *restriction, uint32_t ignored)
 {
     ListPair found;
     for (size_t i = 0; i < restriction->listCount() && !(found.block && found.allow); ++i) {
@@ -142,11 +147,23 @@ bool KDDataManager::importUserIDList()
     recordMessage(reply, 0, 0);
     const std::vector<int32_t> ids = reply.getIds();
     KDLogLine::info() << "User list ID: " << uint64_t(ids.size());
+    std::set<int32_t> seen;
     for (int32_t id : ids) {
+        // The list comes from the peer: each request costs a wait, so only
+        // profile ids are asked for (and logged), each once.
+        if (id < kFirstProfileId || id > kLastProfileId || !seen.insert(id).second)
+            continue;
         KDLogLine::info() << "- " << id;
-        if (!importUserInfo(id)) {
+        UserInfoImport outcome = UserInfoImport::Refused;
+        if (!importUserInfo(id, &outcome) && outcome != UserInfoImport::NoReply) {
             kdwin::Sleep(5);
-            importUserInfo(id);
+            importUserInfo(id, &outcome);
+        }
+        if (outcome == UserInfoImport::NoReply) {
+            // A service that lets a request go unanswered would hold the walk
+            // for its tries on every id; the next import asks again.
+            KDLogLine::warn() << "No reply for user " << id << "; user list import stopped";
+            break;
         }
     }
     return true;
@@ -154,6 +171,13 @@ bool KDDataManager::importUserIDList()
 
 bool KDDataManager::importUserInfo(int userId)
 {
+    return importUserInfo(userId, nullptr);
+}
+
+bool KDDataManager::importUserInfo(int userId, UserInfoImport *outcome)
+{
+    if (outcome)
+        *outcome = UserInfoImport::Refused;
     KDRequestUserInfo request;
     request.setUserId(userId);
     recordMessage(request, 0, 0);
@@ -163,13 +187,18 @@ bool KDDataManager::importUserInfo(int userId)
     }
     std::vector<char> bytes;
     const int received = exchange(request, bytes, 4);
-    if (received == 0)
+    if (received == 0) {
+        if (outcome)
+            *outcome = UserInfoImport::NoReply;
         return false;
+    }
     KDReplyUserInfo reply;
     if (reply.fromByteArray(bytes.data(), uint32_t(received)) != 0)
         return false;
     recordMessage(reply, 0, 0);
     cache.setUserInfo(userId, reply.getUserInfo());
+    if (outcome)
+        *outcome = UserInfoImport::Imported;
     return true;
 }
 
@@ -207,7 +236,7 @@ bool KDDataManager::importUser(int userId)
     struct Step
     {
         const char *name;
-        bool (KDDataManager::*parse)(int, CXRProfile);
+        bool (KDDataManager::*parse)(int, const CXRProfile &);
     };
     static const Step steps[] = {
         {"Parsing personal list", &KDDataManager::parsePersonalList},
@@ -224,11 +253,11 @@ bool KDDataManager::importUser(int userId)
     return true;
 }
 
-bool KDDataManager::parsePersonalList(int userId, CXRProfile profile)
+bool KDDataManager::parsePersonalList(int userId, const CXRProfile &profile)
 {
     static const char *const method = "parsePersonalList";
     KDLogLine::trace() << "KDDataManager::parsePersonalList IN";
-    CXRRestriction *restriction = findRestriction(profile, kPersonalRestriction);
+    const CXRRestriction *restriction = findRestriction(profile, kPersonalRestriction);
     if (!restriction) {
         KDLogLine::fatal() << " Can't find restriction";
         traceOut(method);
@@ -257,16 +286,16 @@ bool KDDataManager::parsePersonalList(int userId, CXRProfile profile)
     return true;
 }
 
-bool KDDataManager::parseCategoryList(int userId, CXRProfile profile)
+bool KDDataManager::parseCategoryList(int userId, const CXRProfile &profile)
 {
     KDLogLine::trace() << "KDDataManager::parseCategoryList IN";
     ListPair normal;
     ListPair afnor;
-    if (CXRRestriction *restriction = findRestriction(profile, kNormalRestriction))
+    if (const CXRRestriction *restriction = findRestriction(profile, kNormalRestriction))
         normal = findLists(restriction, CXRParamList::READONLY | CXRParamList::HIDDEN);
     else
         KDLogLine::debug() << "Can't find normal restriction";
-    if (CXRRestriction *restriction = findRestriction(profile, kAfnorRestriction))
+    if (const CXRRestriction *restriction = findRestriction(profile, kAfnorRestriction))
         afnor = findLists(restriction, CXRParamList::HIDDEN);
     else
         KDLogLine::debug() << "Can't find AFNOR restriction";
@@ -299,7 +328,7 @@ bool KDDataManager::parseCategoryList(int userId, CXRProfile profile)
     return true;
 }
 
-bool KDDataManager::parsePlanningData(int userId, CXRProfile profile)
+bool KDDataManager::parsePlanningData(int userId, const CXRProfile &profile)
 {
     KDLogLine::trace() << "KDDataManager::parsePlanningData IN";
     uint8_t table[KDUserData::PlanningSize];
@@ -334,7 +363,7 @@ bool KDDataManager::parsePlanningData(int userId, CXRProfile profile)
     return true;
 }
 
-bool KDDataManager::parseQuotaData(int userId, CXRProfile profile)
+bool KDDataManager::parseQuotaData(int userId, const CXRProfile &profile)
 {
     KDLogLine::trace() << "KDDataManager::parseQuotaData IN";
     const int32_t minutes[7] = {
@@ -358,7 +387,7 @@ bool KDDataManager::parseQuotaData(int userId, CXRProfile profile)
     return true;
 }
 
-bool KDDataManager::parseSafeSearch(int userId, CXRProfile profile)
+bool KDDataManager::parseSafeSearch(int userId, const CXRProfile &profile)
 {
     KDLogLine::trace() << "KDDataManager::parseSafeSearch IN";
     KDLogLine::trace() << "profile.safeSearch():" << profile.safeSearch();

@@ -1,7 +1,9 @@
 #include "CXRNumericList.h"
+#include "CXRRestriction.h"
 #include "CXRStringList.h"
 #include "CXRStringNCList.h"
 #include "CXRURList.h"
+#include "KdStringCompare.h"
 #include "ModelRecordBuilder.h"
 #include "ModelTestSupport.h"
 
@@ -281,6 +283,155 @@ TEST(ParamList, PlacesParametersAsAWalkFromTheFrontWould)
             for (const CXRParam &p : expected)
                 want.push_back(p.Name);
             ASSERT_EQ(order(*list), want) << "type " << type << " round " << round;
+        }
+    }
+}
+
+namespace {
+
+// Where a walk from the front of the list puts each parameter in turn:
+// before the first one it compares below. The reference for the faster ways.
+std::vector<std::u16string> walkOrder(const CXRParamList &list, std::vector<CXRParam> added)
+{
+    std::vector<CXRParam> placed;
+    for (CXRParam &p : added) {
+        p.owner = const_cast<CXRParamList *>(&list);
+        auto at = placed.begin();
+        while (at != placed.end() && !(list.compareParams(p, *at) < 0))
+            ++at;
+        placed.insert(at, p);
+    }
+    std::vector<std::u16string> out;
+    for (const CXRParam &p : placed)
+        out.push_back(p.Name);
+    return out;
+}
+
+std::vector<uint8_t> listRecord(uint32_t type, const std::vector<CXRParam> &params)
+{
+    rb::ListValues values;
+    values.type = type;
+    for (const CXRParam &p : params)
+        values.params.push_back({p.Start, p.End, p.flags, p.Name});
+    rb::Bytes b;
+    rb::writeList(b, values);
+    return b.data;
+}
+
+// Texts made of pieces that the orderings treat differently (case, digit
+// runs, leading zeros, punctuation); every parameter is labelled by its
+// position so that equal texts can be told apart.
+std::vector<CXRParam> randomParams(uint32_t &seed, size_t count, uint32_t rangesPerEight,
+                                   bool endsAnywhere)
+{
+    static const std::u16string pieces[]
+        = {u"a", u"A", u"b", u"_", u"9", u"10", u"010", u"2", u"Z", u".", u"é"};
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    auto text = [&] {
+        std::u16string t;
+        for (uint32_t k = 0, n = 1 + next(3); k < n; ++k)
+            t += pieces[next(11)];
+        return t;
+    };
+    std::vector<CXRParam> out;
+    for (size_t i = 0; i < count; ++i) {
+        CXRParam p;
+        p.Start = text();
+        if (next(8) < rangesPerEight) {
+            p.flags = CXRParam::Range;
+            p.End = endsAnywhere ? text() : p.Start + u"zz";
+        }
+        const std::string label = std::to_string(i);
+        p.Name.assign(label.begin(), label.end());
+        out.push_back(p);
+    }
+    return out;
+}
+
+// Counts the text comparisons a numeric list makes, however it reaches them.
+class CountingNumericList : public CXRNumericList
+{
+public:
+    int32_t compareParams(const CXRParam &a, const CXRParam &b) const override
+    {
+        return compareValues(a, b, counted);
+    }
+    static inline uint64_t comparisons = 0;
+
+protected:
+    TextCompare valueCompare() const override { return counted; }
+
+private:
+    static int counted(const std::u16string &a, const std::u16string &b)
+    {
+        ++comparisons;
+        return kdwin::StrCmpLogicalW(a, b);
+    }
+};
+
+} // namespace
+
+// A list read from a record, and a copy of it, stand in the order the walk
+// gives, with ranges absent, rare, common or everywhere, and ends that may lie
+// before their starts.
+TEST(ParamList, ReadingAndCopyingKeepTheWalkOrder)
+{
+    uint32_t seed = 777;
+    for (uint32_t type : {1u, 2u, 3u, 5u}) {
+        for (uint32_t ranges : {0u, 1u, 4u, 8u}) {
+            for (bool endsAnywhere : {false, true}) {
+                const std::vector<CXRParam> params = randomParams(seed, 300, ranges, endsAnywhere);
+                CXRRestriction restriction;
+                CXRParamList *list = restriction.addList(type);
+                CUBuffer record = bufferOf(listRecord(type, params));
+                ASSERT_EQ(list->Import(record), 0);
+                const std::vector<std::u16string> want = walkOrder(*list, params);
+                const std::string what = "type " + std::to_string(type) + " ranges "
+                                         + std::to_string(ranges) + " anywhere "
+                                         + std::to_string(endsAnywhere);
+                ASSERT_EQ(order(*list), want) << what;
+
+                const CXRRestriction copy(restriction);
+                ASSERT_EQ(copy.listCount(), 1u);
+                const CXRParamList *copied = copy.listAt(0);
+                EXPECT_EQ(order(*copied), want) << what;
+                for (const CXRParam &p : *copied)
+                    ASSERT_EQ(p.owner, copied) << what;
+                // A parameter added later to the copy goes where the walk puts it.
+                CXRParam extra = params[params.size() / 2];
+                extra.Name = u"extra";
+                std::vector<CXRParam> withExtra = params;
+                withExtra.push_back(extra);
+                const_cast<CXRParamList *>(copied)->addParam(extra);
+                EXPECT_EQ(order(*copied), walkOrder(*copied, withExtra)) << what;
+            }
+        }
+    }
+}
+
+// Reading a large list costs O(n log n) comparisons, ranges or none; the
+// walk it replaces made about n² / 4.
+TEST(ParamList, ReadingALargeListTakesFewComparisons)
+{
+    const size_t count = 20000;
+    uint32_t seed = 4242;
+    for (uint32_t ranges : {0u, 4u, 8u}) {
+        const std::vector<CXRParam> params = randomParams(seed, count, ranges, false);
+        CountingNumericList list;
+        CUBuffer record = bufferOf(listRecord(1, params));
+        CountingNumericList::comparisons = 0;
+        ASSERT_EQ(list.Import(record), 0);
+        EXPECT_LT(CountingNumericList::comparisons, uint64_t(count) * 200) << ranges;
+        ASSERT_EQ(list.size(), count);
+        // The order is the walk's (checked against the walk on a share of it
+        // above); here each parameter must at least not stand before one it
+        // compares below, where no range can make that so.
+        if (ranges == 0) {
+            for (auto a = list.begin(), b = a + 1; b != list.end(); ++a, ++b)
+                ASSERT_FALSE(list.compareParams(*b, *a) < 0) << ranges;
         }
     }
 }

@@ -257,6 +257,37 @@ TEST(Planning, DamagedRecordsAreReadSafely)
     }
 }
 
+// A record whose minutes fall far short of its atoms: 8 KB of one-minute,
+// one-bit atoms over a span of one minute. A caller walking the week asks for
+// the run at every minute it reaches, so a run that covers every atom must
+// carry it past the week at once rather than one minute at a time.
+TEST(Planning, RunOverEveryAtomCoversTheAtomsWhenMinutesFallShort)
+{
+    const uint32_t atoms = 8192 * 8;
+    for (uint8_t fill : {0x00, 0xFF}) {
+        const uint8_t v = fill & 1;
+        CXRPlanning p = imported(
+            planningRecord(std::vector<uint8_t>(8192, fill), 1, 255, 1, 1, int32_t(atoms)));
+        for (uint32_t minute : {0u, 1u, 5000u, 10079u}) {
+            uint8_t value = 99, next = 99;
+            EXPECT_EQ(p.getRunLength(minute, &value, &next), atoms) << minute;
+            EXPECT_EQ(value, v);
+            EXPECT_EQ(next, v);
+        }
+    }
+    // A run that ends at another value still ends there.
+    std::vector<uint8_t> storage(8192, 0xFF);
+    storage[100] = 0xFE; // atom 800 holds 0
+    CXRPlanning p = imported(planningRecord(storage, 1, 255, 1, 1, int32_t(atoms)));
+    uint8_t value = 99, next = 99;
+    EXPECT_EQ(p.getRunLength(10, &value, &next), 790u);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(next, 0);
+    // Minutes beyond the atoms' span keep answering the minutes.
+    CXRPlanning wide = imported(planningRecord({0xFF}, 1, 255, 1, 20000, 8));
+    EXPECT_EQ(wide.getRunLength(0, &value, &next), 20000u);
+}
+
 TEST(Planning, WrongMagicAndTruncation)
 {
     CXRPlanning p(1);

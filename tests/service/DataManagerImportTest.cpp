@@ -2,7 +2,14 @@
 // simulated service: good roads, retries and the parsers' odd inputs.
 #include "DataManagerFixture.h"
 
+#include "KDReplyUser.h"
+#include "KDReplyUserIDList.h"
+#include "KDRequestUser.h"
+#include "KDRequestUserIDList.h"
 #include "SimFixture.h"
+#include "SimRecords.h"
+
+#include <QtEndian>
 
 #include <algorithm>
 
@@ -164,11 +171,110 @@ TEST_F(DataManagerTest, ImportUserIdListRetriesEachProfileOnce)
     EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Ancien");
     EXPECT_EQ(dm->clientData().getUserInfo(3).getName(), u"Hors ligne");
 
+    // Nothing that reads as a reply for a profile ends the walk after that
+    // profile's tries, without its second round; the next import asks again.
     model->clearLog();
-    model->addFault(127, SimFault::BadMagic, 8, 2);
+    model->addFault(127, SimFault::BadMagic, 4, 2);
     EXPECT_TRUE(dm->importUserIDList());
-    EXPECT_EQ(model->count(127, 2), 8);
+    EXPECT_EQ(model->count(127, 1), 1);
+    EXPECT_EQ(model->count(127, 2), 4);
+    EXPECT_EQ(model->count(127), 5);
     EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Ancien");
+    EXPECT_TRUE(logged("No reply for user 2; user list import stopped"));
+    EXPECT_TRUE(dm->importUserIDList());
+    EXPECT_EQ(model->count(127), 11);
+    EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Profil par défaut");
+}
+
+// Answers every request as the model does, but gives the test's reply to
+// requests of one code; the model still counts what it received.
+void replaceReply(kdsim::ServiceSimulator &sim, kdsim::SimServiceModel &model, int code,
+                  KDSocketStructure &reply)
+{
+    const char *bytes = reply.toByteArray();
+    ASSERT_NE(bytes, nullptr);
+    const QByteArray replyBytes(bytes, reply.getSize());
+    sim.setRequestHandler([&model, code, replyBytes](const QByteArray &request, int connection) {
+        kdsim::SimAnswer answer = model.answer(request, connection);
+        const int type
+            = request.size() >= 32 ? int(qFromLittleEndian<quint32>(request.data() + 28)) : 0;
+        if (type == code && answer.hasReply)
+            answer.reply = replyBytes;
+        return answer;
+    });
+}
+
+TEST_F(DataManagerTest, ImportUserIdListAsksEachProfileIdOnce)
+{
+    KDReplyUserIDList list;
+    list.setIds({3, 1, 3, 1000, 0, -2, 5, 70000, 1, 999});
+    replaceReply(*sim, *model, KDRequestUserIDList::Code, list);
+    EXPECT_TRUE(dm->importUserIDList());
+    std::vector<int32_t> asked;
+    for (const kdsim::SimRequest &r : model->requests(127))
+        asked.push_back(r.userId.value_or(-1));
+    EXPECT_EQ(asked, (std::vector<int32_t>{3, 1, 5, 999}));
+    EXPECT_TRUE(logged("User list ID: 10"));
+    EXPECT_EQ(logCount("- 3\r\n"), 1);
+    EXPECT_FALSE(logged("- 70000"));
+    KDUserInfo info;
+    EXPECT_TRUE(dm->getUserInfo(5, info));
+    EXPECT_FALSE(dm->getUserInfo(1000, info));
+}
+
+TEST_F(DataManagerTest, ImportUserIdListStopsAtTheFirstSilentProfile)
+{
+    KDSocketClient *client = KDSocketClient::getInstance();
+    const KDSocket::Timeouts saved = client->getTimeouts();
+    std::shared_ptr<void> restore(nullptr, [&](void *) { client->setTimeouts(saved); });
+    KDSocket::Timeouts brief = saved;
+    brief.receiveMs = 100;
+    client->setTimeouts(brief);
+
+    model->addFault(127, SimFault::Silent, 100);
+    EXPECT_TRUE(dm->importUserIDList());
+    // The tries of the first profile, no second round, no other profile.
+    EXPECT_EQ(model->count(127), 4);
+    EXPECT_EQ(model->count(127, 1), 4);
+    EXPECT_TRUE(dm->getUserInfoList().empty());
+
+    model->clearFaults();
+    EXPECT_TRUE(dm->importUserIDList());
+    EXPECT_EQ(dm->getUserInfoList().size(), 6u);
+}
+
+// A planning of 8 KB of one-minute, one-bit atoms that claims a span of one
+// minute: the week is walked in one run, with the table it always gave.
+TEST_F(DataManagerTest, ImportUserReadsAPlanningOfManyShortAtomsInOneRun)
+{
+    importAll();
+    CUBuffer record;
+    const std::vector<uint8_t> storage(8192, 0xFF);
+    ASSERT_TRUE(record.AppendValue<uint32_t>(0x76B71A44) && record.AppendValue<uint32_t>(0x71D2BF4B)
+                && record.AppendValue<uint32_t>(uint32_t(storage.size()))
+                && record.Append(storage.data(), uint32_t(storage.size()))
+                && record.AppendValue<uint8_t>(1) && record.AppendValue<uint8_t>(255)
+                && record.AppendValue<uint8_t>(1) && record.AppendValue<int32_t>(1)
+                && record.AppendValue<int32_t>(8192 * 8));
+    for (int day = 0; day < 7; ++day)
+        ASSERT_TRUE(record.AppendValue<int32_t>(600));
+    record.SetCursor(0);
+    CXRProfile profile = kdsim::profileRecord(*model->user(5));
+    ASSERT_EQ(profile.Planning.Import(record), 0);
+    KDReplyUser reply;
+    reply.setUser(kdsim::userRecord(*model->user(5)));
+    reply.setProfile(profile);
+    replaceReply(*sim, *model, KDRequestUser::Code, reply);
+
+    dm->clientData().setPlanning(5, std::vector<uint8_t>(336, 0).data());
+    ASSERT_TRUE(dm->importUser(5));
+    uint8_t planning[336];
+    dm->getPlanning(5, planning);
+    EXPECT_EQ(std::count(planning, planning + 336, 1), 336);
+    uint8_t quota[7];
+    dm->getQuota(5, quota);
+    EXPECT_EQ(quota[0], 10);
+    EXPECT_TRUE(logged("Parsing planning data ... OK"));
 }
 
 TEST_F(DataManagerTest, ImportUserRetriesSixTimes)
