@@ -34,9 +34,7 @@ QByteArray wire(Message &message)
 // A family file of sim/fixtures in the source tree.
 inline QString fixturePath(const char *name)
 {
-    return QFileInfo(QString::fromUtf8(__FILE__))
-        .dir()
-        .filePath(QString("../../sim/fixtures/") + name);
+    return QString::fromUtf8(KD_FIXTURES_DIR "/") + QString::fromUtf8(name);
 }
 
 // The model's answer to a request built with the message classes.
