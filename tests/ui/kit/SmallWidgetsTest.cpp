@@ -201,7 +201,7 @@ TEST_F(SmallWidgetsTest, ClickableLabelAndHomeFrameReportPressesAndHover)
 
     QApplication::sendEvent(frame, &enter);
     EXPECT_EQ(frame->styleSheet(), "background-color: grey;");
-    EXPECT_EQ(overrideShape(), Qt::PointingHandCursor);
+    EXPECT_EQ(frame->cursor().shape(), Qt::PointingHandCursor);
     QApplication::sendEvent(frame, &leave);
     EXPECT_EQ(frame->styleSheet(), "background-color: black;");
     EXPECT_EQ(overrideShape(), Qt::ArrowCursor);
