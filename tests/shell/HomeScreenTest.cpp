@@ -42,6 +42,7 @@ protected:
         shelltest::loadShippedTexts();
         KD::testing::setHomeWorkerTimings(-1, 100);
         KDDataManager::instance()->clientData().clear();
+        shelltest::clearOverrideCursors();
     }
     void TearDown() override { KD::testing::setHomeWorkerTimings(1500, 100); }
 

@@ -235,6 +235,7 @@ template<typename Dialog>
 void expectWaitCursorOnlyWhileChecking(bool parentLogged)
 {
     shelltest::resetCacheWithParent(u"Parent1", parentLogged);
+    shelltest::clearOverrideCursors();
     Dialog dialog;
     dialog.show();
     const Form form = formOf(dialog);
