@@ -1,11 +1,8 @@
 #include "KDHome.h"
 
-#include "CPopup.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
 #include "KDHelper.h"
-#include "KDHomeFrame.h"
-#include "KDLabelClick.h"
 #include "KDLanguage.h"
 #include "KDListWidgetItem.h"
 #include "KDLogLine.h"
