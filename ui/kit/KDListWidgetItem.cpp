@@ -1,9 +1,9 @@
 #include "KDListWidgetItem.h"
 
-#include "KDColor.h"
 #include "KDCursor.h"
 #include "KDHelper.h"
 #include "KDMessageBox.h"
+#include "KDStyle.h"
 #include "ui_KDListWidgetItem.h"
 
 #include <QGraphicsOpacityEffect>
@@ -74,7 +74,7 @@ void KDListWidgetItem::setBackgroundColor(const QString &color)
 {
     ui->frameBackground->setStyleSheet(QStringLiteral("QFrame#frameBackground{background-color:")
                                        + color + QStringLiteral(";}"));
-    const QString dimmed = QString::fromStdString(KDColor::instance().color(12));
+    const QString dimmed = KD::paletteText(12);
     for (QLabel *label : {ui->labelProfileName, ui->labelProfileStatus, ui->labelUserName}) {
         label->setStyleSheet(QStringLiteral("QLabel#") + label->objectName()
                              + QStringLiteral("{background-color:transparent; color:") + dimmed
