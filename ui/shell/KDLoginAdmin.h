@@ -4,13 +4,11 @@
 // outlives a hide.
 #pragma once
 
-#include "KDLanguageSetup.h"
 #include "KDPasswordDialog.h"
 
-class KDLoginAdmin : public KDPasswordDialog, public KDLanguageSetup
+class KDLoginAdmin : public KDPasswordDialog
 {
     Q_OBJECT
-    Q_INTERFACES(KDLanguageSetup)
 
 public:
     explicit KDLoginAdmin(QWidget *parent = nullptr);

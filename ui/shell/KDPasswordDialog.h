@@ -11,15 +11,18 @@
 // runs the by-name connection again, which would bind every slot twice.
 #pragma once
 
+#include "KDLanguageSetup.h"
+
 #include <QDialog>
 
 namespace Ui {
 class KDLoginForm;
 }
 
-class KDPasswordDialog : public QDialog
+class KDPasswordDialog : public QDialog, public KDLanguageSetup
 {
     Q_OBJECT
+    Q_INTERFACES(KDLanguageSetup)
 
 public:
     ~KDPasswordDialog() override;
