@@ -4,15 +4,21 @@
 #include "KDHome.h"
 #include "KDListWidgetItem.h"
 #include "KDPushButton.h"
+#include "KDStyle.h"
+#include "KDTitleBar.h"
 #include "ShellTestSupport.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -36,6 +42,7 @@ protected:
         shelltest::loadShippedTexts();
         KD::testing::setHomeWorkerTimings(-1, 100);
         KDDataManager::instance()->clientData().clear();
+        shelltest::clearOverrideCursors();
     }
     void TearDown() override { KD::testing::setHomeWorkerTimings(1500, 100); }
 
@@ -193,21 +200,127 @@ TEST_F(HomeScreen, RowClickWithNothingToOpenLeavesTheNextClickFree)
     auto *bare = new QListWidgetItem(QStringLiteral("no row"), list);
     home.itemUserClick(bare);
     EXPECT_FALSE(home.isSettingsOpen());
-    ASSERT_NE(QApplication::overrideCursor(), nullptr);
-    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ArrowCursor);
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
-TEST_F(HomeScreen, TitleBarCloseAndEscapeOnlyHide)
+TEST_F(HomeScreen, EveryWayOfClosingOnlyHidesAndTellsTheController)
 {
     KDHome home;
     QSignalSpy shown(&home, &KDHome::otherDialogShown);
     home.show();
     QTest::keyClick(&home, Qt::Key_Escape);
-    EXPECT_TRUE(home.isVisible());
-    home.close();
-    EXPECT_FALSE(home.isVisible());
-    ASSERT_GE(shown.count(), 2);
-    EXPECT_FALSE(shown.last().at(0).toBool());
+    EXPECT_TRUE(home.isVisible()) << "Escape does nothing";
+
+    struct Way
+    {
+        const char *what;
+        std::function<void(KDHome &)> close;
+    };
+    const Way ways[] = {
+        {"title bar",
+         [](KDHome &h) {
+             QTest::mouseClick(h.findChild<KDTitleBar *>("frameTitle")
+                                   ->findChild<QPushButton *>("pushButtonClose"),
+                               Qt::LeftButton);
+         }},
+        {"close() through a base pointer", [](KDHome &h) { static_cast<QWidget &>(h).close(); }},
+        {"window system",
+         [](KDHome &h) {
+             QCloseEvent event;
+             QApplication::sendEvent(&h, &event);
+         }},
+        {"reject", [](KDHome &h) { h.reject(); }},
+    };
+    for (const Way &way : ways) {
+        home.show();
+        shown.clear();
+        way.close(home);
+        EXPECT_FALSE(home.isVisible()) << way.what;
+        ASSERT_EQ(shown.count(), 1) << way.what;
+        EXPECT_FALSE(shown.at(0).at(0).toBool()) << way.what;
+    }
+}
+
+namespace {
+
+QColor paletteColor(int index)
+{
+    const QStringList parts
+        = KD::paletteText(index).remove(QRegularExpression("[^0-9,]")).split(QLatin1Char(','));
+    return QColor(parts.value(0).toInt(), parts.value(1).toInt(), parts.value(2).toInt());
+}
+
+} // namespace
+
+TEST_F(HomeScreen, HoveredAndSelectedRowsShowTheListsHighlight)
+{
+    KDHome home;
+    home.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+    show(
+        home,
+        {{2, makeUser(u"Alice", 1, 0)}, {3, makeUser(u"Bob", 2, 0)}, {4, makeUser(u"Carl", 3, 0)}});
+    auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+    const std::string highlight = paletteColor(9).name().toStdString();
+    const std::string black = "#000000";
+    // A free spot at the row's right end, and the avatar's corner, outside
+    // its round picture.
+    auto colours = [&](int row) {
+        const QImage picture = list->viewport()->grab().toImage();
+        const QRect rect = list->visualItemRect(list->item(row));
+        return std::make_pair(
+            QColor(picture.pixel(rect.right() - 4, rect.top() + 40)).name().toStdString(),
+            QColor(picture.pixel(rect.left() + 17, rect.top() + 6)).name().toStdString());
+    };
+
+    list->setCurrentRow(0);
+    QTest::mouseMove(list->viewport(), list->visualItemRect(list->item(1)).center());
+    QApplication::processEvents();
+    EXPECT_EQ(colours(0), std::make_pair(highlight, highlight)) << "selected";
+    EXPECT_EQ(colours(1), std::make_pair(highlight, highlight)) << "hovered";
+    EXPECT_EQ(colours(2), std::make_pair(black, black)) << "neither";
+    // The rows' hand is their own: nothing is left on the override stack.
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(HomeScreen, UnusableEntriesStayReadableAndGreyAllOver)
+{
+    KDHome home;
+    home.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+
+    // The disabled add-user tile greys under the pointer; its label must
+    // still stand out from that grey.
+    auto *tile = home.findChild<QWidget *>("frameAddUser");
+    auto *label = home.findChild<QLabel *>("labelAddUser");
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(tile, &enter);
+    const QImage picture = tile->grab().toImage();
+    const QColor background(picture.pixel(5, 5));
+    int contrast = 0;
+    const QRect text = label->geometry();
+    for (int y = text.top(); y <= text.bottom(); ++y) {
+        for (int x = text.left(); x <= text.right(); ++x)
+            contrast
+                = std::max(contrast, std::abs(qGray(picture.pixel(x, y)) - background.value()));
+    }
+    EXPECT_GE(contrast, 50) << "label lost on the hover grey";
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(tile, &leave);
+    EXPECT_TRUE(label->styleSheet().contains(KD::paletteText(7)));
+
+    // The disabled parent settings: gear and text in the same grey, nothing
+    // left white.
+    auto *settings = home.findChild<QPushButton *>("pushButtonParentSettings");
+    ASSERT_FALSE(settings->isEnabled());
+    const QImage button = settings->grab().toImage();
+    int brightest = 0;
+    for (int y = 0; y < button.height(); ++y) {
+        for (int x = 0; x < button.width(); ++x)
+            brightest = std::max(brightest, qGray(button.pixel(x, y)));
+    }
+    EXPECT_LE(brightest, paletteColor(7).value() + 5);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "KDTitleBar.h"
 #include "ShellTestSupport.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -208,6 +209,89 @@ TEST_F(LoginDialogs, ParentModeRefusesToCloseButHidesByItsTitleBar)
         Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(formOf(dialog).field->text().isEmpty());
+}
+
+// Records the override cursor at the moment the check disables the field,
+// that is while the check runs.
+class CursorDuringCheck : public QObject
+{
+public:
+    explicit CursorDuringCheck(QWidget *field) { field->installEventFilter(this); }
+    std::vector<Qt::CursorShape> shapes;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::EnabledChange
+            && !static_cast<QWidget *>(watched)->isEnabled()) {
+            const QCursor *cursor = QApplication::overrideCursor();
+            shapes.push_back(cursor ? cursor->shape() : Qt::BitmapCursor);
+        }
+        return false;
+    }
+};
+
+template<typename Dialog>
+void expectWaitCursorOnlyWhileChecking(bool parentLogged)
+{
+    shelltest::resetCacheWithParent(u"Parent1", parentLogged);
+    shelltest::clearOverrideCursors();
+    Dialog dialog;
+    dialog.show();
+    const Form form = formOf(dialog);
+    // Hover cursors belong to the widgets themselves.
+    EXPECT_EQ(form.ok->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(form.eye->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(form.field->cursor().shape(), Qt::IBeamCursor);
+
+    CursorDuringCheck during(form.field);
+    for (const char *password : {"wrong", "Parent1"}) {
+        dialog.show();
+        form.field->clear();
+        QTest::keyClicks(form.field, password);
+        QTest::keyClick(form.field, Qt::Key_Return);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "a cursor stays after the check";
+    }
+    EXPECT_EQ(during.shapes, std::vector<Qt::CursorShape>(2, Qt::WaitCursor));
+    EXPECT_FALSE(dialog.isVisible()) << "the right password was taken";
+}
+
+TEST_F(LoginDialogs, ChecksShowTheWaitCursorAndLeaveNoneBehind)
+{
+    expectWaitCursorOnlyWhileChecking<KDLoginAdmin>(false);
+    // The parent profile already logged in: the change needs no service.
+    expectWaitCursorOnlyWhileChecking<KDLoginParent>(true);
+}
+
+// The close handling, counted: the title bar's button must reach it once.
+template<typename Dialog>
+class CountingClose : public Dialog
+{
+public:
+    int closes = 0;
+
+protected:
+    void closeLogin() override
+    {
+        ++closes;
+        Dialog::closeLogin();
+    }
+};
+
+TEST_F(LoginDialogs, TitleBarCloseRunsTheCloseHandlingOnce)
+{
+    auto closeOnce = [](auto &dialog) {
+        dialog.show();
+        QTest::mouseClick(dialog.template findChild<KDTitleBar *>("frameTitle")
+                              ->template findChild<QPushButton *>("pushButtonClose"),
+                          Qt::LeftButton);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.closes, 1) << dialog.objectName().toStdString();
+    };
+    CountingClose<KDLoginAdmin> admin;
+    closeOnce(admin);
+    CountingClose<KDLoginParent> parent;
+    closeOnce(parent);
 }
 
 } // namespace

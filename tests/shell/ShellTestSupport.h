@@ -37,6 +37,14 @@ inline void resetCacheWithParent(const std::u16string &password, bool parentLogg
     data->updateAdminPasswordHash(password);
 }
 
+// Empties the application's override-cursor stack, so that a test of a
+// screen's cursors sees only what that screen leaves there.
+inline void clearOverrideCursors()
+{
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
 // Runs the event loop until the condition holds or the time is up.
 template<typename Condition>
 bool waitUntil(Condition condition, int timeoutMs = 5000)

@@ -2,7 +2,12 @@
 
 #include "KDCursor.h"
 
-KDHomeFrame::KDHomeFrame(QWidget *parent) : QFrame(parent) {}
+KDHomeFrame::KDHomeFrame(QWidget *parent) : QFrame(parent)
+{
+    // Qt shows a widget's own cursor only while the widget is enabled: the
+    // hand says whether a press would do something.
+    KD::setHoverCursor(this, Qt::PointingHandCursor);
+}
 
 void KDHomeFrame::mousePressEvent(QMouseEvent *)
 {
@@ -11,15 +16,11 @@ void KDHomeFrame::mousePressEvent(QMouseEvent *)
 
 void KDHomeFrame::enterEvent(QEvent *)
 {
-    // The hover look shows even on a disabled frame; only the hand says
-    // whether a press would do something.
+    // The hover look shows even on a disabled frame.
     setStyleSheet(QStringLiteral("background-color: grey;"));
-    if (isEnabled())
-        KD::setOverrideCursorShape(Qt::PointingHandCursor);
 }
 
 void KDHomeFrame::leaveEvent(QEvent *)
 {
     setStyleSheet(QStringLiteral("background-color: black;"));
-    KD::setOverrideCursorShape(Qt::ArrowCursor);
 }

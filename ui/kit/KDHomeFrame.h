@@ -1,5 +1,6 @@
 // A frame that acts as one large button on the home screen: it greys while
-// the pointer is over it and reports a press anywhere on it.
+// the pointer is over it, shows the pointing hand while enabled, and reports
+// a press anywhere on it.
 #pragma once
 
 #include <QFrame>

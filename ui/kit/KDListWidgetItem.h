@@ -7,7 +7,9 @@
 
 #include <QWidget>
 
-struct Ui_KDListWidgetItem;
+namespace Ui {
+class KDListWidgetItem;
+}
 
 class KDListWidgetItem : public QWidget
 {
@@ -32,15 +34,11 @@ public:
 signals:
     void deleteItem();
 
-protected:
-    void enterEvent(QEvent *event) override;
-    void leaveEvent(QEvent *event) override;
-
 private slots:
     void on_pushButtonDelete_clicked();
 
 private:
-    Ui_KDListWidgetItem *ui;
+    Ui::KDListWidgetItem *ui;
     int profileId;
     QString userName;
 };

@@ -1,30 +1,28 @@
 #include "KDHome.h"
 
-#include "CPopup.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
 #include "KDHelper.h"
-#include "KDHomeFrame.h"
-#include "KDLabelClick.h"
 #include "KDLanguage.h"
 #include "KDListWidgetItem.h"
 #include "KDLogLine.h"
-#include "KDLoginForm.h"
 #include "KDPushButton.h"
+#include "KDStyle.h"
 #include "KDTitleBar.h"
 #include "KDWinProcess.h"
 #include "KdAccounts.h"
+#include "ui_KDHome.h"
 
 #include <QApplication>
-#include <QFont>
-#include <QFrame>
+#include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
-#include <QMetaObject>
+#include <QPainter>
 #include <QPixmap>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QtDebug>
 
@@ -38,22 +36,32 @@ namespace {
 std::atomic<int> firstDelay{1500};
 std::atomic<int> stepDelay{100};
 
-QFont arial(int points, bool bold = false)
+// Palette colours: the grey of the entries this build cannot use yet (texts
+// and the gear alike), and the darker grey of the add-user label while its
+// disabled tile shows the hover grey.
+constexpr int kDisabledText = 7;
+constexpr int kDisabledTextOnHover = 11;
+
+QColor paletteColor(int index)
 {
-    QFont font(QStringLiteral("Arial"), points);
-    font.setBold(bold);
-    return font;
+    static const QRegularExpression rgb(QStringLiteral("^rgb\\((\\d+),(\\d+),(\\d+)\\)$"));
+    const QRegularExpressionMatch match
+        = rgb.match(KD::paletteText(index).remove(QLatin1Char(' ')));
+    if (!match.hasMatch())
+        return QColor();
+    return QColor(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
 }
 
-QLabel *makeLabel(QWidget *parent, const char *name, const QRect &geometry, const QFont &font,
-                  const QString &text)
+// The picture's shape in one colour.
+QPixmap tinted(const QPixmap &source, const QColor &color)
 {
-    auto *label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    label->setFont(font);
-    label->setText(text);
-    return label;
+    QPixmap result(source.size());
+    result.fill(Qt::transparent);
+    QPainter painter(&result);
+    painter.drawPixmap(0, 0, source);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(result.rect(), color);
+    return result;
 }
 
 struct LevelLook
@@ -97,178 +105,9 @@ std::u16string programUserName()
 
 } // namespace
 
-struct Ui_KDHome
-{
-    KDTitleBar *frameTitle;
-    QFrame *lineSeparate;
-    QLabel *labelLastEvents;
-    QLabel *labelMyFamily;
-    QLabel *labelMembers;
-    QListWidget *listWidgetUsers;
-    KDHomeFrame *frameProtection;
-    KDLabelClick *labelProtection;
-    KDPushButton *pushButtonProtection;
-    QFrame *frameBlock;
-    QLabel *labelBlock;
-    QLabel *labelNumberBlock;
-    QFrame *frameParent;
-    QLabel *labelParentAvatar;
-    KDPushButton *pushButtonParentSettings;
-    QLabel *labelParent;
-    KDHomeFrame *frameAddUser;
-    KDPushButton *pushButtonAddUser;
-    KDLabelClick *labelAddUser;
-    QFrame *frameBorderOutside;
-    KDPushButton *pushButtonUp;
-    KDPushButton *pushButtonDown;
-    CPopup *frPopup;
-    KDPushButton *btCheckUpdate;
-    QPushButton *btShow;
-    QLabel *lbPopup1;
-    QLabel *lbPopup2;
-    QLabel *lbPopup3;
-
-    void setupUi(QDialog *home)
-    {
-        home->setObjectName(QStringLiteral("KDHome"));
-        home->resize(645, 520);
-        home->setMinimumSize(645, 518);
-        home->setStyleSheet(
-            QStringLiteral("background-color: rgb(0, 0, 0);\ncolor: rgb(255, 255, 255);"));
-
-        frameBorderOutside = new QFrame(home);
-        frameBorderOutside->setObjectName(QStringLiteral("frameBorderOutside"));
-        frameBorderOutside->setGeometry(0, 0, 645, 520);
-        frameBorderOutside->setStyleSheet(
-            QStringLiteral("border: 1px solid rgb(206, 206, 206);\nbackground-color:transparent;"));
-        frameBorderOutside->setFrameShape(QFrame::StyledPanel);
-
-        // Made before the title bar, which covers its upper end.
-        lineSeparate = new QFrame(home);
-        lineSeparate->setObjectName(QStringLiteral("lineSeparate"));
-        lineSeparate->setGeometry(325, 28, 6, 491);
-        lineSeparate->setFrameShape(QFrame::VLine);
-        lineSeparate->setFrameShadow(QFrame::Plain);
-        lineSeparate->setStyleSheet(QStringLiteral("color: rgb(70, 70, 70);"));
-
-        frameTitle = new KDTitleBar(home);
-        frameTitle->setObjectName(QStringLiteral("frameTitle"));
-        frameTitle->setGeometry(1, 1, 643, 31);
-        frameTitle->setStyleSheet(QStringLiteral(
-            "background-color: rgb(245, 245, 245);\ncolor: rgb(0, 0, 0);\nborder: none;"));
-
-        labelLastEvents = makeLabel(home, "labelLastEvents", QRect(20, 362, 280, 30),
-                                    arial(18, true), QStringLiteral("Derniers évènements"));
-        labelLastEvents->hide();
-        labelMyFamily = makeLabel(home, "labelMyFamily", QRect(350, 50, 190, 35), arial(18, true),
-                                  QStringLiteral("Ma famille"));
-        labelMembers = makeLabel(home, "labelMembers", QRect(350, 80, 260, 25), arial(12),
-                                 QStringLiteral("2 membres de la famille"));
-
-        listWidgetUsers = new QListWidget(home);
-        listWidgetUsers->setObjectName(QStringLiteral("listWidgetUsers"));
-        listWidgetUsers->setGeometry(333, 130, 311, 240);
-        listWidgetUsers->setFont(arial(10));
-        listWidgetUsers->setStyleSheet(QStringLiteral("border:none;"));
-        listWidgetUsers->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        listWidgetUsers->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        listWidgetUsers->setWrapping(false);
-        listWidgetUsers->setWordWrap(false);
-
-        frameProtection = new KDHomeFrame(home);
-        frameProtection->setObjectName(QStringLiteral("frameProtection"));
-        frameProtection->setGeometry(1, 445, 328, 71);
-        frameProtection->setToolTip(QStringLiteral("Protection"));
-        labelProtection = new KDLabelClick(frameProtection);
-        labelProtection->setObjectName(QStringLiteral("labelProtection"));
-        labelProtection->setGeometry(50, 20, 130, 30);
-        labelProtection->setFont(arial(14, true));
-        labelProtection->setText(QStringLiteral("Protection"));
-        pushButtonProtection = new KDPushButton(frameProtection);
-        pushButtonProtection->setObjectName(QStringLiteral("pushButtonProtection"));
-        pushButtonProtection->setGeometry(190, 20, 85, 32);
-        pushButtonProtection->setIcon(QIcon(QStringLiteral(":/images/Active.png")));
-        pushButtonProtection->setIconSize(QSize(85, 32));
-        pushButtonProtection->setFlat(true);
-
-        frameBlock = new QFrame(home);
-        frameBlock->setObjectName(QStringLiteral("frameBlock"));
-        frameBlock->setGeometry(20, 402, 290, 60);
-        labelBlock
-            = makeLabel(frameBlock, "labelBlock", QRect(0, 0, 200, 30), arial(14), QString());
-        labelNumberBlock = makeLabel(frameBlock, "labelNumberBlock", QRect(200, 0, 90, 30),
-                                     arial(14), QString());
-        frameBlock->hide();
-
-        frameParent = new QFrame(home);
-        frameParent->setObjectName(QStringLiteral("frameParent"));
-        frameParent->setGeometry(20, 50, 300, 330);
-        labelParentAvatar = new QLabel(frameParent);
-        labelParentAvatar->setObjectName(QStringLiteral("labelParentAvatar"));
-        labelParentAvatar->setGeometry(30, 82, 220, 220);
-        labelParentAvatar->setPixmap(QPixmap(QStringLiteral(":/images/Parent.png")));
-        labelParentAvatar->setScaledContents(true);
-        pushButtonParentSettings = new KDPushButton(frameParent);
-        pushButtonParentSettings->setObjectName(QStringLiteral("pushButtonParentSettings"));
-        pushButtonParentSettings->setGeometry(90, 305, 185, 25);
-        pushButtonParentSettings->setFont(arial(10));
-        pushButtonParentSettings->setIcon(QIcon(QStringLiteral(":/images/Gear.png")));
-        pushButtonParentSettings->setFlat(true);
-        pushButtonParentSettings->setText(QStringLiteral("Paramètres avancés"));
-        labelParent = makeLabel(frameParent, "labelParent", QRect(0, 0, 120, 35), arial(18, true),
-                                QStringLiteral("Parents"));
-
-        frameAddUser = new KDHomeFrame(home);
-        frameAddUser->setObjectName(QStringLiteral("frameAddUser"));
-        frameAddUser->setGeometry(333, 445, 311, 71);
-        frameAddUser->setToolTip(QStringLiteral("Ajouter un utilisateur"));
-        pushButtonAddUser = new KDPushButton(frameAddUser);
-        pushButtonAddUser->setObjectName(QStringLiteral("pushButtonAddUser"));
-        pushButtonAddUser->setGeometry(30, 10, 50, 50);
-        pushButtonAddUser->setFlat(true);
-        labelAddUser = new KDLabelClick(frameAddUser);
-        labelAddUser->setObjectName(QStringLiteral("labelAddUser"));
-        labelAddUser->setGeometry(100, 20, 200, 30);
-        labelAddUser->setFont(arial(14));
-        labelAddUser->setText(QStringLiteral("Ajouter un utilisateur"));
-
-        pushButtonUp = new KDPushButton(home);
-        pushButtonUp->setObjectName(QStringLiteral("pushButtonUp"));
-        pushButtonUp->setGeometry(450, 372, 34, 18);
-        pushButtonUp->setFlat(true);
-        pushButtonDown = new KDPushButton(home);
-        pushButtonDown->setObjectName(QStringLiteral("pushButtonDown"));
-        pushButtonDown->setGeometry(485, 372, 34, 18);
-        pushButtonDown->setFlat(true);
-
-        frPopup = new CPopup(home);
-        frPopup->setObjectName(QStringLiteral("frPopup"));
-        frPopup->setGeometry(1, 32, 635, 91);
-        frPopup->setStyleSheet(QStringLiteral("border: 0px solid white;"));
-        btCheckUpdate = new KDPushButton(frPopup);
-        btCheckUpdate->setObjectName(QStringLiteral("btCheckUpdate"));
-        btCheckUpdate->setGeometry(450, 20, 151, 41);
-        btCheckUpdate->setFont(arial(11, true));
-        btCheckUpdate->setCursor(Qt::PointingHandCursor);
-        btCheckUpdate->setText(QStringLiteral("Mettre à jour"));
-        btShow = new QPushButton(frPopup);
-        btShow->setObjectName(QStringLiteral("btShow"));
-        btShow->setGeometry(620, 0, 21, 21);
-        lbPopup1 = makeLabel(frPopup, "lbPopup1", QRect(70, 20, 370, 20), arial(12, true),
-                             QStringLiteral("Mise à jour disponible !"));
-        lbPopup2 = makeLabel(frPopup, "lbPopup2", QRect(70, 40, 370, 20), arial(10),
-                             QStringLiteral("Profitez des dernières améliorations apportées à "));
-        lbPopup3 = makeLabel(frPopup, "lbPopup3", QRect(70, 60, 370, 20), arial(10),
-                             QStringLiteral("votre Tutelio dès maintenant."));
-
-        frameBorderOutside->lower();
-        QMetaObject::connectSlotsByName(home);
-    }
-};
-
 KDHome::KDHome(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
-    , ui(new Ui_KDHome)
+    , ui(new Ui::KDHome)
     , protectionActive(0)
     , settingsOpen(false)
     , popupExpanded(true)
@@ -290,7 +129,6 @@ KDHome::KDHome(QWidget *parent)
     QListWidget *list = ui->listWidgetUsers;
     connect(list, &QListWidget::itemClicked, this, &KDHome::itemUserClick);
     connect(list, &QListWidget::currentItemChanged, this, &KDHome::currentItemUserChanged);
-    list->setAutoScroll(false);
     list->verticalScrollBar()->hide();
     list->horizontalScrollBar()->hide();
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &KDHome::scrollListUsers);
@@ -299,12 +137,6 @@ KDHome::KDHome(QWidget *parent)
     updateScrollButtons();
 
     const QString tips = KDHelper::instance()->getToolTipStyleSheet();
-    ui->pushButtonAddUser->setStyleSheet(QStringLiteral(
-        "QPushButton#pushButtonAddUser{background-color: transparent; border: none; outline: none;"
-        " image: url(:/images/AddUser.png);}"
-        "QPushButton#pushButtonAddUser:pressed{image: url(:/images/AddUser.png);}"
-        "QPushButton#pushButtonAddUser:hover{image: url(:/images/AddUser.png);}"
-        "QPushButton#pushButtonAddUser:disabled{image: url(:/images/AddUser.png);}"));
     ui->pushButtonDown->setStyleSheet(
         scrollButtonStyle("pushButtonDown", QStringLiteral(":/images/ButtonDown_Normal.png")));
     ui->pushButtonUp->setStyleSheet(
@@ -321,8 +153,8 @@ KDHome::KDHome(QWidget *parent)
         QStringLiteral("QPushButton#pushButtonParentSettings{background-color: transparent;"
                        " text-align: center; border: none; outline: none; color: "
                        "rgb(255, 255, 255);}"
-                       "QPushButton#pushButtonParentSettings:disabled{color: rgb(135, 135, 134);}")
-        + tips);
+                       "QPushButton#pushButtonParentSettings:disabled{color: ")
+        + KD::paletteText(kDisabledText) + QStringLiteral(";}") + tips);
 
     // The buttons' looks follow their state from the start, and like every
     // rebuild of the list they show only when more than three rows exist.
@@ -330,17 +162,28 @@ KDHome::KDHome(QWidget *parent)
     ui->pushButtonUp->hide();
     ui->pushButtonDown->hide();
 
+    ui->labelLastEvents->hide();
+    ui->frameBlock->hide();
     ui->labelMembers->hide();
-    connect(ui->frameTitle, &KDTitleBar::closed, this, &KDHome::close);
+    // QWidget::close, so that every way of closing meets in closeEvent.
+    connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
     ui->frameTitle->setWidth(width() - 2);
 
     // The profile creation wizard and the parent settings are screens of
     // their own that this build does not have yet: their entries are shown
     // but cannot be used.
     ui->frameAddUser->setEnabled(false);
-    ui->labelAddUser->setStyleSheet(QStringLiteral("QLabel:disabled{color: rgb(135, 135, 134);}"));
+    setAddUserLabelColor(kDisabledText);
+    // The tile greys under the pointer even while disabled: its greyed
+    // label then takes a darker grey that stays readable on the hover grey.
+    ui->frameAddUser->installEventFilter(this);
     ui->pushButtonParentSettings->setEnabled(false);
-    ui->frameAddUser->setMouseTracking(true);
+    // The gear greys with its text.
+    QIcon gear(QStringLiteral(":/images/Gear.png"));
+    gear.addPixmap(
+        tinted(QPixmap(QStringLiteral(":/images/Gear.png")), paletteColor(kDisabledText)),
+        QIcon::Disabled);
+    ui->pushButtonParentSettings->setIcon(gear);
 
     protectionActive = protection;
 
@@ -368,16 +211,9 @@ KDHome::~KDHome()
 
 void KDHome::setupPopupUI()
 {
+    // The panel's looks are the form's; its size and arrow follow its state.
     ui->frPopup->resize(width(), 80);
     ui->btShow->setText(QString(QChar(0x25B2)));
-    ui->btShow->setStyleSheet(QStringLiteral("border: 0px; background-color:none; color:white;"));
-    ui->btCheckUpdate->setStyleSheet(
-        QStringLiteral("background-color: rgb(254, 117, 0); color: white"));
-    const QString labelStyle = QStringLiteral("border: 0px; background-color:none; color: white");
-    ui->lbPopup1->setStyleSheet(labelStyle);
-    ui->lbPopup2->setStyleSheet(labelStyle);
-    ui->lbPopup3->setStyleSheet(labelStyle);
-    ui->btCheckUpdate->setFlat(false);
     popupExpanded = true;
     ui->frPopup->hide();
 }
@@ -581,14 +417,13 @@ void KDHome::itemUserClick(QListWidgetItem *item)
     if (settingsOpen)
         return;
     settingsOpen = true;
-    KD::setOverrideCursorShape(Qt::WaitCursor);
+    KD::WaitCursorGuard wait;
 
     auto *row
         = item ? qobject_cast<KDListWidgetItem *>(ui->listWidgetUsers->itemWidget(item)) : nullptr;
     if (!row) {
         // Nothing to open: the next click must not be ignored.
         settingsOpen = false;
-        KD::setOverrideCursorShape(Qt::ArrowCursor);
         return;
     }
 
@@ -599,7 +434,6 @@ void KDHome::itemUserClick(QListWidgetItem *item)
     // The child settings are a screen of their own that this build does not
     // have yet: no dialog opens, so none is open.
     settingsOpen = false;
-    KD::setOverrideCursorShape(Qt::ArrowCursor);
     KDLogLine::trace() << "KDHome::itemUserClick"
                        << " Out";
 }
@@ -673,7 +507,7 @@ void KDHome::setDownButtonEnabled(bool enabled)
                                   : QStringLiteral(":/images/ButtonDown_Disable.png")));
 }
 
-bool KDHome::close()
+void KDHome::closeHome()
 {
     KDLogLine::trace() << "KDHome::close"
                        << " IN";
@@ -681,7 +515,36 @@ bool KDHome::close()
     emit otherDialogShown(false);
     KDLogLine::trace() << "KDHome::close"
                        << " OUT";
-    return true;
+}
+
+void KDHome::closeEvent(QCloseEvent *event)
+{
+    // The title bar, the window system (Alt+F4) and a caller's close() all
+    // end here; the window is only hidden, never destroyed.
+    closeHome();
+    event->accept();
+}
+
+void KDHome::reject()
+{
+    closeHome();
+}
+
+bool KDHome::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == ui->frameAddUser) {
+        if (event->type() == QEvent::Enter)
+            setAddUserLabelColor(kDisabledTextOnHover);
+        else if (event->type() == QEvent::Leave)
+            setAddUserLabelColor(kDisabledText);
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void KDHome::setAddUserLabelColor(int paletteIndex)
+{
+    ui->labelAddUser->setStyleSheet(QStringLiteral("QLabel:disabled{color: ")
+                                    + KD::paletteText(paletteIndex) + QStringLiteral(";}"));
 }
 
 void KDHome::showEvent(QShowEvent *event)

@@ -17,7 +17,9 @@
 #include <thread>
 
 class QListWidgetItem;
-struct Ui_KDHome;
+namespace Ui {
+class KDHome;
+}
 
 class KDHome : public QDialog, public KDLanguageSetup
 {
@@ -55,7 +57,9 @@ public slots:
     void currentItemUserChanged(QListWidgetItem *current, QListWidgetItem *previous);
     void showUpDownButton();
     void scrollListUsers(int value);
-    bool close();
+    // Escape is swallowed before it gets here; other rejects hide the window
+    // like its close button.
+    void reject() override;
 
 private slots:
     void on_pushButtonUp_clicked();
@@ -65,13 +69,19 @@ private slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Hides the window and tells the controller that nothing stands in
+    // front of it any more.
+    void closeHome();
+    void setAddUserLabelColor(int paletteIndex);
     void setupPopupUI();
     // Sleeps up to ms, or less when the stop flag is set; false once stopped.
     bool pause(int ms);
 
-    Ui_KDHome *ui;
+    Ui::KDHome *ui;
     std::map<int, KDUserInfo> userList;
     uint8_t protectionActive;
     bool settingsOpen;

@@ -4,54 +4,34 @@
 // outlives a hide.
 #pragma once
 
-#include "KDLanguageSetup.h"
+#include "KDPasswordDialog.h"
 
-#include <QDialog>
-
-struct Ui_KDLoginForm;
-
-class KDLoginAdmin : public QDialog, public KDLanguageSetup
+class KDLoginAdmin : public KDPasswordDialog
 {
     Q_OBJECT
-    Q_INTERFACES(KDLanguageSetup)
 
 public:
     explicit KDLoginAdmin(QWidget *parent = nullptr);
-    ~KDLoginAdmin() override;
 
     // The next correct password leads to the updater (correctPasswordForUpdate).
     void setForUpdate(bool value);
     // The next correct password starts the uninstaller (correctPasswordForUninstaller).
     void setForUninstaller(bool value);
-    void setOkEnabled(bool enabled);
 
 signals:
     void correctPassword();
     void correctPasswordForUpdate();
     void correctPasswordForUninstaller();
     void wrongPassword();
-    void otherDialogShown(bool shown);
 
 public slots:
-    bool checkPassword();
-    void showPasswordEye(const QString &text);
-
-private slots:
-    void on_pushButtonClose_clicked();
-    void on_pushButtonOK_clicked();
-    void on_lineEditPassword_returnPressed();
-    void on_pushButtonShowPassword_pressed();
-    void on_pushButtonShowPassword_released();
-    void on_lineEditPassword_textChanged(const QString &text);
+    bool checkPassword() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    // Alt+F4 hides the dialog instead of closing it.
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    Ui_KDLoginForm *ui;
     bool forUpdate;
     bool forUninstaller;
 };

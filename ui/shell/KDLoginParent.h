@@ -4,47 +4,25 @@
 // password never outlives a hide.
 #pragma once
 
-#include "KDLanguageSetup.h"
+#include "KDPasswordDialog.h"
 
-#include <QDialog>
-
-struct Ui_KDLoginForm;
-
-class KDLoginParent : public QDialog, public KDLanguageSetup
+class KDLoginParent : public KDPasswordDialog
 {
     Q_OBJECT
-    Q_INTERFACES(KDLanguageSetup)
 
 public:
     explicit KDLoginParent(QWidget *parent = nullptr);
-    ~KDLoginParent() override;
-
-    void setOkEnabled(bool enabled);
 
 signals:
     void loggedIn();
     void correctPassword();
     void correctPasswordForUpdate();
     void wrongPassword();
-    void otherDialogShown(bool shown);
 
 public slots:
-    bool checkPassword();
-    void showPasswordEye(const QString &text);
-
-private slots:
-    void on_pushButtonClose_clicked();
-    void on_pushButtonOK_clicked();
-    void on_lineEditPassword_returnPressed();
-    void on_pushButtonShowPassword_pressed();
-    void on_pushButtonShowPassword_released();
+    bool checkPassword() override;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
-    void keyPressEvent(QKeyEvent *event) override;
+    // Only the title bar's close button or the controller hide this dialog.
     void closeEvent(QCloseEvent *event) override;
-
-private:
-    Ui_KDLoginForm *ui;
 };

@@ -1,0 +1,159 @@
+// The texts file against the screens that exist: every key of a screen's
+// group names an object that the screen's text set-up reaches (a child, or a
+// child's child), and every object a screen's code looks up by a literal
+// name exists. A renamed widget would otherwise lose its text, or its
+// look-up, without a word.
+#include "KDHome.h"
+#include "KDLoginAdmin.h"
+#include "KDLoginParent.h"
+#include "KDMessageBox.h"
+#include "KDNotificationPopUp.h"
+#include "ShellTestSupport.h"
+#include "TipsDialog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QXmlStreamReader>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+
+namespace {
+
+using Groups = std::map<QString, std::vector<QString>>;
+
+// Group name to its keys, as the texts file lists them.
+Groups readGroups()
+{
+    QFile file(QStringLiteral(":/KDFrench.xml"));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    Groups groups;
+    int depth = 0;
+    QString group;
+    while (!xml.atEnd()) {
+        const QXmlStreamReader::TokenType token = xml.readNext();
+        if (token == QXmlStreamReader::StartElement) {
+            ++depth;
+            if (depth == 2) {
+                group = xml.name().toString();
+                groups[group];
+            } else if (depth == 3) {
+                groups[group].push_back(xml.name().toString());
+            }
+        } else if (token == QXmlStreamReader::EndElement) {
+            --depth;
+        }
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString();
+    return groups;
+}
+
+// The objects the text set-up reaches: children and their children.
+std::set<QString> reachableNames(QWidget *screen)
+{
+    std::set<QString> names;
+    for (QObject *child : screen->children()) {
+        names.insert(child->objectName());
+        for (QObject *grandChild : child->children())
+            names.insert(grandChild->objectName());
+    }
+    return names;
+}
+
+// Names the code looks up with findChild and a literal.
+std::set<QString> lookedUpNames(const QStringList &sources)
+{
+    static const QRegularExpression lookUp(QStringLiteral(
+        R"re(findChild\s*<[^>]*>\s*\(\s*(?:QStringLiteral\s*\(|QLatin1String\s*\(|QString\s*\()?\s*"([^"]+)")re"));
+    std::set<QString> names;
+    for (const QString &source : sources) {
+        QFile file(QDir(QStringLiteral(KD_SOURCE_DIR)).filePath(source));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << source.toStdString();
+        const QString code = QString::fromUtf8(file.readAll());
+        for (auto match = lookUp.globalMatch(code); match.hasNext();)
+            names.insert(match.next().captured(1));
+    }
+    return names;
+}
+
+struct Screen
+{
+    std::function<std::unique_ptr<QWidget>()> build;
+    // The class's own source and those of the bases that hold its code.
+    QStringList sources;
+};
+
+template<typename T>
+std::unique_ptr<QWidget> make()
+{
+    return std::make_unique<T>();
+}
+
+TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
+{
+    shelltest::loadShippedTexts();
+    KD::testing::setHomeWorkerTimings(-1, 100);
+    const Screen screens[] = {
+        {make<KDHome>, {"ui/shell/KDHome.cpp"}},
+        {make<KDLoginAdmin>, {"ui/shell/KDLoginAdmin.cpp", "ui/shell/KDPasswordDialog.cpp"}},
+        {make<KDLoginParent>, {"ui/shell/KDLoginParent.cpp", "ui/shell/KDPasswordDialog.cpp"}},
+        {make<KDNotificationPopUp>, {"ui/kit/KDNotificationPopUp.cpp"}},
+        {make<KDMessageBox>, {"ui/kit/KDMessageBox.cpp"}},
+        {make<TipsDialog>, {"ui/kit/TipsDialog.cpp"}},
+    };
+    // Keys whose objects a screen does not have (yet), with the reason.
+    const std::map<std::pair<QString, QString>, const char *> absent = {};
+    // Groups of screens still to be built; the common texts are no screen.
+    const std::set<QString> notBuilt = {
+        "KDCommonStrings",     "KDCommonScreen",          "KDProfileCreation",
+        "KDAccountCreation",   "KDChoiceProfileLevel",    "KDCreatePassword",
+        "KDPlanningTime",      "KDSurfingTime",           "KDUCWindowsAccount",
+        "KDLoginUser",         "KDLoginIntermediate",     "KDParentConfidentiality",
+        "KDParentEditor",      "KDParentNetworkSettings", "KDParentSettings",
+        "KDParentUpdater",     "KDChildCategory",         "KDCategoryList",
+        "KDChildSettings",     "KDChildPlanning",         "KDChildAccount",
+        "KDChildPersonalList", "KDAboutScreen",           "KDForgotPassword",
+        "KDQuestionAnswer",    "KDNewPassword",           "KDFPMailCode",
+        "KDFPSecretQuestion",  "KDFPSecuritySelection",
+    };
+
+    const Groups groups = readGroups();
+    std::set<QString> covered;
+    for (const Screen &screen : screens) {
+        const std::unique_ptr<QWidget> widget = screen.build();
+        // The screen's group is its object name.
+        const QString group = widget->objectName();
+        const std::string where = group.toStdString();
+        const std::set<QString> reachable = reachableNames(widget.get());
+        const auto keys = groups.find(group);
+        if (keys != groups.end()) {
+            covered.insert(group);
+            for (const QString &key : keys->second) {
+                if (absent.count({group, key}))
+                    continue;
+                EXPECT_TRUE(reachable.count(key)) << where << ": no object " << key.toStdString();
+            }
+        }
+        for (const QString &name : lookedUpNames(screen.sources))
+            EXPECT_TRUE(widget->findChild<QObject *>(name))
+                << where << " looks up a missing " << name.toStdString();
+    }
+    EXPECT_EQ(covered, (std::set<QString>{"KDHome", "KDLoginAdmin", "KDNotificationPopUp"}));
+    for (const auto &entry : groups) {
+        EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
+            << "group " << entry.first.toStdString() << " has no screen";
+    }
+    for (const auto &entry : absent) {
+        const auto keys = groups.find(entry.first.first);
+        EXPECT_TRUE(keys != groups.end()
+                    && std::count(keys->second.begin(), keys->second.end(), entry.first.second))
+            << "listed as absent but not in the file: " << entry.first.second.toStdString();
+    }
+}
+
+} // namespace
