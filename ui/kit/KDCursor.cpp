@@ -30,12 +30,4 @@ void setHoverCursor(QWidget *widget, Qt::CursorShape shape)
         widget->setCursor(shape);
 }
 
-void setOverrideCursorShape(Qt::CursorShape shape)
-{
-    if (QApplication::overrideCursor())
-        QApplication::changeOverrideCursor(QCursor(shape));
-    else
-        QApplication::setOverrideCursor(QCursor(shape));
-}
-
 } // namespace KD

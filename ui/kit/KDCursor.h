@@ -29,7 +29,4 @@ private:
 // The cursor shown while the pointer is over `widget`.
 void setHoverCursor(QWidget *widget, Qt::CursorShape shape);
 
-// Deprecated: kept until every caller has moved to the two forms above.
-void setOverrideCursorShape(Qt::CursorShape shape);
-
 } // namespace KD
