@@ -3,7 +3,6 @@
 #include "KDLogLine.h"
 #include "KDSocketStructure.h"
 #include "KDTextConversion.h"
-#include "KDWinProcess.h"
 #include "KDWinRegistry.h"
 #include "KdPlatform.h"
 
@@ -103,17 +102,6 @@ std::string Monitoring::getProgramDataFolder()
 std::string Monitoring::filePath(const std::string &name)
 {
     return kdwin::nativePathUtf8(getProgramDataFolder() + name);
-}
-
-std::string Monitoring::currentUserFileName()
-{
-    try {
-        return "UI_" + WinHelper::toUtf8(WinHelper::getCurrentUserRid()) + ".bin";
-    } catch (const std::system_error &error) {
-        KDLogLine::fatal() << "KD::Monitoring::currentUserFileName"
-                           << " - " << error;
-        return kDefaultFileName;
-    }
 }
 
 void Monitoring::load()

@@ -73,10 +73,6 @@ public:
     // Where a file of the recorder lies on this machine: the program-data
     // folder and the name, mapped onto the platform root.
     static std::string filePath(const std::string &name);
-    // "UI_" + the Windows account RID of the process user + ".bin"; the
-    // default name "service.bin" (after a FATAL line) when the RID cannot be
-    // read, so the recorder still works.
-    static std::string currentUserFileName();
 
     void load();
     void saveTo(const std::string &name);

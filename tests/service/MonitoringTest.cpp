@@ -45,15 +45,6 @@ TEST_F(MonitoringTest, PathIsInTheProgramDataFolder)
     EXPECT_EQ(QString::fromStdString(KD::Monitoring::filePath("UI_1001.bin")), file("UI_1001.bin"));
 }
 
-TEST_F(MonitoringTest, FileNameOfTheCurrentAccount)
-{
-    QFile config(root.path() + "/system.json");
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"user": {"uid": 1001}})");
-    config.close();
-    EXPECT_EQ(KD::Monitoring::currentUserFileName(), "UI_1001.bin");
-}
-
 // Without a program-data folder the file name is used as it stands.
 TEST_F(MonitoringTest, NoFolderLeavesTheBareName)
 {
