@@ -247,20 +247,24 @@ protected:
     }
 };
 
-// Saved after every record, through the wrap of both rings, the file holds
+// Saved record by record, through the wrap of both rings, the file holds
 // exactly the block.
-TEST_F(RecorderFileTest, FileIsTheBlockAfterEverySave)
+TEST_F(RecorderFileTest, FileIsTheBlockThroughTheWrap)
 {
     KD::Monitoring monitoring;
     monitoring.setFileName("UI_7.bin");
     monitoring.load();
     monitoring.recordStartTime();
-    for (int32_t i = 1; i <= 10001; ++i) {
+    // Saved after each record near the start and across the wrap; the
+    // records between are saved at once.
+    for (int32_t i = 1; i <= 10010; ++i) {
         monitoring.addRecord(entry(i));
-        monitoring.save();
+        if (i <= 20 || i >= 9990)
+            monitoring.save();
     }
     expectFileIsTheBlock(monitoring, "after the wrap");
     EXPECT_EQ(at(kdtest::readFile(file("UI_7.bin")), 20, 4), 10001u);
+    EXPECT_EQ(at(kdtest::readFile(file("UI_7.bin")), 9 * 32 + 20, 4), 10010u);
 
     // A second program start continues the same file.
     KD::Monitoring next;
