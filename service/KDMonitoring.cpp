@@ -117,7 +117,7 @@ void Monitoring::addRecord(const MonitoringRecord &entry)
     const uint32_t slot = block->recordCount % RecordSlots;
     block->records[slot] = entry;
     ++block->recordCount;
-    markRecord(slot);
+    markChanged(changedRecords, slot);
 }
 
 void Monitoring::recordStartTime()
@@ -131,27 +131,17 @@ void Monitoring::addStartTime(int64_t time)
     const uint32_t slot = block->startTimeCount % StartTimeSlots;
     block->startTimes[slot] = time;
     ++block->startTimeCount;
-    markStartTime(slot);
+    markChanged(changedStartTimes, slot);
 }
 
-void Monitoring::markRecord(uint32_t slot)
+void Monitoring::markChanged(std::vector<uint32_t> &changed, uint32_t slot)
 {
     if (!fileInStep)
         return; // the next save writes everything anyway
     if (changedRecords.size() + changedStartTimes.size() >= kMaxChangedEntries)
         fileInStep = false;
     else
-        changedRecords.push_back(slot);
-}
-
-void Monitoring::markStartTime(uint32_t slot)
-{
-    if (!fileInStep)
-        return;
-    if (changedRecords.size() + changedStartTimes.size() >= kMaxChangedEntries)
-        fileInStep = false;
-    else
-        changedStartTimes.push_back(slot);
+        changed.push_back(slot);
 }
 
 std::string Monitoring::getProgramDataFolder()

@@ -85,8 +85,7 @@ public:
 
 private:
     // Callers hold the mutex.
-    void markRecord(uint32_t slot);
-    void markStartTime(uint32_t slot);
+    void markChanged(std::vector<uint32_t> &changed, uint32_t slot);
     void saveChanges(const std::string &path);
 
     std::unique_ptr<Block> block;
