@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,6 +47,61 @@ bool writeAll(int fd, const char *data, size_t size)
     }
     return true;
 }
+
+// The log file kept open between lines. Lines come from several threads: the
+// mutex keeps each line whole and the descriptor consistent. Never destroyed,
+// like the path, so lines written while statics end still arrive.
+struct OpenLog
+{
+    std::mutex mutex;
+    std::string windowsPath; // the file path the native one was made from
+    int rootGeneration = -1;
+    std::string nativePath;
+    int fd = -1;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    void close()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+
+    // The descriptor of the file now at the log's path, with its size; -1
+    // when it cannot be opened. A file moved or removed since the last line
+    // is let go of, so the line goes to the path, as when it was opened anew.
+    int fileAtPath(off_t *size)
+    {
+        if (windowsPath != KDLogLine::filePath || rootGeneration != kdwin::rootGeneration()) {
+            close();
+            windowsPath = KDLogLine::filePath;
+            rootGeneration = kdwin::rootGeneration();
+            nativePath = kdwin::nativePathUtf8(windowsPath);
+        }
+        struct stat st;
+        const bool exists = ::stat(nativePath.c_str(), &st) == 0;
+        if (fd >= 0 && (!exists || st.st_dev != device || st.st_ino != inode))
+            close();
+        if (fd < 0) {
+            fd = ::open(nativePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0 || ::fstat(fd, &st) != 0) {
+                close();
+                return -1;
+            }
+            device = st.st_dev;
+            inode = st.st_ino;
+        }
+        *size = st.st_size;
+        return fd;
+    }
+};
+
+OpenLog &openLog()
+{
+    static OpenLog *log = new OpenLog();
+    return *log;
+}
 } // namespace
 
 KDLogLine::KDLogLine(int level) : enabled(level <= maxLevel)
@@ -59,19 +115,18 @@ KDLogLine::~KDLogLine()
     if (!enabled)
         return;
     text += "\r\n";
-    const std::string path = kdwin::nativePathUtf8(filePath);
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    OpenLog &log = openLog();
+    std::lock_guard<std::mutex> lock(log.mutex);
+    off_t size = 0;
+    const int fd = log.fileAtPath(&size);
     if (fd < 0)
         return; // an unwritable log must never stop the program
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && st.st_size >= kRestartSize) {
-        ::close(fd);
-        fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (fd < 0)
-            return;
+    if (size >= kRestartSize && ::ftruncate(fd, 0) != 0) {
+        log.close();
+        return;
     }
+    // One write per line: the line reaches the file before the statement ends.
     writeAll(fd, text.data(), text.size());
-    ::close(fd);
 }
 
 void KDLogLine::setMaxLevel(int level)
@@ -81,6 +136,8 @@ void KDLogLine::setMaxLevel(int level)
 
 void KDLogLine::setFilePath(const std::string &path)
 {
+    OpenLog &log = openLog();
+    std::lock_guard<std::mutex> lock(log.mutex);
     filePath = path;
 }
 

@@ -1,7 +1,8 @@
 // One line of the text log. A statement opens a line at a level, feeds it with
-// <<, and the line reaches the file when the object ends. The file is opened
-// for each line and emptied once it has reached 2 MiB, so the log needs no
-// rotation, no lock and no shut-down step.
+// <<, and the line reaches the file when the object ends. The file stays open
+// between lines (a file moved or removed meanwhile is let go of and the log
+// starts anew at its path) and is emptied once it has reached 2 MiB, so the log
+// needs no rotation and no shut-down step.
 #pragma once
 
 #include <chrono>

@@ -1,6 +1,7 @@
 #include "KdAccounts.h"
 
 #include "KdApiBuffer.h"
+#include "KdFileWatch.h"
 #include "KdPlatform.h"
 #include "KdSystemConfig.h"
 
@@ -9,6 +10,7 @@
 #include <QString>
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <mutex>
 #include <pwd.h>
 #include <unistd.h>
@@ -42,13 +44,41 @@ bool shellRefusesLogin(const char *shell)
     return base == QLatin1String("nologin") || base == QLatin1String("false");
 }
 
-// The passwd enumeration keeps one cursor per process.
-std::mutex g_passwdMutex;
-
-std::vector<Account> passwdAccounts()
+struct PasswdEntry
 {
-    std::vector<Account> accounts;
-    std::lock_guard<std::mutex> lock(g_passwdMutex);
+    uid_t uid = 0;
+    std::u16string name;
+    std::u16string fullName;
+    bool refusesLogin = false;
+};
+
+// The passwd database as read at the last change of /etc/passwd: the home
+// screen's watch asks for names and accounts several times per step. The
+// mutex also guards the enumeration's cursor, one per process.
+struct PasswdCache
+{
+    std::mutex mutex;
+    detail::FileWatch watch;
+    std::vector<PasswdEntry> entries;      // in the database's order
+    std::map<uid_t, std::u16string> names; // uid look-ups made since the read
+    int reads = 0;
+};
+
+// Never destroyed: a thread may still ask while the program's statics end.
+PasswdCache &passwdCache()
+{
+    static PasswdCache *cache = new PasswdCache();
+    return *cache;
+}
+
+// Callers hold the cache's mutex.
+void refreshPasswd(PasswdCache &cache)
+{
+    if (!cache.watch.changed("/etc/passwd"))
+        return;
+    ++cache.reads;
+    cache.entries.clear();
+    cache.names.clear();
     setpwent();
     std::vector<char> scratch(16384);
     struct passwd entry;
@@ -59,21 +89,40 @@ std::vector<Account> passwdAccounts()
             scratch.resize(scratch.size() * 2); // the same entry is read again
             continue;
         }
-        if (rc != 0 || !result)
+        if (rc != 0 || !result) {
+            if (rc != 0 && rc != ENOENT)
+                cache.watch.reset(); // a failed read is not kept
             break;
-        if (entry.pw_uid < kFirstAccountUid || entry.pw_uid > kLastAccountUid)
-            continue;
-        Account account;
-        account.name = u16(entry.pw_name);
+        }
+        PasswdEntry read;
+        read.uid = entry.pw_uid;
+        read.name = u16(entry.pw_name);
         // The GECOS field's first member is the person's name.
-        account.fullName = QString::fromLocal8Bit(entry.pw_gecos ? entry.pw_gecos : "")
-                               .section(QLatin1Char(','), 0, 0)
-                               .toStdU16String();
-        account.uid = entry.pw_uid;
-        account.disabled = shellRefusesLogin(entry.pw_shell);
-        accounts.push_back(std::move(account));
+        read.fullName = QString::fromLocal8Bit(entry.pw_gecos ? entry.pw_gecos : "")
+                            .section(QLatin1Char(','), 0, 0)
+                            .toStdU16String();
+        read.refusesLogin = shellRefusesLogin(entry.pw_shell);
+        cache.entries.push_back(std::move(read));
     }
     endpwent();
+}
+
+std::vector<Account> passwdAccounts()
+{
+    PasswdCache &cache = passwdCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    refreshPasswd(cache);
+    std::vector<Account> accounts;
+    for (const PasswdEntry &entry : cache.entries) {
+        if (entry.uid < kFirstAccountUid || entry.uid > kLastAccountUid)
+            continue;
+        Account account;
+        account.name = entry.name;
+        account.fullName = entry.fullName;
+        account.uid = entry.uid;
+        account.disabled = entry.refusesLogin;
+        accounts.push_back(std::move(account));
+    }
     return accounts;
 }
 
@@ -106,13 +155,21 @@ QJsonObject userOverride()
 
 std::u16string passwdName(uid_t uid)
 {
+    PasswdCache &cache = passwdCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    refreshPasswd(cache);
+    const auto known = cache.names.find(uid);
+    if (known != cache.names.end())
+        return known->second;
     std::vector<char> scratch(16384);
     struct passwd entry;
     struct passwd *result = nullptr;
     while (getpwuid_r(uid, &entry, scratch.data(), scratch.size(), &result) == ERANGE
            && scratch.size() < (1u << 20))
         scratch.resize(scratch.size() * 2);
-    return result ? u16(result->pw_name) : std::u16string();
+    const std::u16string name = result ? u16(result->pw_name) : std::u16string();
+    cache.names.emplace(uid, name);
+    return name;
 }
 
 } // namespace
@@ -214,5 +271,14 @@ NET_API_STATUS NetApiBufferFree(void *buffer)
     std::free(buffer);
     return NERR_Success;
 }
+
+namespace testing {
+int passwdReads()
+{
+    PasswdCache &cache = passwdCache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.reads;
+}
+} // namespace testing
 
 } // namespace kdwin

@@ -61,4 +61,9 @@ uid_t windowsUid(uid_t linuxUid);
 // The Windows user of this process; empty when the name cannot be found.
 std::u16string currentUserName();
 
+namespace testing {
+// How many times the passwd database was enumerated.
+int passwdReads();
+} // namespace testing
+
 } // namespace kdwin

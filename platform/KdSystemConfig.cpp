@@ -1,5 +1,6 @@
 #include "KdSystemConfig.h"
 
+#include "KdFileWatch.h"
 #include "KdPlatform.h"
 
 #include <QFile>
@@ -11,14 +12,51 @@
 
 namespace kdwin {
 
+namespace {
+// The file is asked for several times per step of the home screen's watch;
+// it is parsed again only when it may have changed.
+struct ConfigCache
+{
+    QMutex mutex;
+    detail::FileWatch watch;
+    QJsonObject object;
+    int parses = 0;
+};
+
+// Never destroyed: a thread may still ask while the program's statics end.
+ConfigCache &configCache()
+{
+    static ConfigCache *cache = new ConfigCache();
+    return *cache;
+}
+} // namespace
+
 QJsonObject systemConfig()
 {
-    QFile file(platformRoot() + QStringLiteral("/system.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    return doc.isObject() ? doc.object() : QJsonObject();
+    const QString path = platformRoot() + QStringLiteral("/system.json");
+    ConfigCache &cache = configCache();
+    QMutexLocker lock(&cache.mutex);
+    if (!cache.watch.changed(QFile::encodeName(path).toStdString()))
+        return cache.object;
+    ++cache.parses;
+    cache.object = QJsonObject();
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+        if (doc.isObject())
+            cache.object = doc.object();
+    }
+    return cache.object;
 }
+
+namespace testing {
+int systemConfigParses()
+{
+    ConfigCache &cache = configCache();
+    QMutexLocker lock(&cache.mutex);
+    return cache.parses;
+}
+} // namespace testing
 
 namespace {
 QMutex g_settingsMutex;

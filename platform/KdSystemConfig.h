@@ -10,7 +10,8 @@
 namespace kdwin {
 
 // The file's top-level object; empty when the file is missing or is no JSON
-// object. Read at every call, so a test may rewrite it between steps.
+// object. Parsed again whenever the file may have changed since the last call,
+// so a test may rewrite it between steps.
 QJsonObject systemConfig();
 
 // Settings that the program leaves to the installation (web-service address,
@@ -18,5 +19,10 @@ QJsonObject systemConfig();
 // with the compiled-in default when the key is missing.
 QString setting(const QString &key, const QString &defaultValue);
 int settingInt(const QString &key, int defaultValue);
+
+namespace testing {
+// How many times system.json was read and parsed.
+int systemConfigParses();
+} // namespace testing
 
 } // namespace kdwin

@@ -3,19 +3,12 @@
 // 36-character form "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx" without braces.
 #pragma once
 
-#include "KdWinTypes.h"
+#include "KdGuid.h"
 
 #include <string>
 
 namespace kdwin {
 
-struct GUID
-{
-    uint32_t Data1;
-    uint16_t Data2;
-    uint16_t Data3;
-    uint8_t Data4[8];
-};
 using UUID = GUID;
 using RPC_STATUS = int32_t;
 

@@ -3,7 +3,6 @@
 #include "KDLogLine.h"
 #include "KDSocketStructure.h"
 #include "KDTextConversion.h"
-#include "KDWinProcess.h"
 #include "KDWinRegistry.h"
 #include "KdPlatform.h"
 
@@ -11,12 +10,58 @@
 #include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace KD {
 
 namespace {
 constexpr char kDefaultFileName[] = "service.bin";
+// Beyond this many changed entries between two saves the whole block is
+// written: one write is then cheaper than many small ones.
+constexpr size_t kMaxChangedEntries = 64;
+constexpr size_t kRecordCountOffset = offsetof(Monitoring::Block, recordCount);
+constexpr size_t kStartTimesOffset = offsetof(Monitoring::Block, startTimes);
+constexpr size_t kStartTimeCountOffset = offsetof(Monitoring::Block, startTimeCount);
+
+bool writeAt(int fd, const void *data, size_t size, size_t offset)
+{
+    const char *bytes = static_cast<const char *>(data);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n
+            = ::pwrite(fd, bytes + done, size - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// The folder is shared by every account: never follow a link planted in place
+// of the file, never wait on a pipe planted there, and keep a new file private.
+int openRegularFile(const std::string &path, int access)
+{
+    const int fd = ::open(path.c_str(), access | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool writeWholeBlock(int fd, const Monitoring::Block &block, off_t currentSize)
+{
+    if (!writeAt(fd, &block, Monitoring::FileSize, 0))
+        return false;
+    return currentSize <= static_cast<off_t>(Monitoring::FileSize)
+           || ::ftruncate(fd, static_cast<off_t>(Monitoring::FileSize)) == 0;
+}
 
 int64_t nowMillisecondsFromTicks()
 {
@@ -69,8 +114,10 @@ void Monitoring::record(const KDSocketStructure &message, int userId, uint8_t va
 void Monitoring::addRecord(const MonitoringRecord &entry)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    block->records[block->recordCount % RecordSlots] = entry;
+    const uint32_t slot = block->recordCount % RecordSlots;
+    block->records[slot] = entry;
     ++block->recordCount;
+    markChanged(changedRecords, slot);
 }
 
 void Monitoring::recordStartTime()
@@ -81,8 +128,20 @@ void Monitoring::recordStartTime()
 void Monitoring::addStartTime(int64_t time)
 {
     std::lock_guard<std::mutex> lock(mutex);
-    block->startTimes[block->startTimeCount % StartTimeSlots] = time;
+    const uint32_t slot = block->startTimeCount % StartTimeSlots;
+    block->startTimes[slot] = time;
     ++block->startTimeCount;
+    markChanged(changedStartTimes, slot);
+}
+
+void Monitoring::markChanged(std::vector<uint32_t> &changed, uint32_t slot)
+{
+    if (!fileInStep)
+        return; // the next save writes everything anyway
+    if (changedRecords.size() + changedStartTimes.size() >= kMaxChangedEntries)
+        fileInStep = false;
+    else
+        changed.push_back(slot);
 }
 
 std::string Monitoring::getProgramDataFolder()
@@ -105,17 +164,6 @@ std::string Monitoring::filePath(const std::string &name)
     return kdwin::nativePathUtf8(getProgramDataFolder() + name);
 }
 
-std::string Monitoring::currentUserFileName()
-{
-    try {
-        return "UI_" + WinHelper::toUtf8(WinHelper::getCurrentUserRid()) + ".bin";
-    } catch (const std::system_error &error) {
-        KDLogLine::fatal() << "KD::Monitoring::currentUserFileName"
-                           << " - " << error;
-        return kDefaultFileName;
-    }
-}
-
 void Monitoring::load()
 {
     KDLogLine::trace() << "KD::Monitoring::load"
@@ -123,8 +171,11 @@ void Monitoring::load()
     const std::string path = filePath(getFileName());
     {
         std::lock_guard<std::mutex> lock(mutex);
+        fileInStep = false;
+        changedRecords.clear();
+        changedStartTimes.clear();
         // A link planted in the shared folder must not choose what we read.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        const int fd = openRegularFile(path, O_RDONLY);
         if (fd >= 0) {
             char *bytes = reinterpret_cast<char *>(block.get());
             size_t done = 0;
@@ -135,6 +186,14 @@ void Monitoring::load()
                 if (n <= 0)
                     break;
                 done += static_cast<size_t>(n);
+            }
+            // Only a file of exactly the block's size now equals the block.
+            struct stat st;
+            if (done == FileSize && ::fstat(fd, &st) == 0
+                && st.st_size == static_cast<off_t>(FileSize)) {
+                fileInStep = true;
+                fileDevice = st.st_dev;
+                fileInode = st.st_ino;
             }
             ::close(fd);
         }
@@ -147,23 +206,56 @@ void Monitoring::saveTo(const std::string &name)
 {
     const std::string path = filePath(name);
     std::lock_guard<std::mutex> lock(mutex);
-    // The folder is shared by every account: never follow a link planted in
-    // place of the file (the write truncates), and keep a new file private.
-    const int fd
-        = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (name == fileName) {
+        saveChanges(path);
+        return;
+    }
+    const int fd = openRegularFile(path, O_WRONLY | O_CREAT);
     if (fd < 0)
         return;
-    const char *bytes = reinterpret_cast<const char *>(block.get());
-    size_t done = 0;
-    while (done < FileSize) {
-        const ssize_t n = ::write(fd, bytes + done, FileSize - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        done += static_cast<size_t>(n);
+    struct stat st;
+    if (::fstat(fd, &st) == 0)
+        writeWholeBlock(fd, *block, st.st_size);
+    ::close(fd);
+}
+
+void Monitoring::saveChanges(const std::string &path)
+{
+    const int fd = openRegularFile(path, O_WRONLY | O_CREAT);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        fileInStep = false;
+        return;
+    }
+    // Another file in its place, or one of another size, is not the block.
+    const bool whole = !fileInStep || st.st_size != static_cast<off_t>(FileSize)
+                       || static_cast<uint64_t>(st.st_dev) != fileDevice
+                       || static_cast<uint64_t>(st.st_ino) != fileInode;
+    bool written = true;
+    if (whole) {
+        written = writeWholeBlock(fd, *block, st.st_size);
+    } else {
+        for (const uint32_t slot : changedRecords)
+            written = written
+                      && writeAt(fd, &block->records[slot], sizeof(MonitoringRecord),
+                                 slot * sizeof(MonitoringRecord));
+        for (const uint32_t slot : changedStartTimes)
+            written = written
+                      && writeAt(fd, &block->startTimes[slot], sizeof(int64_t),
+                                 kStartTimesOffset + slot * sizeof(int64_t));
+        // Each counter with the word beside it, as they lie in the block.
+        written = written && writeAt(fd, &block->recordCount, 8, kRecordCountOffset)
+                  && writeAt(fd, &block->startTimeCount, 8, kStartTimeCountOffset);
     }
     ::close(fd);
+    changedRecords.clear();
+    changedStartTimes.clear();
+    // A write that failed leaves the file unknown: the next save writes it whole.
+    fileInStep = written;
+    fileDevice = st.st_dev;
+    fileInode = st.st_ino;
 }
 
 void Monitoring::save()
@@ -180,6 +272,8 @@ std::string Monitoring::getFileName() const
 void Monitoring::setFileName(const std::string &name)
 {
     std::lock_guard<std::mutex> lock(mutex);
+    if (name != fileName)
+        fileInStep = false;
     fileName = name;
 }
 

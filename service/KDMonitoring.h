@@ -1,8 +1,9 @@
 // Recorder of the interface's traffic with the service: a ring of small
 // records of sent and decoded messages and a ring of program start times,
-// kept in one fixed-size block that is written whole to a file after every
-// record and read back at start. It holds codes, ids and times only, never
-// message contents.
+// kept in one fixed-size block that is mirrored in a file and read back at
+// start. A save writes only the entries changed since the last one and the
+// counters; the whole block only when the file may not hold it already. It
+// holds codes, ids and times only, never message contents.
 #pragma once
 
 #include <cstddef>
@@ -10,6 +11,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 class KDSocketStructure;
 
@@ -73,10 +75,6 @@ public:
     // Where a file of the recorder lies on this machine: the program-data
     // folder and the name, mapped onto the platform root.
     static std::string filePath(const std::string &name);
-    // "UI_" + the Windows account RID of the process user + ".bin"; the
-    // default name "service.bin" (after a FATAL line) when the RID cannot be
-    // read, so the recorder still works.
-    static std::string currentUserFileName();
 
     void load();
     void saveTo(const std::string &name);
@@ -86,8 +84,19 @@ public:
     void setFileName(const std::string &name);
 
 private:
+    // Callers hold the mutex.
+    void markChanged(std::vector<uint32_t> &changed, uint32_t slot);
+    void saveChanges(const std::string &path);
+
     std::unique_ptr<Block> block;
     std::string fileName;
+    // Whether the file named fileName (the one with fileDevice, fileInode)
+    // holds the block but for the entries listed as changed.
+    bool fileInStep = false;
+    uint64_t fileDevice = 0;
+    uint64_t fileInode = 0;
+    std::vector<uint32_t> changedRecords;
+    std::vector<uint32_t> changedStartTimes;
     mutable std::mutex mutex;
 };
 

@@ -600,7 +600,7 @@ void SimServiceModel::answerRequest(Exchange &x)
         SimUser *user = find(r.getUserId());
         const auto hours = r.getQuotas();
         const bool inRange
-            = std::all_of(hours.begin(), hours.end(), [](int32_t h) { return h >= 1 && h <= 24; });
+            = std::all_of(hours.begin(), hours.end(), [](int32_t h) { return h >= 0 && h <= 24; });
         if (user && inRange) {
             user->quotaMinutes[0] = hours[6] * 60;
             for (int d = 1; d < 7; ++d)

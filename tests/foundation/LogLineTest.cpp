@@ -2,8 +2,13 @@
 #include "KDWinError.h"
 #include "KdTestSupport.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
+#include <QSet>
 #include <gtest/gtest.h>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -105,6 +110,64 @@ TEST_F(LogLineTest, RestartsAtTwoMebibytes)
         const qint64 lineSize = 24 + 8 + 4 + 2;
         EXPECT_EQ(QFileInfo(file).size(), c.restarted ? lineSize : c.size + lineSize) << c.size;
     }
+}
+
+// The file stays open between lines; a file moved or removed meanwhile is
+// left alone and the next line starts a new one at the log's path.
+TEST_F(LogLineTest, MovedOrRemovedFileIsReplaced)
+{
+    auto openAsLog = [this] {
+        const QString target = QFileInfo(file).canonicalFilePath();
+        for (const QFileInfo &fd :
+             QDir("/proc/self/fd")
+                 .entryInfoList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+            if (!target.isEmpty() && fd.symLinkTarget() == target)
+                return true;
+        return false;
+    };
+    KDLogLine::info() << "first";
+    EXPECT_TRUE(openAsLog()) << "the file stays open after a line";
+
+    ASSERT_TRUE(QFile::rename(file, file + ".old"));
+    KDLogLine::info() << "after move";
+    ASSERT_TRUE(QFile::remove(file));
+    KDLogLine::info() << "after removal";
+    KDLogLine::info() << "next";
+
+    const QString old = QString::fromUtf8(kdtest::readFile(file + ".old"));
+    EXPECT_EQ(old.count("\r\n"), 1);
+    EXPECT_TRUE(old.endsWith("[ INFO] first\r\n"));
+    ASSERT_EQ(lines().size(), 2);
+    EXPECT_EQ(body(lines()[0]), "[ INFO] after removal");
+    EXPECT_EQ(body(lines()[1]), "[ INFO] next");
+}
+
+// Lines written from several threads at once each arrive whole.
+TEST_F(LogLineTest, LinesFromSeveralThreadsStayWhole)
+{
+    constexpr int kThreads = 4;
+    constexpr int kLines = 400;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t] {
+            for (int i = 0; i < kLines; ++i)
+                KDLogLine::debug()
+                    << "thread " << t << " line " << i << " " << std::string(100, char('a' + t));
+        });
+    for (std::thread &thread : threads)
+        thread.join();
+    const QStringList l = lines();
+    ASSERT_EQ(l.size(), kThreads * kLines);
+    QSet<QString> seen;
+    for (const QString &line : l) {
+        const QRegularExpressionMatch m
+            = QRegularExpression("^\\[DEBUG\\] thread (\\d) line (\\d+) ([a-d])\\3{99}$")
+                  .match(body(line));
+        ASSERT_TRUE(m.hasMatch()) << line.toStdString();
+        EXPECT_EQ(m.captured(3)[0].unicode() - 'a', m.captured(1).toInt());
+        seen.insert(m.captured(1) + "/" + m.captured(2));
+    }
+    EXPECT_EQ(seen.size(), kThreads * kLines);
 }
 
 TEST_F(LogLineTest, MissingFolderDropsLinesSilently)

@@ -1,3 +1,4 @@
+#include "KdKnownFolders.h"
 #include "KdMulDiv.h"
 #include "KdStringCompare.h"
 #include "KdUuid.h"
@@ -86,6 +87,19 @@ TEST(Uuid, CreateCompareAndNil)
     y.Data4[7] = 1;
     EXPECT_EQ(UuidCompare(&x, &y, nullptr), -1);
     EXPECT_EQ(UuidCompare(&y, nullptr, nullptr), 1);
+}
+
+// Known-folder ids and UUIDs are one type: an id read as a UUID text names
+// the known folder.
+TEST(Uuid, SameTypeAsKnownFolderIds)
+{
+    KNOWNFOLDERID id;
+    ASSERT_EQ(UuidFromString(u"62ab5d82-fdc1-4dc3-a9dd-070d1d495d97", &id), RPC_S_OK);
+    EXPECT_TRUE(id == FOLDERID_ProgramData);
+    EXPECT_TRUE(UuidEqual(&id, &FOLDERID_ProgramData, nullptr));
+    WCHAR *path = nullptr;
+    EXPECT_EQ(SHGetKnownFolderPath(id, 0, nullptr, &path), S_OK);
+    CoTaskMemFree(path);
 }
 
 TEST(StringCompare, LogicalOrder)

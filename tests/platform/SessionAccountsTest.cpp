@@ -1,5 +1,7 @@
 #include "KdAccounts.h"
+#include "KdFileWatch.h"
 #include "KdSession.h"
+#include "KdSystemConfig.h"
 #include "KdTestSupport.h"
 
 #include <QFile>
@@ -277,4 +279,75 @@ TEST(Accounts, PasswdAccounts)
                             shell == "nologin" || shell == "false"});
     }
     EXPECT_EQ(allAccounts(1000), expected);
+}
+
+namespace {
+
+// One step of the home screen's watch: the active session's user and the
+// program's own user.
+std::u16string watchStep()
+{
+    const std::vector<SessionRow> rows = sessions();
+    const std::u16string user = rows.empty() ? std::u16string() : sessionUser(rows[0].id);
+    WCHAR own[257] = {};
+    DWORD size = 257;
+    EXPECT_TRUE(GetUserNameW(own, &size));
+    EXPECT_EQ(own, user);
+    return user;
+}
+
+// Trusts a file's times as soon as it has changed, for the duration of a test.
+class SettledAtOnce
+{
+public:
+    SettledAtOnce() : saved(kdwin::testing::setFileSettleTime(0)) {}
+    ~SettledAtOnce() { kdwin::testing::setFileSettleTime(saved); }
+
+private:
+    int saved;
+};
+
+} // namespace
+
+// system.json and the passwd database are read once while they stay as they
+// are, however often the watch asks; a change shows at the next call.
+TEST(SystemFiles, ReadAgainOnlyWhenChanged)
+{
+    kdtest::ScopedRoot root;
+    SettledAtOnce settled;
+    const std::u16string own = passwdNameOf(::geteuid());
+    ASSERT_EQ(watchStep(), own);
+    const int parses = kdwin::testing::systemConfigParses();
+    const int passwdReads = kdwin::testing::passwdReads();
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(watchStep(), own);
+    EXPECT_EQ(allAccounts(1000).size(), allAccounts(1000).size());
+    EXPECT_EQ(kdwin::testing::systemConfigParses(), parses)
+        << "a missing file is not looked for again";
+    EXPECT_EQ(kdwin::testing::passwdReads(), passwdReads);
+
+    writeSystemJson(root.path(), R"({"user": {"name": "alice"}})");
+    EXPECT_EQ(watchStep(), u"alice");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(watchStep(), u"alice");
+    EXPECT_EQ(kdwin::testing::systemConfigParses(), parses + 1);
+
+    writeSystemJson(root.path(), R"({"user": {"name": "robert"}})");
+    EXPECT_EQ(watchStep(), u"robert");
+    ASSERT_TRUE(QFile::remove(root.path() + "/system.json"));
+    EXPECT_EQ(watchStep(), own);
+    EXPECT_EQ(kdwin::testing::systemConfigParses(), parses + 3);
+    EXPECT_EQ(kdwin::testing::passwdReads(), passwdReads);
+}
+
+// A file rewritten within the same tick of the file system's clock keeps its
+// times and size; it is read again until its last change is old enough.
+TEST(SystemFiles, RecentRewriteOfTheSameSizeIsSeen)
+{
+    kdtest::ScopedRoot root;
+    const char *names[] = {"alice", "carol", "david", "erika"};
+    for (const char *name : names) {
+        writeSystemJson(root.path(), QByteArray(R"({"user": {"name": ")") + name + "\"}}");
+        EXPECT_EQ(watchStep(), QString(name).toStdU16String());
+    }
 }

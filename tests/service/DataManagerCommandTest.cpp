@@ -252,7 +252,7 @@ TEST_F(DataManagerTest, FilterCommands)
     uint8_t quotaOut[7];
     dm->getQuota(5, quotaOut);
     EXPECT_TRUE(std::equal(quota, quota + 7, quotaOut));
-    const uint8_t bad[7] = {0, 2, 3, 4, 5, 6, 7};
+    const uint8_t bad[7] = {25, 2, 3, 4, 5, 6, 7}; // over a day: refused by the service
     EXPECT_FALSE(dm->modifyQuota(5, bad));
     EXPECT_TRUE(logged("Failed to modify quota"));
     dm->getQuota(5, quotaOut);

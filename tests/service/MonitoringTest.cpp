@@ -8,6 +8,7 @@
 
 #include <QDateTime>
 #include <QFileInfo>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <set>
 #include <sys/stat.h>
@@ -43,15 +44,6 @@ TEST_F(MonitoringTest, PathIsInTheProgramDataFolder)
     KD::Monitoring monitoring;
     EXPECT_EQ(monitoring.getFileName(), "service.bin");
     EXPECT_EQ(QString::fromStdString(KD::Monitoring::filePath("UI_1001.bin")), file("UI_1001.bin"));
-}
-
-TEST_F(MonitoringTest, FileNameOfTheCurrentAccount)
-{
-    QFile config(root.path() + "/system.json");
-    ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-    config.write(R"({"user": {"uid": 1001}})");
-    config.close();
-    EXPECT_EQ(KD::Monitoring::currentUserFileName(), "UI_1001.bin");
 }
 
 // Without a program-data folder the file name is used as it stands.
@@ -217,6 +209,146 @@ TEST_F(MonitoringTest, MissingFolderWritesNothing)
     monitoring.save();
     EXPECT_EQ(at(kdtest::readFile(file("service.bin")), kStartTimesOffset, 8), 5u)
         << "the rings in memory are not affected by a failed save";
+}
+
+// The file the recorder keeps up to date against the block it holds, which a
+// save under another name writes whole.
+class RecorderFileTest : public MonitoringTest
+{
+protected:
+    void expectFileIsTheBlock(KD::Monitoring &monitoring, const char *when)
+    {
+        monitoring.saveTo("block.bin");
+        const QByteArray block = kdtest::readFile(file("block.bin"));
+        const QByteArray onDisk = kdtest::readFile(file("UI_7.bin"));
+        ASSERT_EQ(block.size(), 720016) << when;
+        ASSERT_EQ(onDisk.size(), 720016) << when;
+        EXPECT_TRUE(onDisk == block) << when;
+    }
+    static KD::MonitoringRecord entry(int32_t id)
+    {
+        KD::MonitoringRecord r;
+        r.timestamp = 1000000 + id;
+        r.code = 200 + id % 20;
+        r.codeAgain = r.code;
+        r.userId = id;
+        r.value = static_cast<uint8_t>(id);
+        return r;
+    }
+    // A new file moved into the recorder file's place.
+    void writeFile(const QByteArray &bytes)
+    {
+        {
+            QFile f(file("new.bin"));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_EQ(f.write(bytes), bytes.size());
+        }
+        ASSERT_EQ(::rename(qPrintable(file("new.bin")), qPrintable(file("UI_7.bin"))), 0);
+    }
+};
+
+// Saved record by record, through the wrap of both rings, the file holds
+// exactly the block.
+TEST_F(RecorderFileTest, FileIsTheBlockThroughTheWrap)
+{
+    KD::Monitoring monitoring;
+    monitoring.setFileName("UI_7.bin");
+    monitoring.load();
+    monitoring.recordStartTime();
+    // Saved after each record near the start and across the wrap; the
+    // records between are saved at once.
+    for (int32_t i = 1; i <= 10010; ++i) {
+        monitoring.addRecord(entry(i));
+        if (i <= 20 || i >= 9990)
+            monitoring.save();
+    }
+    expectFileIsTheBlock(monitoring, "after the wrap");
+    EXPECT_EQ(at(kdtest::readFile(file("UI_7.bin")), 20, 4), 10001u);
+    EXPECT_EQ(at(kdtest::readFile(file("UI_7.bin")), 9 * 32 + 20, 4), 10010u);
+
+    // A second program start continues the same file.
+    KD::Monitoring next;
+    next.setFileName("UI_7.bin");
+    next.load();
+    for (int i = 0; i <= 50000; i += 5000)
+        next.addStartTime(i);
+    next.addRecord(entry(10002));
+    next.save();
+    next.clear();
+    next.save();
+    expectFileIsTheBlock(next, "after a second start and a clear");
+}
+
+// A save writes the changed entry and the counters, not the whole block: a
+// byte changed elsewhere in the file stays as it is.
+TEST_F(RecorderFileTest, SaveWritesOnlyTheChangedEntryAndCounters)
+{
+    KD::Monitoring monitoring;
+    monitoring.setFileName("UI_7.bin");
+    monitoring.addRecord(entry(1));
+    monitoring.save();
+    {
+        QFile f(file("UI_7.bin"));
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(5000 * 32 + 20));
+        f.write("\x55", 1);
+    }
+    monitoring.addRecord(entry(2));
+    monitoring.addStartTime(77);
+    monitoring.save();
+    const QByteArray bytes = kdtest::readFile(file("UI_7.bin"));
+    EXPECT_EQ(at(bytes, 5000 * 32 + 20, 1), 0x55u);
+    EXPECT_EQ(at(bytes, 32 + 20, 4), 2u);
+    EXPECT_EQ(at(bytes, kCountOffset, 4), 2u);
+    EXPECT_EQ(at(bytes, kStartTimesOffset, 8), 77u);
+    EXPECT_EQ(at(bytes, kStartCountOffset, 4), 1u);
+}
+
+// A file that is not the recorder's block, found at start or put in its place
+// later, is rewritten whole once; a save that failed is made good whole.
+TEST_F(RecorderFileTest, ForeignOrMissedFileIsRewrittenWhole)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"empty", QByteArray()},
+        {"short", QByteArray(1000, char(0xAB))},
+        {"long", QByteArray(800000, char(0xCD))},
+        {"block size", QByteArray(720016, char(0xEF))},
+    };
+    for (const Case &c : cases) {
+        writeFile(c.bytes);
+        KD::Monitoring monitoring;
+        monitoring.setFileName("UI_7.bin");
+        monitoring.load(); // a file of the block's size is taken as the block
+        monitoring.clear();
+        monitoring.addRecord(entry(3));
+        monitoring.save();
+        expectFileIsTheBlock(monitoring, c.name);
+
+        writeFile(c.bytes); // replaced while the program runs
+        monitoring.addRecord(entry(4));
+        monitoring.save();
+        expectFileIsTheBlock(monitoring, c.name);
+    }
+
+    // A save that cannot write (a link in the file's place) is made good by
+    // the next one.
+    KD::Monitoring monitoring;
+    monitoring.setFileName("UI_7.bin");
+    monitoring.addRecord(entry(5));
+    monitoring.save();
+    ASSERT_TRUE(QFile::remove(file("UI_7.bin")));
+    ASSERT_TRUE(QFile::link(root.path() + "/nowhere", file("UI_7.bin")));
+    monitoring.addRecord(entry(6));
+    monitoring.save();
+    ASSERT_TRUE(QFile::remove(file("UI_7.bin")));
+    writeFile(QByteArray(720016, char(0x11)));
+    monitoring.addRecord(entry(7));
+    monitoring.save();
+    expectFileIsTheBlock(monitoring, "after a failed save");
 }
 
 } // namespace

@@ -258,11 +258,13 @@ TEST(SimModelCommands, PlanningQuotaLevelNameSafeSearch)
     EXPECT_EQ(trueFalseOf(ask(model, quota)), 1);
     EXPECT_EQ(model.user(6).value().quotaMinutes,
               (std::array<int32_t, 7>{1440, 120, 180, 240, 300, 360, 420}));
-    quota.setSunday(25); // outside 1..24
-    EXPECT_EQ(trueFalseOf(ask(model, quota)), 0);
-    quota.setSunday(0);
+    quota.setSunday(25); // outside 0..24
     EXPECT_EQ(trueFalseOf(ask(model, quota)), 0);
     EXPECT_EQ(model.user(6).value().quotaMinutes[0], 1440);
+    // A quota under an hour travels as 0 hours.
+    quota.setSunday(0);
+    EXPECT_EQ(trueFalseOf(ask(model, quota)), 1);
+    EXPECT_EQ(model.user(6).value().quotaMinutes[0], 0);
 
     // A level change resets the categories to the new level's defaults.
     KDRequestAllowCategory categories;
