@@ -20,13 +20,14 @@ using namespace kdtest;
 class BroadcastReceiveTest : public ::testing::Test
 {
 protected:
+    // Started, connected and with waits short enough for a test.
     void SetUp() override
     {
-        KDSocket::Timeouts fast;
-        fast.connectMs = 200;
-        fast.receiveMs = 300;
-        receiver.setTimeouts(fast);
         ASSERT_TRUE(sim.start());
+        KDSocket::Timeouts waits = receiver.getTimeouts();
+        waits.connectMs = 200;
+        waits.receiveMs = 300;
+        receiver.setTimeouts(waits);
         receiver.start();
         ASSERT_TRUE(sim.waitForBroadcastClients(1, 2000));
     }
