@@ -211,6 +211,24 @@ TEST_F(SocketClientTest, LateReplyNeverAnswersTheNextRequest)
         << "the next exchange connected afresh";
 }
 
+// Bytes that follow a whole reply (a second answer the service should not
+// have sent) are dropped before the next request, not read as its answer.
+TEST_F(SocketClientTest, BytesAfterAWholeReplyAreDroppedBeforeTheNextRequest)
+{
+    sim.setRequestHandler(countingHandler());
+    ServiceSimulator::Fault twice;
+    twice.raw = handPackage(0x18C2A3B4C5DLL, 0, 0, 200, QByteArray(1, '\x07'))
+                + handPackage(0x18C2A3B4C5ELL, 0, 0, 200, QByteArray(1, '\x08'));
+    sim.addFault(twice);
+    std::vector<char> reply;
+    ASSERT_EQ(exchange(request121(), reply), 153);
+    EXPECT_EQ(resultOf(reply), 7);
+    ASSERT_TRUE(client.isConnected()) << "a whole reply keeps the connection";
+    ASSERT_EQ(exchange(request121(), reply), 153);
+    EXPECT_EQ(resultOf(reply), 2) << "the answer to the second request";
+    EXPECT_TRUE(log.contains("Discarded 153 bytes received before the request"));
+}
+
 TEST_F(SocketClientTest, FaultsGiveNoReply)
 {
     struct Case
