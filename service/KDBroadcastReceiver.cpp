@@ -130,7 +130,7 @@ void KDBroadcastReceiver::waitingForBroadcast()
             std::lock_guard<std::mutex> lock(mutex);
             queue.push_back(std::move(item));
         }
-        const int pause = getTimeouts().readPauseMs;
+        const int pause = getTimeouts().cyclePauseMs;
         if (pause > 0)
             std::this_thread::sleep_for(std::chrono::milliseconds(pause));
     }

@@ -92,8 +92,11 @@ KD::Monitoring *KDDataManager::getMonitoring()
 
 bool KDDataManager::waitForSocket()
 {
-    // Asking for the instance would wait for a running exchange (it checks the
-    // connection under the client's mutex), so the wait keeps the pointer and
+    // A call made by a timer while this very thread waits for an exchange or a
+    // connect: the socket cannot come free before the call returns.
+    if (KDSocketClient::isBusyOnThisThread())
+        return false;
+    // Asking for the instance may connect, so the wait keeps the pointer and
     // reads only the busy flag once the client exists.
     static std::atomic<KDSocketClient *> known{nullptr};
     KDSocketClient *client = known.load();

@@ -1,6 +1,7 @@
 #include "KDSocket.h"
 
 #include "KDLogLine.h"
+#include "KDSocketHeader.h"
 #include "KDSocketStructure.h"
 #include "KDTraceScope.h"
 
@@ -14,11 +15,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <mutex>
-#include <thread>
 
 namespace {
 
@@ -50,6 +51,8 @@ const char *const kErrorNames[] = {
     "SslInvalidUserData",
     "Temporary",
 };
+
+using Clock = std::chrono::steady_clock;
 
 bool onGuiThread()
 {
@@ -138,12 +141,14 @@ struct KDSocket::Io : QThread
     }
 
     // Waits in a local event loop until one of the signals or the time-out;
-    // stopWaiting ends it at once.
+    // stopWaiting ends it at once. The timer is precise: a coarse one may end
+    // a 5000 ms wait a quarter of a second early.
     template<typename... Signals>
     void waitFor(int milliseconds, Signals... sources)
     {
         QEventLoop loop;
         QTimer timer;
+        timer.setTimerType(Qt::PreciseTimer);
         timer.setSingleShot(true);
         QObject::connect(&timer, &QTimer::timeout, &loop, &QEventLoop::quit);
         (QObject::connect(socket, sources, &loop, &QEventLoop::quit), ...);
@@ -154,17 +159,36 @@ struct KDSocket::Io : QThread
         currentWait = nullptr;
     }
 
-    // True once data waits in the socket. A connection that is closed can
-    // never deliver, so that ends the wait at once.
-    bool waitForData()
+    // True once more than `had` bytes wait in the socket, false at the
+    // deadline. A connection that is closed can never deliver more, so that
+    // ends the wait at once.
+    bool waitForMore(qint64 had, Clock::time_point deadline)
     {
-        if (socket->bytesAvailable() > 0)
-            return true;
-        if (owner.stopping || socket->state() != QAbstractSocket::ConnectedState)
-            return false;
-        waitFor(owner.receiveMs.load(), &QIODevice::readyRead, &QAbstractSocket::disconnected);
-        return socket->bytesAvailable() > 0;
+        for (;;) {
+            if (socket->bytesAvailable() > had)
+                return true;
+            if (owner.stopping || socket->state() != QAbstractSocket::ConnectedState)
+                return false;
+            const auto left
+                = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            waitFor(static_cast<int>(left), &QIODevice::readyRead, &QAbstractSocket::disconnected);
+        }
     }
+
+    // Closes the connection after a message or an exchange was left
+    // unfinished: what is still to come of it could only be misread.
+    void closeAfterIncomplete(const char *what)
+    {
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            return;
+        KDLogLine::warn() << "Closing the connection: " << what;
+        socket->abort();
+    }
+
+    enum class Read { Message, Nothing, Broken };
+    Read readMessage(std::vector<char> &out, bool deadlineFromFirstData);
 
     KDSocket &owner;
     QTcpSocket *socket = nullptr;
@@ -202,7 +226,7 @@ void KDSocket::setTimeouts(const Timeouts &timeouts)
 {
     connectMs = timeouts.connectMs;
     receiveMs = timeouts.receiveMs;
-    readPauseMs = timeouts.readPauseMs;
+    cyclePauseMs = timeouts.cyclePauseMs;
 }
 
 KDSocket::Timeouts KDSocket::getTimeouts() const
@@ -210,7 +234,7 @@ KDSocket::Timeouts KDSocket::getTimeouts() const
     Timeouts timeouts;
     timeouts.connectMs = connectMs;
     timeouts.receiveMs = receiveMs;
-    timeouts.readPauseMs = readPauseMs;
+    timeouts.cyclePauseMs = cyclePauseMs;
     return timeouts;
 }
 
@@ -313,106 +337,174 @@ int64_t KDSocket::send(const std::vector<char> &bytes)
 
 namespace {
 
-// How many bytes the next read takes. A read is one package of at most 1024
-// bytes, but two messages that arrived close together sit in the socket side
-// by side: a package that says it is a whole message by itself is read up to
-// its size only, and once the message is complete a package of another
-// message is left for the next receive instead of being dropped. False when
-// there is nothing to read for this message.
-bool nextPackageSize(QTcpSocket *socket, int64_t stamp, bool complete, qint64 &want)
+constexpr uint32_t kHeaderSize = KDSocketHeader::Size;
+constexpr uint32_t kChunk = KDSocket::PackageSize - kHeaderSize;
+
+// What the bytes waiting in the socket hold for the message being read.
+enum class Next {
+    Take,     // a whole package of `want` bytes
+    More,     // the next package is not all there yet
+    Done,     // the message is complete; what follows is another's
+    Bad,      // not a package: `want` bytes are read and reported
+    Oversize, // a package of this message announces more than the cap
+};
+
+struct Progress
 {
-    want = KDSocket::PackageSize;
-    if (socket->bytesAvailable() <= 0)
-        return false;
-    const QByteArray head = socket->peek(KDSocketHeader::Size);
+    uint32_t count = 0;
+    uint32_t expected = 0;
+    int64_t stamp = 0;
+    uint64_t payload = 0; // payload bytes of this message taken so far
+
+    bool complete() const { return count > 0 && count >= expected; }
+};
+
+// The length of the package that starts with this header. Its size field
+// holds the package's own length when that is at most 1024 bytes; for longer
+// messages it holds the whole message's length, every package but the last is
+// full, and the last holds the rest. 0 when the header does not tell.
+uint32_t packageLength(const KDSocketHeader &header, uint64_t payloadTaken)
+{
+    if (header.size >= kHeaderSize && header.size <= uint32_t(KDSocket::PackageSize))
+        return header.size;
+    if (header.size > uint32_t(KDSocket::PackageSize)) {
+        const uint64_t payload = header.size - kHeaderSize;
+        if (payloadTaken < payload)
+            return kHeaderSize + uint32_t(std::min<uint64_t>(kChunk, payload - payloadTaken));
+    }
+    return 0;
+}
+
+Next nextPackage(QTcpSocket *socket, const Progress &progress, qint64 &want)
+{
+    const qint64 available = socket->bytesAvailable();
+    want = std::min<qint64>(available, KDSocket::PackageSize);
+    if (available < qint64(kHeaderSize)) {
+        if (progress.complete())
+            return Next::Done;
+        // A header cut in two: wait for the rest unless it cannot be one.
+        const QByteArray head = socket->peek(8);
+        return QByteArray("KDSOCKET").startsWith(head) ? Next::More : Next::Bad;
+    }
+    const QByteArray head = socket->peek(kHeaderSize);
     KDSocketHeader header;
-    if (KDSocketStructure::parseHeader(head.constData(), static_cast<uint32_t>(head.size()), header)
+    if (KDSocketStructure::parseHeader(head.constData(), kHeaderSize, header)
         != KDSocketStructure::PARSE_OK)
-        return true; // read as it comes; the check below reports it
-    if (complete && header.timeStamp != stamp)
-        return false;
-    if (header.totalPackage <= 1 && header.size >= KDSocketHeader::Size
-        && header.size <= static_cast<uint32_t>(KDSocket::PackageSize))
-        want = header.size;
-    return true;
+        return progress.complete() ? Next::Done : Next::Bad;
+    const bool ours = progress.count == 0 || header.timeStamp == progress.stamp;
+    if (progress.complete() && !ours)
+        return Next::Done;
+    if (ours
+        && (header.size > KDSocket::MaxMessageSize || header.totalPackage > KDSocket::MaxPackages))
+        return Next::Oversize;
+    const uint32_t length = packageLength(header, ours ? progress.payload : 0);
+    if (length == 0)
+        return Next::Take; // as it comes
+    want = length;
+    return available >= want ? Next::Take : Next::More;
 }
 
 } // namespace
+
+KDSocket::Io::Read KDSocket::Io::readMessage(std::vector<char> &out, bool deadlineFromFirstData)
+{
+    KDTraceScope trace("KDSocket::receive");
+    out.clear();
+    const auto wait = std::chrono::milliseconds(owner.receiveMs.load());
+    Clock::time_point deadline = Clock::now() + wait;
+    Progress progress;
+    char package[PackageSize];
+    if (socket->bytesAvailable() > 0)
+        KDLogLine::info() << "Received data";
+    for (;;) {
+        qint64 want = 0;
+        const Next next = nextPackage(socket, progress, want);
+        if (next == Next::Done)
+            break;
+        if (next == Next::Oversize) {
+            KDLogLine::fatal() << "Message over " << MaxMessageSize << " bytes: dropped";
+            return Read::Broken;
+        }
+        if (next == Next::More) {
+            const qint64 had = socket->bytesAvailable();
+            if (waitForMore(had, deadline)) {
+                if (had == 0 && progress.count == 0 && deadlineFromFirstData)
+                    deadline = Clock::now() + wait;
+                KDLogLine::info() << "Received data";
+                continue;
+            }
+            if (had > 0 && had < qint64(kHeaderSize)) {
+                // What came of the header is all that will: report it as such.
+                const qint64 n = socket->read(package, had);
+                KDLogLine::info() << "Read " << static_cast<long long>(n) << "bytes";
+                KDLogLine::fatal() << "Can not parse header";
+                return Read::Broken;
+            }
+            KDLogLine::debug() << "Timeout. Received nothing.";
+            return had == 0 && progress.count == 0 ? Read::Nothing : Read::Broken;
+        }
+        const qint64 n = socket->read(package, want);
+        if (n <= 0)
+            return Read::Broken;
+        KDLogLine::info() << "Read " << static_cast<long long>(n) << "bytes";
+        KDSocketHeader header;
+        if (next == Next::Bad
+            || KDSocketStructure::parseHeader(package, static_cast<uint32_t>(n), header)
+                   != KDSocketStructure::PARSE_OK) {
+            KDLogLine::fatal() << "Can not parse header";
+            return Read::Broken;
+        }
+        KDLogLine::debug() << "  timeStamp: " << static_cast<long long>(header.timeStamp);
+        KDLogLine::debug() << "  totalPackage: " << header.totalPackage;
+        KDLogLine::debug() << "  sequenceNo: " << header.sequenceNo;
+        KDLogLine::debug() << "  type: " << header.type;
+        KDLogLine::debug() << "  size: " << static_cast<long long>(n);
+        if (progress.count == 0) {
+            progress.stamp = header.timeStamp;
+        } else if (header.timeStamp != progress.stamp) {
+            KDLogLine::warn() << "Wrong time stamp. Skip this package";
+            continue;
+        }
+        if (progress.expected == 0)
+            progress.expected = header.totalPackage;
+        ++progress.count;
+        KDLogLine::debug() << "Package #" << progress.count;
+        if (out.empty()) {
+            out.insert(out.end(), package, package + kHeaderSize);
+            KDLogLine::info() << "Data size: " << static_cast<unsigned long long>(out.size());
+        }
+        if (out.size() + uint64_t(n - qint64(kHeaderSize)) > MaxMessageSize) {
+            KDLogLine::fatal() << "Message over " << MaxMessageSize << " bytes: dropped";
+            return Read::Broken;
+        }
+        out.insert(out.end(), package + kHeaderSize, package + n);
+        progress.payload += uint64_t(n) - kHeaderSize;
+        KDLogLine::info() << "Data size: " << static_cast<unsigned long long>(out.size());
+    }
+    KDLogLine::info() << "Package total size: " << static_cast<unsigned long long>(out.size());
+    // Only the magic: the payload may carry a password (broadcast 415).
+    std::string shown;
+    for (size_t i = 0; i < out.size() && i < 8 && out[i] != 0; ++i)
+        shown += out[i];
+    KDLogLine::info() << "Data: " << shown;
+    return Read::Message;
+}
 
 int64_t KDSocket::receive(std::vector<char> &out)
 {
     int64_t result = 0;
     io->call([&] {
-        KDTraceScope trace("KDSocket::receive");
-        out.clear();
         try {
-            QTcpSocket *socket = io->socket;
-            uint32_t count = 0;
-            uint32_t expected = 0;
-            int64_t stamp = 0;
-            char package[PackageSize];
-            for (;;) {
-                if (!io->waitForData()) {
-                    KDLogLine::debug() << "Timeout. Received nothing.";
-                    return;
-                }
-                KDLogLine::info() << "Received data";
-                for (;;) {
-                    const int pause = readPauseMs.load();
-                    if (pause > 0)
-                        std::this_thread::sleep_for(std::chrono::milliseconds(pause));
-                    const bool complete = count > 0 && count >= expected;
-                    qint64 want = 0;
-                    if (!nextPackageSize(socket, stamp, complete, want))
-                        break; // the next message stays for the next receive
-                    const qint64 n = socket->read(package, want);
-                    if (n <= 0)
-                        break;
-                    KDLogLine::info() << "Read " << static_cast<long long>(n) << "bytes";
-                    KDSocketHeader header;
-                    if (KDSocketStructure::parseHeader(package, static_cast<uint32_t>(n), header)
-                        != KDSocketStructure::PARSE_OK) {
-                        KDLogLine::fatal() << "Can not parse header";
-                        return;
-                    }
-                    KDLogLine::debug()
-                        << "  timeStamp: " << static_cast<long long>(header.timeStamp);
-                    KDLogLine::debug() << "  totalPackage: " << header.totalPackage;
-                    KDLogLine::debug() << "  sequenceNo: " << header.sequenceNo;
-                    KDLogLine::debug() << "  type: " << header.type;
-                    KDLogLine::debug() << "  size: " << static_cast<long long>(n);
-                    if (stamp == 0) {
-                        stamp = header.timeStamp;
-                    } else if (header.timeStamp != stamp) {
-                        KDLogLine::warn() << "Wrong time stamp. Skip this package";
-                        continue;
-                    }
-                    if (expected == 0)
-                        expected = header.totalPackage;
-                    ++count;
-                    KDLogLine::debug() << "Package #" << count;
-                    if (out.empty()) {
-                        out.insert(out.end(), package, package + KDSocketHeader::Size);
-                        KDLogLine::info()
-                            << "Data size: " << static_cast<unsigned long long>(out.size());
-                    }
-                    out.insert(out.end(), package + KDSocketHeader::Size, package + n);
-                    KDLogLine::info()
-                        << "Data size: " << static_cast<unsigned long long>(out.size());
-                }
-                if (count >= expected)
-                    break;
-            }
-            KDLogLine::info() << "Package total size: "
-                              << static_cast<unsigned long long>(out.size());
-            // Only the magic: the payload may carry a password (broadcast 415).
-            std::string shown;
-            for (size_t i = 0; i < out.size() && i < 8 && out[i] != 0; ++i)
-                shown += out[i];
-            KDLogLine::info() << "Data: " << shown;
-            result = static_cast<int64_t>(out.size());
+            // A broadcast may begin at any time: the wait for its rest starts
+            // with it.
+            const Io::Read read = io->readMessage(out, true);
+            if (read == Io::Read::Message)
+                result = static_cast<int64_t>(out.size());
+            else if (read == Io::Read::Broken)
+                io->closeAfterIncomplete("the message was left unfinished");
         } catch (const std::exception &e) {
             KDLogLine::fatal() << "Exception: " << e.what();
+            io->closeAfterIncomplete("the message was left unfinished");
             result = 0;
         }
     });
@@ -420,15 +512,17 @@ int64_t KDSocket::receive(std::vector<char> &out)
 }
 
 int64_t KDSocket::exchange(const std::vector<char> &request, std::vector<char> &reply,
-                           int64_t &sent)
+                           int64_t &sent, const std::function<void()> &checkConnection)
 {
     sent = 0;
     int64_t received = 0;
     io->call([&] {
         QTcpSocket *socket = io->socket;
-        // Let the socket take in whatever has arrived, then drop it: a reply
-        // that came after its exchange gave up must not answer this request.
+        // Let the socket take in whatever has arrived (a close by the service
+        // included), then drop it: a request is answered only by its reply.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        if (checkConnection)
+            checkConnection();
         const qint64 stale = socket->bytesAvailable();
         if (stale > 0) {
             socket->readAll();
@@ -436,16 +530,22 @@ int64_t KDSocket::exchange(const std::vector<char> &request, std::vector<char> &
                               << " bytes received before the request";
         }
         sent = sendOn(socket, request);
-        if (sent < 0 || static_cast<uint64_t>(sent) < request.size())
+        if (sent < 0 || static_cast<uint64_t>(sent) < request.size()) {
+            if (sent > 0)
+                io->closeAfterIncomplete("the request was cut short");
             return;
-        received = receive(reply);
+        }
+        try {
+            if (io->readMessage(reply, false) == Io::Read::Message) {
+                received = static_cast<int64_t>(reply.size());
+                return;
+            }
+        } catch (const std::exception &e) {
+            KDLogLine::fatal() << "Exception: " << e.what();
+        }
+        io->closeAfterIncomplete("no whole reply");
     });
     return received;
-}
-
-void KDSocket::refreshState()
-{
-    io->call([] { QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents); });
 }
 
 void KDSocket::stopWaiting()

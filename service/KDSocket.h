@@ -13,6 +13,13 @@
 // caller waits on a condition variable. We kept the Qt socket (rather than
 // blocking POSIX sockets with poll) because its state and error signals are
 // what the log lines and the connection state follow.
+//
+// Reading. A read waits for the socket's own readiness, never for a fixed
+// pause, and takes one package once all of it is there: its length comes from
+// its header, so packages that arrive joined or cut in pieces come out the
+// same. One deadline bounds a whole receive, and a message may not grow past
+// MaxMessageSize. A receive that ends inside a message closes the connection:
+// the rest of that message could only be misread as the next one.
 #pragma once
 
 #include <QAbstractSocket>
@@ -27,14 +34,14 @@
 class KDSocket
 {
 public:
-    // How long the waits of connect and receive last, and the pause before
-    // each read of a package. Tests shorten them; the defaults are the
-    // program's.
+    // How long a connect and a whole receive may last, and the broadcast
+    // receiver's pause between two cycles. Tests shorten them; the defaults
+    // are the program's.
     struct Timeouts
     {
         int connectMs = 5000;
         int receiveMs = 5000;
-        int readPauseMs = 1;
+        int cyclePauseMs = 1;
     };
     // Read by every socket built afterwards.
     static void setDefaultTimeouts(const Timeouts &timeouts);
@@ -42,6 +49,11 @@ public:
 
     // Every package of a message is read with at most this many bytes.
     static constexpr int PackageSize = 1024;
+    // The largest message taken in (as the HTTP body), and the most packages
+    // it can need when every package but the last is full.
+    static constexpr uint32_t MaxMessageSize = 16u << 20;
+    static constexpr uint32_t MaxPackages
+        = (MaxMessageSize - 152 + (PackageSize - 152) - 1) / (PackageSize - 152);
 
     KDSocket();
     virtual ~KDSocket();
@@ -56,8 +68,9 @@ public:
     // an exception.
     int64_t send(const std::vector<char> &bytes);
     // One message (the first package's header followed by every package's
-    // payload) into out; its length, or 0 on a timeout, a bad header or an
-    // exception.
+    // payload) into out; its length, or 0 on a timeout, a bad header, a
+    // message over the cap or an exception. The wait for the message to begin
+    // and the wait for the rest of it are bounded by receiveMs each.
     int64_t receive(std::vector<char> &out);
 
     void errorOccurred(QAbstractSocket::SocketError error);
@@ -71,16 +84,15 @@ public:
 
 protected:
     // One request/reply exchange as a single task of the I/O thread, so a
-    // reply can never slip in between the write and the read: bytes still
-    // waiting from an earlier exchange are dropped first (with a WARN line),
-    // then the request is written and, when all of it was accepted, one
-    // message is read. Returns the reply's length (0 when none); `sent` gets
-    // the write's result.
-    int64_t exchange(const std::vector<char> &request, std::vector<char> &reply, int64_t &sent);
-
-    // Lets the socket take in what the connection has to say (for example
-    // that the service closed it), so isConnected is up to date.
-    void refreshState();
+    // reply can never slip in between the write and the read: the connection
+    // is checked (`checkConnection` may connect again), bytes still waiting
+    // are dropped (with a WARN line), the request is written and, when all of
+    // it was accepted, one message is read within one receiveMs. Returns the
+    // reply's length (0 when none); `sent` gets the write's result. An
+    // exchange that ends without its whole reply closes the connection, so a
+    // late reply can never answer another request.
+    int64_t exchange(const std::vector<char> &request, std::vector<char> &reply, int64_t &sent,
+                     const std::function<void()> &checkConnection = {});
 
     // Ends the current wait at once and makes every later wait end at once;
     // closes the connection. Used to stop a reading thread promptly.
@@ -96,7 +108,7 @@ private:
     std::atomic<bool> stopping{false};
     std::atomic<int> connectMs;
     std::atomic<int> receiveMs;
-    std::atomic<int> readPauseMs;
+    std::atomic<int> cyclePauseMs;
 
     friend struct Io;
 };

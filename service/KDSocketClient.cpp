@@ -13,6 +13,17 @@ namespace {
 const char *const kHost = "localhost";
 constexpr int kDefaultPort = 5000;
 
+// How deep the calling thread is inside exchanges and connects of a client.
+thread_local int t_inside = 0;
+
+struct Inside
+{
+    Inside() { ++t_inside; }
+    ~Inside() { --t_inside; }
+    Inside(const Inside &) = delete;
+    Inside &operator=(const Inside &) = delete;
+};
+
 // The request may carry a password: leave no copy behind.
 void wipe(std::vector<char> &bytes)
 {
@@ -37,13 +48,34 @@ KDSocketClient *KDSocketClient::getInstance()
     return instance.get();
 }
 
+bool KDSocketClient::isBusyOnThisThread()
+{
+    return t_inside > 0;
+}
+
 void KDSocketClient::ensureConnected()
 {
-    std::lock_guard<std::mutex> lock(mutex);
     KDLogLine::debug() << "Check connection to the server";
-    refreshState();
+    // The socket's thread keeps the state current (a close by the service
+    // included), so a connection that is up costs no trip there.
     if (isConnected())
         return;
+    // The mutex is held further up this thread's own stack.
+    if (isBusyOnThisThread())
+        return;
+    std::lock_guard<std::mutex> lock(mutex);
+    Inside inside;
+    // Busy covers the connect too. When the flag is already set, the exchange
+    // that set it waits for this mutex and clears the flag itself.
+    const bool owned = !busy.exchange(true);
+    if (!isConnected())
+        reconnect();
+    if (owned)
+        busy = false;
+}
+
+void KDSocketClient::reconnect()
+{
     KDLogLine::debug() << "The connection is not exist => connect to the server";
     if (connectToService())
         KDLogLine::debug() << "Connect to the sever OK";
@@ -67,13 +99,23 @@ int KDSocketClient::sendDataThenReceive(const char *bytes, uint64_t count, std::
     std::vector<char> request;
     try {
         std::lock_guard<std::mutex> lock(mutex);
+        Inside inside;
         if (!bytes && count > 0) {
             busy = false;
             return 0;
         }
         request.assign(bytes, bytes + count);
         int64_t sent = 0;
-        const int64_t received = exchange(request, reply, sent);
+        // The connection check runs in the exchange's own task: one trip to
+        // the socket's thread per exchange. A connection that was up a moment
+        // ago and is found closed there was closed by the service in between:
+        // connect again. One that was already down was just tried by
+        // getInstance, and trying again would double the wait.
+        const bool wasConnected = isConnected();
+        const int64_t received = exchange(request, reply, sent, [this, wasConnected] {
+            if (wasConnected && !isConnected())
+                reconnect();
+        });
         wipe(request);
         busy = false;
         if (sent < 0 || static_cast<uint64_t>(sent) < count)
@@ -93,7 +135,12 @@ int KDSocketClient::sendData(const char *bytes, int count)
     try {
         if (count < 0 || (!bytes && count > 0))
             return 0;
+        if (isBusyOnThisThread()) {
+            KDLogLine::info() << "Socket is being used...";
+            return 0;
+        }
         std::lock_guard<std::mutex> lock(mutex);
+        Inside inside;
         request.assign(bytes, bytes + count);
         const int64_t sent = send(request);
         wipe(request);

@@ -27,17 +27,28 @@ public:
 
     // Writes the request and reads the reply into `reply`; the reply's length
     // or 0 on any failure (busy, not connected, short write, no or bad reply).
+    // A connection that the service closed just before connects again within
+    // the exchange; one that was down already is getInstance's to connect.
     int sendDataThenReceive(const char *bytes, uint64_t count, std::vector<char> &reply);
     // Writes without reading a reply; waits for a running exchange to end.
     int sendData(const char *bytes, int count);
+    // True from the start of an exchange or of a connect until its end.
     bool isBusy() const { return busy.load(); }
+    // True while the calling thread is itself inside an exchange or a connect
+    // of a client: a GUI thread that waits runs its timers, and a call they
+    // make must fail at once, since waiting for its own thread never ends.
+    static bool isBusyOnThisThread();
 
-    // The check-and-connect that getInstance runs, under the socket's mutex.
+    // The check-and-connect that getInstance runs: the connection state
+    // without a trip to the socket's thread, the connect under the mutex.
     void ensureConnected();
     // Reads "DFPort.dat" (5000 when it is missing or holds no port) and connects.
     bool connectToService();
 
 private:
+    // The connect of ensureConnected, with its log lines.
+    void reconnect();
+
     std::mutex mutex;
     std::atomic<bool> busy{false};
 };

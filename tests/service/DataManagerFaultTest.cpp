@@ -4,6 +4,10 @@
 
 #include "KDMonitoring.h"
 
+#include <QCoreApplication>
+#include <QThread>
+#include <QTimer>
+
 #include <future>
 
 using kdsim::SimFault;
@@ -11,15 +15,17 @@ using kdtest::DataManagerTest;
 
 namespace {
 
-// Shortens the client's wait for a reply for one test.
+// Shortens the client's waits for one test (0 keeps a wait as it is).
 class ShortReceiveWait
 {
 public:
-    explicit ShortReceiveWait(int ms) : client(KDSocketClient::getInstance())
+    explicit ShortReceiveWait(int receiveMs, int connectMs = 0)
+        : client(KDSocketClient::getInstance())
     {
         saved = client->getTimeouts();
         KDSocket::Timeouts shorter = saved;
-        shorter.receiveMs = ms;
+        shorter.receiveMs = receiveMs ? receiveMs : saved.receiveMs;
+        shorter.connectMs = connectMs ? connectMs : saved.connectMs;
         client->setTimeouts(shorter);
     }
     ~ShortReceiveWait() { client->setTimeouts(saved); }
@@ -28,6 +34,16 @@ private:
     KDSocketClient *client;
     KDSocket::Timeouts saved;
 };
+
+// The simulated service answers the next request of this type late.
+void answerLate(kdsim::SimServiceModel &model, int code, int delayMs)
+{
+    kdsim::SimFaultRule late;
+    late.code = code;
+    late.mode = SimFault::Delay;
+    late.delayMs = delayMs;
+    model.addFault(late);
+}
 
 TEST_F(DataManagerTest, BusySocketTurnsASecondCallerAway)
 {
@@ -80,17 +96,47 @@ TEST_F(DataManagerTest, SilentServiceFailsTheCommand)
 TEST_F(DataManagerTest, LateReplyIsNotTakenForTheNextOne)
 {
     ShortReceiveWait shortWait(300);
-    kdsim::SimFaultRule late;
-    late.code = 121;
-    late.mode = SimFault::Delay;
-    late.delayMs = 450;
-    model->addFault(late);
+    answerLate(*model, 121, 450);
     EXPECT_TRUE(dm->importConfig());
     EXPECT_EQ(model->count(121), 2);
     std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the other 206 arrives
     EXPECT_TRUE(dm->importUserIDList());
     EXPECT_EQ(dm->getUserInfoList().size(), 6u);
     EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Profil par défaut");
+}
+
+// A timer that fires while the GUI thread waits for the connect makes a call
+// of its own: it must fail as a busy socket at once, not wait for the lock its
+// own thread holds.
+TEST_F(DataManagerTest, CallMadeWhileItsThreadConnectsFailsBusy)
+{
+    ASSERT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    ShortReceiveWait shortWaits(0, 250);
+    KDSocketClient *client = KDSocketClient::getInstance();
+    sim->stop();
+    ASSERT_TRUE(waitUntil([client] { return !client->isConnected(); }));
+    int nested = -1;
+    QTimer::singleShot(200, [this, &nested] { nested = dm->importUserIDList() ? 1 : 0; });
+    EXPECT_FALSE(dm->importConfig());
+    EXPECT_EQ(nested, 0) << "the timer's call ran while the service was being looked for";
+    EXPECT_TRUE(logged("Socket is busy!!!"));
+    EXPECT_EQ(logCount("Waiting for socket available...."), 0) << "no wait for its own thread";
+    EXPECT_FALSE(client->isBusy());
+    ASSERT_TRUE(sim->start()); // the fixture's last look at the client connects at once
+}
+
+// The service refuses to delete the parent; the late "true" of the command
+// before must not stand in for that refusal.
+TEST_F(DataManagerTest, LateAnswerIsNotTakenByTheNextCommand)
+{
+    importAll();
+    ShortReceiveWait shortWait(300);
+    answerLate(*model, 119, 450);
+    EXPECT_FALSE(dm->changeEmail(u"autre@example.org"));
+    EXPECT_FALSE(dm->deleteUser(1, false));
+    KDUserInfo parent;
+    EXPECT_TRUE(dm->getUserInfo(1, parent)) << "the parent stays in the cache";
+    EXPECT_EQ(model->count(113), 1);
 }
 
 TEST_F(DataManagerTest, WrongReplyTypeChangesNothing)

@@ -169,7 +169,32 @@ TEST_F(SocketClientTest, GuiThreadKeepsRunningTimersDuringAnExchange)
     EXPECT_GE(ticks, 4) << "the window would have kept painting";
 }
 
-TEST_F(SocketClientTest, LateReplyIsDroppedBeforeTheNextRequest)
+// A call made by a timer while its own thread waits for an exchange is turned
+// away at once; waiting for the lock its thread holds would never end.
+TEST_F(SocketClientTest, CallsNestedInAnExchangeFailAtOnce)
+{
+    ASSERT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
+    ServiceSimulator::Fault slow;
+    slow.delayMs = 200;
+    sim.addFault(slow);
+    int nestedExchange = -1;
+    int nestedSend = -1;
+    QTimer::singleShot(50, [&] {
+        std::vector<char> reply;
+        nestedExchange = exchange(request121(), reply);
+        const QByteArray request = request121();
+        nestedSend = client.sendData(request.constData(), request.size());
+        client.ensureConnected();
+    });
+    std::vector<char> reply;
+    EXPECT_EQ(exchange(request121(), reply), 153);
+    EXPECT_EQ(nestedExchange, 0);
+    EXPECT_EQ(nestedSend, 0);
+    EXPECT_EQ(sim.requestCount(), 1) << "the nested calls wrote nothing";
+    EXPECT_FALSE(client.isBusy());
+}
+
+TEST_F(SocketClientTest, LateReplyNeverAnswersTheNextRequest)
 {
     sim.setRequestHandler(countingHandler());
     ServiceSimulator::Fault late;
@@ -177,10 +202,31 @@ TEST_F(SocketClientTest, LateReplyIsDroppedBeforeTheNextRequest)
     sim.addFault(late);
     std::vector<char> reply;
     EXPECT_EQ(exchange(request121(), reply), 0);
-    std::this_thread::sleep_for(std::chrono::milliseconds(350)); // the late reply arrives
+    EXPECT_FALSE(client.isConnected()) << "the abandoned exchange's connection is closed";
+    std::this_thread::sleep_for(std::chrono::milliseconds(350)); // when the late reply would come
+    client.ensureConnected(); // as getInstance does before every exchange
     ASSERT_EQ(exchange(request121(), reply), 153);
     EXPECT_EQ(resultOf(reply), 2) << "the answer to the second request, not the late first";
-    EXPECT_TRUE(log.contains("Discarded 153 bytes"));
+    EXPECT_EQ(log.count("The connection is not exist => connect to the server"), 1)
+        << "the next exchange connected afresh";
+}
+
+// Bytes that follow a whole reply (a second answer the service should not
+// have sent) are dropped before the next request, not read as its answer.
+TEST_F(SocketClientTest, BytesAfterAWholeReplyAreDroppedBeforeTheNextRequest)
+{
+    sim.setRequestHandler(countingHandler());
+    ServiceSimulator::Fault twice;
+    twice.raw = handPackage(0x18C2A3B4C5DLL, 0, 0, 200, QByteArray(1, '\x07'))
+                + handPackage(0x18C2A3B4C5ELL, 0, 0, 200, QByteArray(1, '\x08'));
+    sim.addFault(twice);
+    std::vector<char> reply;
+    ASSERT_EQ(exchange(request121(), reply), 153);
+    EXPECT_EQ(resultOf(reply), 7);
+    ASSERT_TRUE(client.isConnected()) << "a whole reply keeps the connection";
+    ASSERT_EQ(exchange(request121(), reply), 153);
+    EXPECT_EQ(resultOf(reply), 2) << "the answer to the second request";
+    EXPECT_TRUE(log.contains("Discarded 153 bytes received before the request"));
 }
 
 TEST_F(SocketClientTest, FaultsGiveNoReply)

@@ -6,6 +6,11 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace {
 
 using namespace kdtest;
@@ -26,6 +31,25 @@ protected:
     }
 
     bool connectToPeer() { return socket.connect("localhost", peer.port()); }
+
+    // One receive on a connection of its own to a peer running the script;
+    // whether that connection is still up afterwards goes to `stillUp`.
+    int64_t receiveFromNewPeer(const std::function<void(int)> &script, std::vector<char> &out,
+                               bool *stillUp = nullptr)
+    {
+        RawPeer one;
+        if (!one.isListening())
+            return -1;
+        one.run(script);
+        KDSocket s;
+        s.setTimeouts(socket.getTimeouts());
+        if (!s.connect("localhost", one.port()))
+            return -1;
+        const int64_t n = s.receive(out);
+        if (stillUp)
+            *stillUp = s.isConnected();
+        return n;
+    }
 
     ScopedRoot root;
     LogCapture log{root.path()};
@@ -137,15 +161,9 @@ TEST_F(SocketFramingTest, BadPackagesEndTheReceive)
         {"check text that does not match", badCheck},
     };
     for (const Case &c : cases) {
-        RawPeer one;
-        ASSERT_TRUE(one.isListening());
-        one.run([&](int fd) { writeAll(fd, c.bytes); });
-        KDSocket s;
-        s.setTimeouts(socket.getTimeouts());
-        ASSERT_TRUE(s.connect("localhost", one.port())) << c.what;
         std::vector<char> out;
         const int before = log.count("Can not parse header");
-        EXPECT_EQ(s.receive(out), 0) << c.what;
+        EXPECT_EQ(receiveFromNewPeer([&](int fd) { writeAll(fd, c.bytes); }, out), 0) << c.what;
         EXPECT_EQ(log.count("Can not parse header"), before + 1) << c.what;
     }
 }
@@ -219,6 +237,83 @@ TEST_F(SocketFramingTest, LogShowsNoPayloadBytes)
     EXPECT_FALSE(log.contains("Pay-Secret"));
     EXPECT_FALSE(log.contains("Pw-Secret"));
     EXPECT_FALSE(log.contains(QByteArray("P\0w\0-\0S\0e\0c", 12)));
+}
+
+// A package is taken only once it is whole, wherever the peer's writes cut it.
+TEST_F(SocketFramingTest, PackagesCutInPiecesAreCompletedFirst)
+{
+    const QByteArray a(872, 'a'), b(300, 'b');
+    const QByteArray message
+        = handPackage(kStamp, 2, 0, kType, a) + handPackage(kStamp, 2, 1, kType, b);
+    const std::vector<int> cuts[] = {
+        {100},           // inside the first header
+        {600},           // inside the first payload
+        {1100, 1200},    // inside the second header, twice
+        {1024 + 300},    // inside the last payload
+        {50, 500, 1300}, // all of them
+    };
+    for (const std::vector<int> &cut : cuts) {
+        const auto writeInPieces = [&](int fd) {
+            int from = 0;
+            for (int to : cut) {
+                writeAll(fd, message.mid(from, to - from));
+                std::this_thread::sleep_for(std::chrono::milliseconds(40));
+                from = to;
+            }
+            writeAll(fd, message.mid(from));
+        };
+        std::vector<char> out;
+        EXPECT_EQ(receiveFromNewPeer(writeInPieces, out), 152 + 872 + 300) << cut.front();
+        EXPECT_TRUE(bytesOf(out).mid(152) == a + b) << cut.front();
+    }
+    EXPECT_EQ(log.count("Can not parse header"), 0);
+}
+
+// Packages that keep coming, each well within the wait, do not stretch the
+// receive past its one deadline; what came is dropped with the connection.
+TEST_F(SocketFramingTest, TricklingPeerIsCutAtTheDeadline)
+{
+    // Shared: the peer's thread may outlive this scope by one package.
+    auto stop = std::make_shared<std::atomic<bool>>(false);
+    peer.run([stop](int fd) {
+        for (uint32_t i = 0; i < 12 && !*stop; ++i) {
+            if (!writeAll(fd, handPackage(kStamp, 12, i, kType, QByteArray(872, char('a' + i)))))
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        }
+    });
+    ASSERT_TRUE(connectToPeer());
+    std::vector<char> out;
+    EXPECT_EQ(socket.receive(out), 0);
+    *stop = true;
+    EXPECT_FALSE(socket.isConnected()) << "the rest of that message must not be read as another";
+    EXPECT_TRUE(log.contains("Timeout. Received nothing."));
+}
+
+TEST_F(SocketFramingTest, MessageOverTheCapIsDroppedAndTheConnectionClosed)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray bytes;
+    };
+    QByteArray bigSize = handPackage(kStamp, 2, 0, kType, QByteArray(872, 'a'));
+    bigSize.replace(24, 4, QByteArray("\x01\x00\x00\x01", 4)); // 16 MiB + 1
+    const Case cases[] = {
+        {"too many packages", handPackage(kStamp, 20000, 0, kType, QByteArray(872, 'a'))},
+        {"most packages a 32-bit count holds",
+         handPackage(kStamp, 0xFFFFFFFFu, 0, kType, QByteArray(872, 'a'))},
+        {"message size over 16 MiB", bigSize},
+    };
+    for (const Case &c : cases) {
+        const int before = log.count("[FATAL] Message over 16777216 bytes: dropped");
+        std::vector<char> out;
+        bool stillUp = true;
+        EXPECT_EQ(receiveFromNewPeer([&](int fd) { writeAll(fd, c.bytes); }, out, &stillUp), 0)
+            << c.what;
+        EXPECT_EQ(log.count("[FATAL] Message over 16777216 bytes: dropped"), before + 1) << c.what;
+        EXPECT_FALSE(stillUp) << c.what;
+    }
 }
 
 TEST(SocketErrorNames, TableAndOthers)
