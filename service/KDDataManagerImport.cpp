@@ -13,6 +13,7 @@
 #include "KDRequestUser.h"
 #include "KDRequestUserIDList.h"
 #include "KDRequestUserInfo.h"
+#include "KDSocketClient.h"
 #include "KdPlatform.h"
 
 #include <QDebug>
@@ -206,6 +207,10 @@ bool KDDataManager::importUser(int userId)
 {
     static const char *const method = "importUser";
     KDLogLine::trace() << "KDDataManager::importUser IN";
+    // A timer on a thread that is already inside this import's exchange would
+    // wait for the import lock forever: it takes the busy road first.
+    if (KDSocketClient::isBusyOnThisThread())
+        return waitOrGiveUp(method);
     std::lock_guard<std::mutex> importLock(importUserMutex);
     if (!waitOrGiveUp(method))
         return false;

@@ -3,6 +3,7 @@
 #include "DataManagerFixture.h"
 
 #include "KDMonitoring.h"
+#include "KDRequestUser.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -123,6 +124,19 @@ TEST_F(DataManagerTest, CallMadeWhileItsThreadConnectsFailsBusy)
     EXPECT_EQ(logCount("Waiting for socket available...."), 0) << "no wait for its own thread";
     EXPECT_FALSE(client->isBusy());
     ASSERT_TRUE(sim->start()); // the fixture's last look at the client connects at once
+}
+
+// A timer that imports a profile while its own thread waits in a profile
+// import must not wait for the import's lock.
+TEST_F(DataManagerTest, ProfileImportNestedInAProfileImportFailsBusy)
+{
+    importAll();
+    answerLate(*model, KDRequestUser::Code, 300);
+    int nested = -1;
+    QTimer::singleShot(100, [this, &nested] { nested = dm->importUser(5) ? 1 : 0; });
+    EXPECT_TRUE(dm->importUser(5));
+    EXPECT_EQ(nested, 0);
+    EXPECT_TRUE(logged("Socket is busy!!!"));
 }
 
 // The service refuses to delete the parent; the late "true" of the command
