@@ -19,6 +19,7 @@
 #include "SimServiceModel.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QRandomGenerator>
 #include <QString>
 #include <QStringList>
@@ -269,8 +270,11 @@ int main(int argc, char **argv)
         return 2;
     }
     qInstallMessageHandler(dropDebugMessages);
+    // The program logs at level 5 into a folder the run command creates: the
+    // log's cost is part of what a message costs.
     KDLogLine::setMaxLevel(5);
     KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+    QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
 
     const std::u16string password = randomSecret();
     const kdsim::SimState family
