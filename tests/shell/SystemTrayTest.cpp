@@ -1,9 +1,11 @@
 // The tray's menu, icon and tooltip by situation, its double click, its
 // entries' signals and the log-out question against the service simulator.
 // The menu is driven directly (offscreen), not through a notification area.
+#include "KDLogLine.h"
 #include "KDMessageBox.h"
 #include "KDSocketClient.h"
 #include "KDSystemTray.h"
+#include "KdTestSupport.h"
 #include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
 #include "SimServiceModel.h"
@@ -13,6 +15,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
@@ -385,6 +388,27 @@ TEST_F(SystemTray, EntriesEmitTheirRequests)
     clickEntry(tray, "Choisir un utilisateur");
     EXPECT_EQ(userWanted.count(), 1);
     EXPECT_EQ(entry(tray, "Signaler un site non bloqué"), nullptr);
+}
+
+TEST_F(SystemTray, WithoutANotificationAreaItSaysSoOnceAndKeepsWorking)
+{
+    if (QSystemTrayIcon::isSystemTrayAvailable())
+        GTEST_SKIP() << "this platform has a notification area";
+    QTemporaryDir dir;
+    const QString log = dir.filePath("UI.txt");
+    KDLogLine::setFilePath(log.toStdString());
+    KDLogLine::setMaxLevel(5);
+    arrangeCache(true, {parent, offline, logged(lea), zoe});
+    {
+        KDSystemTray tray;
+        tray.setUpdateAvailable(true);
+        tray.updateSystemTray();
+        QSignalSpy help(&tray, &KDSystemTray::helpRequested);
+        clickEntry(tray, "Aide");
+        EXPECT_EQ(help.count(), 1);
+    }
+    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+    EXPECT_EQ(kdtest::readFile(log).count("No system tray available"), 1);
 }
 
 // The log-out question against the simulated service, which starts from its
