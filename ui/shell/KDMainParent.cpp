@@ -320,7 +320,8 @@ void KDMainParent::requestCheckUpdateScreen()
         return;
     }
     if (home->isVisible()) {
-        showCheckUpdateScreen();
+        // The parent is in already: no password, the home screen takes it.
+        home->raise();
     } else {
         hideAllDialog();
         KD::centerOnScreen(adminLogin);
