@@ -8,6 +8,7 @@ Needs rsvg-convert (Debian package librsvg2-bin) and Python 3 only.
     python3 resources/art/generate.py
 """
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -116,6 +117,23 @@ ICON = "app.ico"
 ICON_SIZES = [(16, "app-small.svg"), (24, "app-small.svg"), (32, "app.svg"),
               (48, "app.svg"), (64, "app.svg"), (256, "app.svg")]
 
+# The tray icons: the logged-in profile's picture (the home screen's, by
+# level), the locked shield while nobody is logged in and the open one; each
+# also with the update mark over its top right corner (NAME_update.ico).
+TRAY_ICONS = [
+    ("avatar-child3.svg", "ChildProfile"),
+    ("avatar-preteen.svg", "PreTeenager"),
+    ("avatar-teen.svg", "Teenager"),
+    ("avatar-adult.svg", "AdultProfile"),
+    ("avatar-child6.svg", "6YearsOld"),
+    ("avatar-custom.svg", "Custom"),
+    ("avatar-parent.svg", "Parent"),
+    ("tray-unlock.svg", "unlock"),
+    ("tray-lock.svg", "lock"),
+]
+TRAY_SIZES = [16, 24, 32, 48]
+UPDATE_MARK = "update-mark.svg"
+
 # The title bars' logo: a BMP has no transparency, so it is drawn on the
 # title bars' own background.
 LOGO = ("app-small.svg", "app.bmp", 25, 25, "#f5f5f5")
@@ -123,11 +141,34 @@ LOGO = ("app-small.svg", "app.bmp", 25, 25, "#f5f5f5")
 
 def render(svg, width, height, background=None):
     """PNG bytes of the drawing at the given size."""
+    with open(os.path.join(ART, svg), "rb") as f:
+        return render_text(f.read(), width, height, background)
+
+
+def render_text(text, width, height, background=None):
+    """PNG bytes of an SVG document given as bytes."""
     command = ["rsvg-convert", "-w", str(width), "-h", str(height)]
     if background:
         command += ["-b", background]
-    command.append(os.path.join(ART, svg))
-    return subprocess.run(command, check=True, capture_output=True).stdout
+    return subprocess.run(command, input=text, check=True, capture_output=True).stdout
+
+
+def svg_parts(svg):
+    """(viewBox, content inside the root element) of a drawing."""
+    with open(os.path.join(ART, svg), encoding="utf-8") as f:
+        text = f.read()
+    root = re.search(r"<svg[^>]*>", text)
+    viewbox = re.search(r'viewBox="([^"]+)"', root.group(0)).group(1)
+    return viewbox, text[root.end():text.rindex("</svg>")]
+
+
+def with_update_mark(svg):
+    """An SVG document of the drawing with the update mark laid over it."""
+    viewbox, content = svg_parts(svg)
+    mark_box, mark = svg_parts(UPDATE_MARK)
+    return ('<svg xmlns="http://www.w3.org/2000/svg" viewBox="%s">'
+            '<svg x="0" y="0" width="32" height="32" viewBox="%s">%s</svg>%s</svg>'
+            % (mark_box, viewbox, content, mark)).encode("utf-8")
 
 
 def decode_png(data):
@@ -222,6 +263,14 @@ def ico(images):
     return directory + entries + blobs
 
 
+def icon_file(pngs):
+    """An ICO file of PNG renderings by size; sizes from 256 up stay PNG inside."""
+    entries = []
+    for size, png in pngs:
+        entries.append((size, png if size >= 256 else ico_entry_bitmap(*decode_png(png))))
+    return ico(entries)
+
+
 def write(name, data):
     path = os.path.join(OUT, name)
     with open(path, "wb") as f:
@@ -237,12 +286,14 @@ def main():
     svg, name, width, height, background = LOGO
     write(name, bmp24(*decode_png(render(svg, width, height, background))))
 
-    entries = []
-    for size, svg in ICON_SIZES:
-        png = render(svg, size, size)
-        # Large sizes stay PNG inside the icon, as Windows writes them.
-        entries.append((size, png if size >= 256 else ico_entry_bitmap(*decode_png(png))))
-    write(ICON, ico(entries))
+    # Large sizes stay PNG inside the icon, as Windows writes them.
+    write(ICON, icon_file([(size, render(svg, size, size)) for size, svg in ICON_SIZES]))
+
+    for svg, name in TRAY_ICONS:
+        write(name + ".ico", icon_file([(size, render(svg, size, size)) for size in TRAY_SIZES]))
+        marked = with_update_mark(svg)
+        write(name + "_update.ico",
+              icon_file([(size, render_text(marked, size, size)) for size in TRAY_SIZES]))
     return 0
 
 

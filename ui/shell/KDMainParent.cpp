@@ -9,6 +9,7 @@
 #include "KDLoginParent.h"
 #include "KDMonitoring.h"
 #include "KDNotificationPopUp.h"
+#include "KDSystemTray.h"
 #include "KDWinProcess.h"
 #include "KDWindowPlacement.h"
 #include "TipsDialog.h"
@@ -36,6 +37,7 @@ KDMainParent::KDMainParent(QWidget *parent)
     , adminLogin(nullptr)
     , parentLogin(nullptr)
     , home(nullptr)
+    , tray(nullptr)
     , tipsDialog(nullptr)
     , popUp(nullptr)
     , isOtherDialogShowing(false)
@@ -84,6 +86,11 @@ KDMainParent::KDMainParent(QWidget *parent)
     home = new KDHome();
     home->hide();
     KDLogLine::debug() << "Home screen created.";
+    // --- tray (begin)
+    KDLogLine::debug() << "Creating system tray...";
+    tray = new KDSystemTray();
+    KDLogLine::debug() << "System tray created.";
+    // --- tray (end)
     KDLogLine::debug() << "Creating notification pop-up...";
     popUp = new KDNotificationPopUp();
     KDLogLine::debug() << "Notification pop-up created.";
@@ -98,6 +105,28 @@ KDMainParent::KDMainParent(QWidget *parent)
             &KDMainParent::runUninstaller);
     connect(parentLogin, &KDLoginParent::otherDialogShown, this, &KDMainParent::otherDialogShowing);
     connect(home, &KDHome::otherDialogShown, this, &KDMainParent::otherDialogShowing);
+    // --- tray (begin)
+    connect(adminLogin, &KDLoginAdmin::correctPasswordForUpdate, this,
+            &KDMainParent::showCheckUpdateScreen);
+    connect(parentLogin, &KDLoginParent::loggedIn, tray, &KDSystemTray::updateSystemTray);
+    connect(parentLogin, &KDLoginParent::correctPasswordForUpdate, this,
+            &KDMainParent::showCheckUpdateScreen);
+    connect(home, &KDHome::userListUpdated, tray, &KDSystemTray::updateSystemTray);
+    connect(home, &KDHome::updateSystemTray, tray, &KDSystemTray::updateSystemTray);
+    connect(this, &KDMainParent::activated, tray, &KDSystemTray::activeTray);
+    connect(tray, &KDSystemTray::loginAdminRequested, this, &KDMainParent::showLoginAdminScreen);
+    connect(tray, &KDSystemTray::loginParentRequested, this, &KDMainParent::showLoginParentScreen);
+    connect(tray, &KDSystemTray::loginUserRequested, this, &KDMainParent::showLoginUserScreen);
+    connect(tray, &KDSystemTray::loginIntermediateRequested, this,
+            &KDMainParent::showLoginIntermediate);
+    connect(tray, &KDSystemTray::aboutRequested, this, &KDMainParent::showAboutScreen);
+    connect(tray, &KDSystemTray::helpRequested, this, &KDMainParent::showHelpScreen);
+    connect(tray, &KDSystemTray::hideContextMenu, this, &KDMainParent::setWindowIsActive);
+    connect(tray, &KDSystemTray::changeProfile, this, &KDMainParent::showLoginUserScreen);
+    connect(tray, &KDSystemTray::mettreAJourRequested, this,
+            &KDMainParent::requestCheckUpdateScreen);
+    connect(tray, &KDSystemTray::doUninstall, this, &KDMainParent::doCallUninstall);
+    // --- tray (end)
 
     QCoreApplication::processEvents();
     KD::centerOnScreen(adminLogin);
@@ -120,6 +149,9 @@ KDMainParent::~KDMainParent()
 {
     delete popUp;
     delete tipsDialog;
+    // --- tray (begin)
+    delete tray;
+    // --- tray (end)
     delete home;
     delete parentLogin;
     delete adminLogin;
@@ -179,6 +211,9 @@ void KDMainParent::showLoginAdminScreen()
     // The plain road to the home screen: an uninstall asked for earlier and
     // abandoned must not ride on this password.
     adminLogin->setForUninstaller(false);
+    // --- tray (begin)
+    adminLogin->setForUpdate(false);
+    // --- tray (end)
     centerShowActivate(adminLogin);
 }
 
@@ -237,6 +272,10 @@ void KDMainParent::doCallUninstall()
     // Removing the protection is the parent's decision: the uninstaller
     // starts only after the administrator password (runUninstaller).
     hideAllDialog();
+    // --- tray (begin)
+    // An update asked for earlier and abandoned must not take this password.
+    adminLogin->setForUpdate(false);
+    // --- tray (end)
     adminLogin->setForUninstaller(true);
     centerShowActivate(adminLogin);
     KDLogLine::info() << "KDMainParent::doCallUninstall"
@@ -256,3 +295,51 @@ void KDMainParent::checkBroadcast()
     const KDBroadcastItem item = receiver->popBroadcast();
     KDLogLine::info() << "Got an broadcast item, number: " << item.type;
 }
+
+// --- tray (begin)
+void KDMainParent::showLoginUserScreen()
+{
+    KDLogLine::info() << "KDMainParent::showLoginUserScreen";
+    // The child log-in is a window this build does not have yet.
+}
+
+void KDMainParent::showAboutScreen()
+{
+    KDLogLine::info() << "KDMainParent::showAboutScreen";
+    // The about box is a window this build does not have yet.
+}
+
+void KDMainParent::requestCheckUpdateScreen()
+{
+    KDLogLine::trace() << "KDMainParent::requestCheckUpdateScreen"
+                       << " IN";
+    if (isOtherDialogShowing) {
+        // A screen's own dialog stays in front: the update waits for it.
+        KDLogLine::debug() << "Request show login admin";
+        setWindowIsActive();
+        return;
+    }
+    if (home->isVisible()) {
+        // The parent is in already: no password, the home screen takes it.
+        home->raise();
+    } else {
+        hideAllDialog();
+        KD::centerOnScreen(adminLogin);
+        // The next correct password leads to showCheckUpdateScreen.
+        adminLogin->setForUninstaller(false);
+        adminLogin->setForUpdate(true);
+        adminLogin->show();
+    }
+    adminLogin->activateWindow();
+    home->activateWindow();
+}
+
+void KDMainParent::showCheckUpdateScreen()
+{
+    KD::centerOnScreen(home);
+    home->show();
+    home->activateWindow();
+    home->raise();
+    home->setFocus();
+}
+// --- tray (end)

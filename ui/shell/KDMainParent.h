@@ -4,12 +4,14 @@
 // the notification area is used.
 #pragma once
 
+#include <QSystemTrayIcon>
 #include <QWidget>
 
 class KDHome;
 class KDLoginAdmin;
 class KDLoginParent;
 class KDNotificationPopUp;
+class KDSystemTray;
 class QTimer;
 class TipsDialog;
 
@@ -32,6 +34,14 @@ public:
     KDNotificationPopUp *notificationWindow() const { return popUp; }
     TipsDialog *tipsWindow() const { return tipsDialog; }
     bool otherDialogIsShowing() const { return isOtherDialogShowing; }
+    // --- tray (begin)
+    KDSystemTray *trayWindow() const { return tray; }
+    // --- tray (end)
+
+signals:
+    // --- tray (begin)
+    void activated(QSystemTrayIcon::ActivationReason reason);
+    // --- tray (end)
 
 public slots:
     void showHomeScreen();
@@ -45,6 +55,12 @@ public slots:
     void setWindowIsActive();
     void doCallUninstall();
     void runUninstaller();
+    // --- tray (begin)
+    void showLoginUserScreen();
+    void showAboutScreen();
+    void requestCheckUpdateScreen();
+    void showCheckUpdateScreen();
+    // --- tray (end)
 
 protected slots:
     void checkBroadcast();
@@ -53,6 +69,9 @@ private:
     KDLoginAdmin *adminLogin;
     KDLoginParent *parentLogin;
     KDHome *home;
+    // --- tray (begin)
+    KDSystemTray *tray;
+    // --- tray (end)
     TipsDialog *tipsDialog;
     KDNotificationPopUp *popUp;
     bool isOtherDialogShowing;

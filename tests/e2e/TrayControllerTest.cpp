@@ -1,0 +1,150 @@
+// The tray inside the whole program, against the simulator with the demo
+// family: its entries lead to the controller's windows, a log-in changes it,
+// and the administrator password asked for one purpose serves only that one.
+#include "E2eSupport.h"
+#include "KDHome.h"
+#include "KDLineEdit.h"
+#include "KDLoginAdmin.h"
+#include "KDLoginParent.h"
+#include "KDMainParent.h"
+#include "KDMessageBox.h"
+#include "KDSystemTray.h"
+#include "KdLaunch.h"
+
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+void typePassword(QWidget *login, const QString &password)
+{
+    auto *field = login->findChild<KDLineEdit *>("lineEditPassword");
+    field->clear();
+    QTest::keyClicks(field, password);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+QStringList entries(KDSystemTray *tray)
+{
+    QStringList texts;
+    for (QAction *action : tray->contextMenu()->actions())
+        texts << action->text();
+    return texts;
+}
+
+void clickEntry(KDSystemTray *tray, const QString &text)
+{
+    QMenu *menu = tray->contextMenu();
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text) {
+            menu->popup(QPoint(10, 10));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(action).center());
+            return;
+        }
+    }
+    FAIL() << "no entry " << text.toStdString();
+}
+
+// Clicks Yes on the next message box as soon as it is shown.
+void answerYesToNextBox()
+{
+    auto *poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, [poll] {
+        if (auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget())) {
+            poll->stop();
+            poll->deleteLater();
+            QTest::mouseClick(box->findChild<QPushButton *>("pushButtonYes"), Qt::LeftButton);
+        }
+    });
+    poll->start(0);
+}
+
+class TrayController : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        e2e::resetFamily();
+        e2e::loadShippedTexts();
+    }
+};
+
+TEST_F(TrayController, ParentModeFromTheTrayLogsTheParentInAndBackOut)
+{
+    KDMainParent controller;
+    KDSystemTray *tray = controller.trayWindow();
+    ASSERT_NE(tray, nullptr);
+    EXPECT_EQ(tray->iconPath(), ":/images/lock.ico");
+
+    clickEntry(tray, "Mode Parent");
+    ASSERT_TRUE(controller.loginParentWindow()->isVisible());
+    typePassword(controller.loginParentWindow(), "Parent1");
+    EXPECT_FALSE(controller.loginParentWindow()->isVisible());
+    EXPECT_EQ(e2e::model().count(118, 1), 1);
+    EXPECT_TRUE(entries(tray).contains("Déconnecter Mode Parent"));
+    EXPECT_EQ(tray->iconPath(), ":/images/Parent.ico");
+    EXPECT_EQ(tray->icon()->toolTip(), "Tutelio Sarvolt - Parent");
+
+    answerYesToNextBox();
+    clickEntry(tray, "Déconnecter Mode Parent");
+    EXPECT_EQ(e2e::model().count(118, 2), 1);
+    EXPECT_TRUE(entries(tray).contains("Mode Parent"));
+    EXPECT_EQ(tray->iconPath(), ":/images/lock.ico");
+}
+
+TEST_F(TrayController, EntriesOpenTheirWindows)
+{
+    kdwin::testing::LaunchRecorder launches;
+    KDMainParent controller;
+    KDSystemTray *tray = controller.trayWindow();
+
+    clickEntry(tray, "Ouvrir le Tutelio");
+    EXPECT_TRUE(controller.loginAdminWindow()->isVisible());
+
+    // Uninstalling hides every window and asks the parent's password first.
+    controller.showHomeScreen();
+    clickEntry(tray, "Désinstaller");
+    EXPECT_FALSE(controller.homeWindow()->isVisible());
+    EXPECT_TRUE(controller.loginAdminWindow()->isVisible());
+    EXPECT_TRUE(launches.requests.empty());
+
+    // A double click with a child free to log in opens the choice after
+    // log-in; this build sends it to the administrator log-in.
+    controller.hideAllDialog();
+    emit controller.activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_TRUE(controller.loginAdminWindow()->isVisible());
+}
+
+TEST_F(TrayController, UpdatePasswordLeadsToTheHomeScreenAndServesNothingElse)
+{
+    kdwin::testing::LaunchRecorder launches;
+    KDMainParent controller;
+    controller.trayWindow()->setUpdateAvailable(true);
+
+    answerYesToNextBox();
+    clickEntry(controller.trayWindow(), "Mettre à jour");
+    ASSERT_TRUE(controller.loginAdminWindow()->isVisible());
+    typePassword(controller.loginAdminWindow(), "Parent1");
+    EXPECT_TRUE(controller.homeWindow()->isVisible());
+
+    // An update abandoned at the log-in does not take the uninstall's
+    // password, nor the other way round.
+    controller.hideAllDialog();
+    controller.requestCheckUpdateScreen();
+    controller.doCallUninstall();
+    typePassword(controller.loginAdminWindow(), "Parent1");
+    EXPECT_EQ(launches.requests.size(), 1u);
+    EXPECT_FALSE(controller.homeWindow()->isVisible());
+
+    controller.doCallUninstall();
+    controller.requestCheckUpdateScreen();
+    typePassword(controller.loginAdminWindow(), "Parent1");
+    EXPECT_EQ(launches.requests.size(), 1u);
+    EXPECT_TRUE(controller.homeWindow()->isVisible());
+}
+
+} // namespace
