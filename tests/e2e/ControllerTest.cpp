@@ -40,15 +40,6 @@ protected:
     }
 };
 
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
-};
-
 void typePassword(KDLoginAdmin *login, const QString &password)
 {
     auto *field = login->findChild<KDLineEdit *>("lineEditPassword");
@@ -166,7 +157,7 @@ TEST_F(Controller, UninstallerStartsOnlyAfterTheParentPassword)
 
 TEST_F(Controller, HelpOpensTheHelpPageInTheBrowser)
 {
-    UrlCatcher catcher;
+    e2e::UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
     {
         KDMainParent controller;
@@ -191,5 +182,3 @@ TEST_F(Controller, BroadcastPollDrainsTheQueue)
 }
 
 } // namespace
-
-#include "ControllerTest.moc"

@@ -3,6 +3,7 @@
 // child's child), and every object a screen's code looks up by a literal
 // name exists. A renamed widget would otherwise lose its text, or its
 // look-up, without a word.
+#include "KDAboutScreen.h"
 #include "KDHome.h"
 #include "KDLoginAdmin.h"
 #include "KDLoginParent.h"
@@ -105,21 +106,28 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDNotificationPopUp>, {"ui/kit/KDNotificationPopUp.cpp"}},
         {make<KDMessageBox>, {"ui/kit/KDMessageBox.cpp"}},
         {make<TipsDialog>, {"ui/kit/TipsDialog.cpp"}},
+        {make<KDAboutScreen>, {"ui/shell/KDAboutScreen.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
-    const std::map<std::pair<QString, QString>, const char *> absent = {};
+    const std::map<std::pair<QString, QString>, const char *> absent = {
+        {{"KDAboutScreen", "labelAboutTitle"}, "the box's heading is its title bar's"},
+    };
     // Groups of screens still to be built; the common texts are no screen.
     const std::set<QString> notBuilt = {
-        "KDCommonStrings",     "KDCommonScreen",          "KDProfileCreation",
-        "KDAccountCreation",   "KDChoiceProfileLevel",    "KDCreatePassword",
-        "KDPlanningTime",      "KDSurfingTime",           "KDUCWindowsAccount",
-        "KDLoginUser",         "KDLoginIntermediate",     "KDParentConfidentiality",
-        "KDParentEditor",      "KDParentNetworkSettings", "KDParentSettings",
-        "KDParentUpdater",     "KDChildCategory",         "KDCategoryList",
-        "KDChildSettings",     "KDChildPlanning",         "KDChildAccount",
-        "KDChildPersonalList", "KDAboutScreen",           "KDForgotPassword",
-        "KDQuestionAnswer",    "KDNewPassword",           "KDFPMailCode",
-        "KDFPSecretQuestion",  "KDFPSecuritySelection",
+        "KDCommonStrings",      "KDCommonScreen",
+        "KDProfileCreation",    "KDAccountCreation",
+        "KDChoiceProfileLevel", "KDCreatePassword",
+        "KDPlanningTime",       "KDSurfingTime",
+        "KDUCWindowsAccount",   "KDLoginUser",
+        "KDLoginIntermediate",  "KDParentConfidentiality",
+        "KDParentEditor",       "KDParentNetworkSettings",
+        "KDParentSettings",     "KDParentUpdater",
+        "KDChildCategory",      "KDCategoryList",
+        "KDChildSettings",      "KDChildPlanning",
+        "KDChildAccount",       "KDChildPersonalList",
+        "KDForgotPassword",     "KDQuestionAnswer",
+        "KDNewPassword",        "KDFPMailCode",
+        "KDFPSecretQuestion",   "KDFPSecuritySelection",
     };
 
     const Groups groups = readGroups();
@@ -143,7 +151,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
             EXPECT_TRUE(widget->findChild<QObject *>(name))
                 << where << " looks up a missing " << name.toStdString();
     }
-    EXPECT_EQ(covered, (std::set<QString>{"KDHome", "KDLoginAdmin", "KDNotificationPopUp"}));
+    EXPECT_EQ(covered, (std::set<QString>{"KDAboutScreen", "KDHome", "KDLoginAdmin",
+                                          "KDNotificationPopUp"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";

@@ -1,5 +1,6 @@
 #include "KDMainParent.h"
 
+#include "KDAboutScreen.h"
 #include "KDBroadcastReceiver.h"
 #include "KDDataManager.h"
 #include "KDHome.h"
@@ -39,6 +40,7 @@ KDMainParent::KDMainParent(QWidget *parent)
     , tipsDialog(nullptr)
     , popUp(nullptr)
     , isOtherDialogShowing(false)
+    , isAboutShowing(false)
     , isFirstHomeShow(false)
     , pollTimer(nullptr)
 {
@@ -203,6 +205,17 @@ void KDMainParent::showLoginIntermediate()
     // The choice after log-in is a window of its own that this build does
     // not have yet; the administrator log-in is the road it would offer.
     centerShowActivate(adminLogin);
+}
+
+void KDMainParent::showAboutScreen()
+{
+    if (isAboutShowing)
+        return;
+    KDAboutScreen about;
+    isAboutShowing = true;
+    KD::centerOnScreen(&about);
+    about.exec();
+    isAboutShowing = false;
 }
 
 void KDMainParent::showHelpScreen()

@@ -32,6 +32,7 @@ public:
     KDNotificationPopUp *notificationWindow() const { return popUp; }
     TipsDialog *tipsWindow() const { return tipsDialog; }
     bool otherDialogIsShowing() const { return isOtherDialogShowing; }
+    bool aboutIsShowing() const { return isAboutShowing; }
 
 public slots:
     void showHomeScreen();
@@ -40,6 +41,8 @@ public slots:
     void showLoginAdminScreen();
     void showLoginParentScreen();
     void showLoginIntermediate();
+    // Runs the about box modally; a second request while it runs opens nothing.
+    void showAboutScreen();
     void showHelpScreen();
     void otherDialogShowing(bool shown);
     void setWindowIsActive();
@@ -56,6 +59,7 @@ private:
     TipsDialog *tipsDialog;
     KDNotificationPopUp *popUp;
     bool isOtherDialogShowing;
+    bool isAboutShowing;
     bool isFirstHomeShow;
     QTimer *pollTimer;
 };
