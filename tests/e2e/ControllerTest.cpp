@@ -5,6 +5,7 @@
 #include "KDHome.h"
 #include "KDLineEdit.h"
 #include "KDLoginAdmin.h"
+#include "KDLoginIntermediate.h"
 #include "KDLoginParent.h"
 #include "KDMainParent.h"
 #include "KDNotificationPopUp.h"
@@ -121,12 +122,26 @@ TEST_F(Controller, ChoiceAfterLogInRequestFollowsWhatIsShown)
     EXPECT_TRUE(home->isVisible());
     EXPECT_FALSE(admin->isVisible());
 
-    // Nothing open: every window is hidden and the log-in comes up.
+    // Nothing open: every window is hidden and the choice comes up.
     home->hide();
     controller.loginParentWindow()->show();
     controller.showLoginIntermediate();
     EXPECT_FALSE(controller.loginParentWindow()->isVisible());
+    EXPECT_FALSE(admin->isVisible());
+    KDLoginIntermediate *choice = controller.loginIntermediateWindow();
+    ASSERT_TRUE(choice->isVisible());
+
+    // Its settings choice leads to the administrator log-in.
+    QTest::mouseClick(choice->findChild<QPushButton *>("pushButtonSettings"), Qt::LeftButton);
+    EXPECT_FALSE(choice->isVisible());
     EXPECT_TRUE(admin->isVisible());
+
+    // The choice is one of the windows that every navigation hides.
+    admin->hide();
+    controller.showLoginIntermediate();
+    ASSERT_TRUE(choice->isVisible());
+    controller.hideAllDialog();
+    EXPECT_FALSE(choice->isVisible());
 }
 
 TEST_F(Controller, UninstallerStartsOnlyAfterTheParentPassword)

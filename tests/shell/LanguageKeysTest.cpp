@@ -6,6 +6,7 @@
 #include "KDAboutScreen.h"
 #include "KDHome.h"
 #include "KDLoginAdmin.h"
+#include "KDLoginIntermediate.h"
 #include "KDLoginParent.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
@@ -107,6 +108,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDMessageBox>, {"ui/kit/KDMessageBox.cpp"}},
         {make<TipsDialog>, {"ui/kit/TipsDialog.cpp"}},
         {make<KDAboutScreen>, {"ui/shell/KDAboutScreen.cpp"}},
+        {make<KDLoginIntermediate>, {"ui/shell/KDLoginIntermediate.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -114,20 +116,33 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
     };
     // Groups of screens still to be built; the common texts are no screen.
     const std::set<QString> notBuilt = {
-        "KDCommonStrings",      "KDCommonScreen",
-        "KDProfileCreation",    "KDAccountCreation",
-        "KDChoiceProfileLevel", "KDCreatePassword",
-        "KDPlanningTime",       "KDSurfingTime",
-        "KDUCWindowsAccount",   "KDLoginUser",
-        "KDLoginIntermediate",  "KDParentConfidentiality",
-        "KDParentEditor",       "KDParentNetworkSettings",
-        "KDParentSettings",     "KDParentUpdater",
-        "KDChildCategory",      "KDCategoryList",
-        "KDChildSettings",      "KDChildPlanning",
-        "KDChildAccount",       "KDChildPersonalList",
-        "KDForgotPassword",     "KDQuestionAnswer",
-        "KDNewPassword",        "KDFPMailCode",
-        "KDFPSecretQuestion",   "KDFPSecuritySelection",
+        "KDCommonStrings",
+        "KDCommonScreen",
+        "KDProfileCreation",
+        "KDAccountCreation",
+        "KDChoiceProfileLevel",
+        "KDCreatePassword",
+        "KDPlanningTime",
+        "KDSurfingTime",
+        "KDUCWindowsAccount",
+        "KDLoginUser",
+        "KDParentConfidentiality",
+        "KDParentEditor",
+        "KDParentNetworkSettings",
+        "KDParentSettings",
+        "KDParentUpdater",
+        "KDChildCategory",
+        "KDCategoryList",
+        "KDChildSettings",
+        "KDChildPlanning",
+        "KDChildAccount",
+        "KDChildPersonalList",
+        "KDForgotPassword",
+        "KDQuestionAnswer",
+        "KDNewPassword",
+        "KDFPMailCode",
+        "KDFPSecretQuestion",
+        "KDFPSecuritySelection",
     };
 
     const Groups groups = readGroups();
@@ -152,7 +167,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
                 << where << " looks up a missing " << name.toStdString();
     }
     EXPECT_EQ(covered, (std::set<QString>{"KDAboutScreen", "KDHome", "KDLoginAdmin",
-                                          "KDNotificationPopUp"}));
+                                          "KDLoginIntermediate", "KDNotificationPopUp"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";

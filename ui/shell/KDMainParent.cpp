@@ -7,6 +7,7 @@
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDLoginAdmin.h"
+#include "KDLoginIntermediate.h"
 #include "KDLoginParent.h"
 #include "KDMonitoring.h"
 #include "KDNotificationPopUp.h"
@@ -36,6 +37,7 @@ KDMainParent::KDMainParent(QWidget *parent)
     : QWidget(parent)
     , adminLogin(nullptr)
     , parentLogin(nullptr)
+    , intermediate(nullptr)
     , home(nullptr)
     , tipsDialog(nullptr)
     , popUp(nullptr)
@@ -86,6 +88,9 @@ KDMainParent::KDMainParent(QWidget *parent)
     home = new KDHome();
     home->hide();
     KDLogLine::debug() << "Home screen created.";
+    KDLogLine::debug() << "Creating login-intermediate screen...";
+    intermediate = new KDLoginIntermediate();
+    KDLogLine::debug() << "Login-intermediate screen created.";
     KDLogLine::debug() << "Creating notification pop-up...";
     popUp = new KDNotificationPopUp();
     KDLogLine::debug() << "Notification pop-up created.";
@@ -100,6 +105,8 @@ KDMainParent::KDMainParent(QWidget *parent)
             &KDMainParent::runUninstaller);
     connect(parentLogin, &KDLoginParent::otherDialogShown, this, &KDMainParent::otherDialogShowing);
     connect(home, &KDHome::otherDialogShown, this, &KDMainParent::otherDialogShowing);
+    connect(intermediate, &KDLoginIntermediate::requestToShowLoginAdmin, this,
+            &KDMainParent::showLoginAdminScreen);
 
     QCoreApplication::processEvents();
     KD::centerOnScreen(adminLogin);
@@ -123,6 +130,7 @@ KDMainParent::~KDMainParent()
     delete popUp;
     delete tipsDialog;
     delete home;
+    delete intermediate;
     delete parentLogin;
     delete adminLogin;
 }
@@ -133,6 +141,7 @@ void KDMainParent::hideAllDialog()
                       << " IN: " << home->isSettingsOpen();
     adminLogin->hide();
     home->hide();
+    intermediate->hide();
     parentLogin->hide();
     if (tipsDialog) {
         KDLogLine::info() << " Close tip dialog";
@@ -202,9 +211,7 @@ void KDMainParent::showLoginIntermediate()
         return;
     KDLogLine::info() << "KDMainParent::showLoginIntermediate";
     hideAllDialog();
-    // The choice after log-in is a window of its own that this build does
-    // not have yet; the administrator log-in is the road it would offer.
-    centerShowActivate(adminLogin);
+    centerShowActivate(intermediate);
 }
 
 void KDMainParent::showAboutScreen()
@@ -233,8 +240,9 @@ void KDMainParent::otherDialogShowing(bool shown)
 
 void KDMainParent::setWindowIsActive()
 {
-    for (QWidget *window : {static_cast<QWidget *>(home), static_cast<QWidget *>(adminLogin),
-                            static_cast<QWidget *>(parentLogin)}) {
+    for (QWidget *window :
+         {static_cast<QWidget *>(home), static_cast<QWidget *>(adminLogin),
+          static_cast<QWidget *>(parentLogin), static_cast<QWidget *>(intermediate)}) {
         if (window->isVisible()) {
             window->raise();
             window->activateWindow();

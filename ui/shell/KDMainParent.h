@@ -8,6 +8,7 @@
 
 class KDHome;
 class KDLoginAdmin;
+class KDLoginIntermediate;
 class KDLoginParent;
 class KDNotificationPopUp;
 class QTimer;
@@ -29,6 +30,7 @@ public:
     KDLoginAdmin *loginAdminWindow() const { return adminLogin; }
     KDLoginParent *loginParentWindow() const { return parentLogin; }
     KDHome *homeWindow() const { return home; }
+    KDLoginIntermediate *loginIntermediateWindow() const { return intermediate; }
     KDNotificationPopUp *notificationWindow() const { return popUp; }
     TipsDialog *tipsWindow() const { return tipsDialog; }
     bool otherDialogIsShowing() const { return isOtherDialogShowing; }
@@ -55,6 +57,7 @@ protected slots:
 private:
     KDLoginAdmin *adminLogin;
     KDLoginParent *parentLogin;
+    KDLoginIntermediate *intermediate;
     KDHome *home;
     TipsDialog *tipsDialog;
     KDNotificationPopUp *popUp;
