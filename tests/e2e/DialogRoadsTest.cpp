@@ -2,11 +2,18 @@
 // child log-in, against the simulator.
 #include "E2eSupport.h"
 #include "KDAboutScreen.h"
+#include "KDLineEdit.h"
+#include "KDLoginAdmin.h"
+#include "KDLoginIntermediate.h"
+#include "KDLoginUser.h"
 #include "KDMainParent.h"
+#include "SimFixture.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QPushButton>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -74,6 +81,44 @@ TEST_F(DialogRoads, AboutLinkOpensTheTermsOfUseWhateverTheLabelSays)
     ASSERT_EQ(catcher.urls.size(), 2);
     for (const QUrl &url : catcher.urls)
         EXPECT_EQ(url.toString(), "https://services.tutelio.example/target/SARVOLT-FRA/eula.html");
+}
+
+TEST_F(DialogRoads, ChoiceLeadsToTheChildLogInWhichLogsTheChosenChildIn)
+{
+    kdsim::SimUser lucas = *e2e::model().user(4);
+    kdsim::setPassword(lucas, u"lu44", 3);
+    e2e::model().setUser(lucas);
+    KDMainParent controller;
+    controller.showLoginIntermediate();
+    KDLoginIntermediate *choice = controller.loginIntermediateWindow();
+    ASSERT_TRUE(choice->isVisible());
+    QTest::mouseClick(choice->findChild<QPushButton *>("pushButtonProtectUser"), Qt::LeftButton);
+
+    KDLoginUser *login = controller.loginUserWindow();
+    ASSERT_TRUE(login->isVisible());
+    EXPECT_FALSE(choice->isVisible());
+    // The disabled child and the logged-in offline profile are not offered.
+    auto *users = login->findChild<QComboBox *>("comboBoxUser");
+    ASSERT_EQ(users->count(), 2);
+    EXPECT_EQ(users->itemText(0), "Camille");
+    EXPECT_EQ(users->itemText(1), "Lucas");
+
+    users->setFocus();
+    QTest::keyClick(users, Qt::Key_Down);
+    auto *field = login->findChild<KDLineEdit *>("lineEditPassword");
+    QTest::keyClicks(field, "lu44");
+    e2e::model().clearLog();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(login->isVisible());
+    ASSERT_EQ(e2e::model().count(118), 1);
+    EXPECT_EQ(e2e::model().count(118, 4), 1);
+    EXPECT_TRUE(e2e::model().user(4)->flags & KDUserInfo::FlagLogged);
+
+    // Its settings link leads to the administrator log-in.
+    controller.showLoginUserScreen();
+    QTest::mouseClick(login->findChild<QPushButton *>("pushButtonDialogSettings"), Qt::LeftButton);
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_TRUE(controller.loginAdminWindow()->isVisible());
 }
 
 } // namespace

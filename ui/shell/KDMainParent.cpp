@@ -9,6 +9,7 @@
 #include "KDLoginAdmin.h"
 #include "KDLoginIntermediate.h"
 #include "KDLoginParent.h"
+#include "KDLoginUser.h"
 #include "KDMonitoring.h"
 #include "KDNotificationPopUp.h"
 #include "KDWinProcess.h"
@@ -37,6 +38,7 @@ KDMainParent::KDMainParent(QWidget *parent)
     : QWidget(parent)
     , adminLogin(nullptr)
     , parentLogin(nullptr)
+    , userLogin(nullptr)
     , intermediate(nullptr)
     , home(nullptr)
     , tipsDialog(nullptr)
@@ -88,6 +90,9 @@ KDMainParent::KDMainParent(QWidget *parent)
     home = new KDHome();
     home->hide();
     KDLogLine::debug() << "Home screen created.";
+    KDLogLine::debug() << "Creating user-login screen...";
+    userLogin = new KDLoginUser();
+    KDLogLine::debug() << "User-login screen created.";
     KDLogLine::debug() << "Creating login-intermediate screen...";
     intermediate = new KDLoginIntermediate();
     KDLogLine::debug() << "Login-intermediate screen created.";
@@ -105,8 +110,12 @@ KDMainParent::KDMainParent(QWidget *parent)
             &KDMainParent::runUninstaller);
     connect(parentLogin, &KDLoginParent::otherDialogShown, this, &KDMainParent::otherDialogShowing);
     connect(home, &KDHome::otherDialogShown, this, &KDMainParent::otherDialogShowing);
+    connect(userLogin, &KDLoginUser::requestShowLoginAdminScreen, this,
+            &KDMainParent::showLoginAdminScreen);
     connect(intermediate, &KDLoginIntermediate::requestToShowLoginAdmin, this,
             &KDMainParent::showLoginAdminScreen);
+    connect(intermediate, &KDLoginIntermediate::requestToShowLoginUser, this,
+            &KDMainParent::showLoginUserScreen);
 
     QCoreApplication::processEvents();
     KD::centerOnScreen(adminLogin);
@@ -131,6 +140,7 @@ KDMainParent::~KDMainParent()
     delete tipsDialog;
     delete home;
     delete intermediate;
+    delete userLogin;
     delete parentLogin;
     delete adminLogin;
 }
@@ -141,6 +151,7 @@ void KDMainParent::hideAllDialog()
                       << " IN: " << home->isSettingsOpen();
     adminLogin->hide();
     home->hide();
+    userLogin->hide();
     intermediate->hide();
     parentLogin->hide();
     if (tipsDialog) {
@@ -193,6 +204,13 @@ void KDMainParent::showLoginAdminScreen()
     centerShowActivate(adminLogin);
 }
 
+void KDMainParent::showLoginUserScreen()
+{
+    KDLogLine::info() << "KDMainParent::showLoginUserScreen";
+    hideAllDialog();
+    centerShowActivate(userLogin);
+}
+
 void KDMainParent::showLoginParentScreen()
 {
     KDLogLine::info() << "KDMainParent::showLoginParentScreen";
@@ -240,9 +258,9 @@ void KDMainParent::otherDialogShowing(bool shown)
 
 void KDMainParent::setWindowIsActive()
 {
-    for (QWidget *window :
-         {static_cast<QWidget *>(home), static_cast<QWidget *>(adminLogin),
-          static_cast<QWidget *>(parentLogin), static_cast<QWidget *>(intermediate)}) {
+    for (QWidget *window : {static_cast<QWidget *>(home), static_cast<QWidget *>(adminLogin),
+                            static_cast<QWidget *>(userLogin), static_cast<QWidget *>(parentLogin),
+                            static_cast<QWidget *>(intermediate)}) {
         if (window->isVisible()) {
             window->raise();
             window->activateWindow();

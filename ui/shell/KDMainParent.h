@@ -10,6 +10,7 @@ class KDHome;
 class KDLoginAdmin;
 class KDLoginIntermediate;
 class KDLoginParent;
+class KDLoginUser;
 class KDNotificationPopUp;
 class QTimer;
 class TipsDialog;
@@ -31,6 +32,7 @@ public:
     KDLoginParent *loginParentWindow() const { return parentLogin; }
     KDHome *homeWindow() const { return home; }
     KDLoginIntermediate *loginIntermediateWindow() const { return intermediate; }
+    KDLoginUser *loginUserWindow() const { return userLogin; }
     KDNotificationPopUp *notificationWindow() const { return popUp; }
     TipsDialog *tipsWindow() const { return tipsDialog; }
     bool otherDialogIsShowing() const { return isOtherDialogShowing; }
@@ -41,6 +43,7 @@ public slots:
     void showParentScreen();
     void showChildScreen(uint32_t userID);
     void showLoginAdminScreen();
+    void showLoginUserScreen();
     void showLoginParentScreen();
     void showLoginIntermediate();
     // Runs the about box modally; a second request while it runs opens nothing.
@@ -57,6 +60,7 @@ protected slots:
 private:
     KDLoginAdmin *adminLogin;
     KDLoginParent *parentLogin;
+    KDLoginUser *userLogin;
     KDLoginIntermediate *intermediate;
     KDHome *home;
     TipsDialog *tipsDialog;
