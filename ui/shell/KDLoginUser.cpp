@@ -48,6 +48,9 @@ KDLoginUser::KDLoginUser(QWidget *parent)
 
 KDLoginUser::~KDLoginUser()
 {
+    // A dialog destroyed while shown hides in the base's destructor, which
+    // takes the focus from the field: this part of the object is gone by then.
+    disconnect(form->lineEditPassword, &KDLineEdit::focussed, this, &KDLoginUser::lineEditFocus);
     delete form;
 }
 
