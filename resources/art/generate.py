@@ -104,6 +104,12 @@ IMAGES = [
     ("scroll-up-disabled.svg", "ButtonUp_Disable.png", 34, 18),
     ("scroll-down.svg", "ButtonDown_Normal.png", 34, 18),
     ("scroll-down-disabled.svg", "ButtonDown_Disable.png", 34, 18),
+    # The about box's logo, the choice after log-in's two icons and the child
+    # log-in's combo arrow.
+    ("about-logo.svg", "logoKDW2.png", 171, 171),
+    ("choice-user.svg", "Icon_User.png", 70, 70),
+    ("choice-settings.svg", "Icon_Settings.png", 70, 70),
+    ("combo-down-arrow-light.svg", "DownArrow.png", 16, 16),
     # The log-in dialogs: the password eye in its three states and the
     # greyed OK button.
     ("eye-normal.svg", "Eye_Normal_Black.png", 24, 24),

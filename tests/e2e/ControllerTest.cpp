@@ -5,6 +5,7 @@
 #include "KDHome.h"
 #include "KDLineEdit.h"
 #include "KDLoginAdmin.h"
+#include "KDLoginIntermediate.h"
 #include "KDLoginParent.h"
 #include "KDMainParent.h"
 #include "KDNotificationPopUp.h"
@@ -38,15 +39,6 @@ protected:
             hidden << object->property("recordedName").toString();
         return false;
     }
-};
-
-class UrlCatcher : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void open(const QUrl &url) { urls << url; }
 };
 
 void typePassword(KDLoginAdmin *login, const QString &password)
@@ -130,12 +122,26 @@ TEST_F(Controller, ChoiceAfterLogInRequestFollowsWhatIsShown)
     EXPECT_TRUE(home->isVisible());
     EXPECT_FALSE(admin->isVisible());
 
-    // Nothing open: every window is hidden and the log-in comes up.
+    // Nothing open: every window is hidden and the choice comes up.
     home->hide();
     controller.loginParentWindow()->show();
     controller.showLoginIntermediate();
     EXPECT_FALSE(controller.loginParentWindow()->isVisible());
+    EXPECT_FALSE(admin->isVisible());
+    KDLoginIntermediate *choice = controller.loginIntermediateWindow();
+    ASSERT_TRUE(choice->isVisible());
+
+    // Its settings choice leads to the administrator log-in.
+    QTest::mouseClick(choice->findChild<QPushButton *>("pushButtonSettings"), Qt::LeftButton);
+    EXPECT_FALSE(choice->isVisible());
     EXPECT_TRUE(admin->isVisible());
+
+    // The choice is one of the windows that every navigation hides.
+    admin->hide();
+    controller.showLoginIntermediate();
+    ASSERT_TRUE(choice->isVisible());
+    controller.hideAllDialog();
+    EXPECT_FALSE(choice->isVisible());
 }
 
 TEST_F(Controller, UninstallerStartsOnlyAfterTheParentPassword)
@@ -166,7 +172,7 @@ TEST_F(Controller, UninstallerStartsOnlyAfterTheParentPassword)
 
 TEST_F(Controller, HelpOpensTheHelpPageInTheBrowser)
 {
-    UrlCatcher catcher;
+    e2e::UrlCatcher catcher;
     QDesktopServices::setUrlHandler("https", &catcher, "open");
     {
         KDMainParent controller;
@@ -191,5 +197,3 @@ TEST_F(Controller, BroadcastPollDrainsTheQueue)
 }
 
 } // namespace
-
-#include "ControllerTest.moc"

@@ -10,9 +10,23 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QList>
+#include <QObject>
 #include <QString>
+#include <QUrl>
 
 namespace e2e {
+
+// Stands in for the browser: install with QDesktopServices::setUrlHandler
+// (method "open") and read what the program asked to open.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
 
 // The simulator and its model, running for the whole binary.
 kdsim::ServiceSimulator &simulator();

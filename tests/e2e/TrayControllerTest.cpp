@@ -5,6 +5,7 @@
 #include "KDHome.h"
 #include "KDLineEdit.h"
 #include "KDLoginAdmin.h"
+#include "KDLoginIntermediate.h"
 #include "KDLoginParent.h"
 #include "KDMainParent.h"
 #include "KDMessageBox.h"
@@ -113,10 +114,11 @@ TEST_F(TrayController, EntriesOpenTheirWindows)
     EXPECT_TRUE(launches.requests.empty());
 
     // A double click with a child free to log in opens the choice after
-    // log-in; this build sends it to the administrator log-in.
+    // log-in.
     controller.hideAllDialog();
     emit controller.activated(QSystemTrayIcon::DoubleClick);
-    EXPECT_TRUE(controller.loginAdminWindow()->isVisible());
+    EXPECT_TRUE(controller.loginIntermediateWindow()->isVisible());
+    EXPECT_FALSE(controller.loginAdminWindow()->isVisible());
 }
 
 TEST_F(TrayController, UpdatePasswordLeadsToTheHomeScreenAndServesNothingElse)

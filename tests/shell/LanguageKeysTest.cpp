@@ -3,9 +3,12 @@
 // child's child), and every object a screen's code looks up by a literal
 // name exists. A renamed widget would otherwise lose its text, or its
 // look-up, without a word.
+#include "KDAboutScreen.h"
 #include "KDHome.h"
 #include "KDLoginAdmin.h"
+#include "KDLoginIntermediate.h"
 #include "KDLoginParent.h"
+#include "KDLoginUser.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
 #include "ShellTestSupport.h"
@@ -105,21 +108,27 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDNotificationPopUp>, {"ui/kit/KDNotificationPopUp.cpp"}},
         {make<KDMessageBox>, {"ui/kit/KDMessageBox.cpp"}},
         {make<TipsDialog>, {"ui/kit/TipsDialog.cpp"}},
+        {make<KDAboutScreen>, {"ui/shell/KDAboutScreen.cpp"}},
+        {make<KDLoginIntermediate>, {"ui/shell/KDLoginIntermediate.cpp"}},
+        {make<KDLoginUser>, {"ui/shell/KDLoginUser.cpp", "ui/shell/KDPasswordDialog.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
-    const std::map<std::pair<QString, QString>, const char *> absent = {};
+    const std::map<std::pair<QString, QString>, const char *> absent = {
+        {{"KDAboutScreen", "labelAboutTitle"}, "the box's heading is its title bar's"},
+        {{"KDLoginUser", "pushButtonForgotPassword"}, "the child log-in offers no recovery"},
+        {{"KDLoginUser", "lineEditPasswordAdulte"}, "a placeholder text, not an object"},
+    };
     // Groups of screens still to be built; the common texts are no screen.
     const std::set<QString> notBuilt = {
-        "KDCommonStrings",     "KDCommonScreen",          "KDProfileCreation",
-        "KDAccountCreation",   "KDChoiceProfileLevel",    "KDCreatePassword",
-        "KDPlanningTime",      "KDSurfingTime",           "KDUCWindowsAccount",
-        "KDLoginUser",         "KDLoginIntermediate",     "KDParentConfidentiality",
-        "KDParentEditor",      "KDParentNetworkSettings", "KDParentSettings",
-        "KDParentUpdater",     "KDChildCategory",         "KDCategoryList",
-        "KDChildSettings",     "KDChildPlanning",         "KDChildAccount",
-        "KDChildPersonalList", "KDAboutScreen",           "KDForgotPassword",
-        "KDQuestionAnswer",    "KDNewPassword",           "KDFPMailCode",
-        "KDFPSecretQuestion",  "KDFPSecuritySelection",
+        "KDCommonStrings",         "KDCommonScreen",        "KDProfileCreation",
+        "KDAccountCreation",       "KDChoiceProfileLevel",  "KDCreatePassword",
+        "KDPlanningTime",          "KDSurfingTime",         "KDUCWindowsAccount",
+        "KDParentConfidentiality", "KDParentEditor",        "KDParentNetworkSettings",
+        "KDParentSettings",        "KDParentUpdater",       "KDChildCategory",
+        "KDCategoryList",          "KDChildSettings",       "KDChildPlanning",
+        "KDChildAccount",          "KDChildPersonalList",   "KDForgotPassword",
+        "KDQuestionAnswer",        "KDNewPassword",         "KDFPMailCode",
+        "KDFPSecretQuestion",      "KDFPSecuritySelection",
     };
 
     const Groups groups = readGroups();
@@ -143,7 +152,9 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
             EXPECT_TRUE(widget->findChild<QObject *>(name))
                 << where << " looks up a missing " << name.toStdString();
     }
-    EXPECT_EQ(covered, (std::set<QString>{"KDHome", "KDLoginAdmin", "KDNotificationPopUp"}));
+    EXPECT_EQ(covered,
+              (std::set<QString>{"KDAboutScreen", "KDHome", "KDLoginAdmin", "KDLoginIntermediate",
+                                 "KDLoginUser", "KDNotificationPopUp"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";

@@ -1,12 +1,15 @@
 #include "KDMainParent.h"
 
+#include "KDAboutScreen.h"
 #include "KDBroadcastReceiver.h"
 #include "KDDataManager.h"
 #include "KDHome.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDLoginAdmin.h"
+#include "KDLoginIntermediate.h"
 #include "KDLoginParent.h"
+#include "KDLoginUser.h"
 #include "KDMonitoring.h"
 #include "KDNotificationPopUp.h"
 #include "KDSystemTray.h"
@@ -36,11 +39,14 @@ KDMainParent::KDMainParent(QWidget *parent)
     : QWidget(parent)
     , adminLogin(nullptr)
     , parentLogin(nullptr)
+    , userLogin(nullptr)
+    , intermediate(nullptr)
     , home(nullptr)
     , tray(nullptr)
     , tipsDialog(nullptr)
     , popUp(nullptr)
     , isOtherDialogShowing(false)
+    , isAboutShowing(false)
     , isFirstHomeShow(false)
     , pollTimer(nullptr)
 {
@@ -86,11 +92,15 @@ KDMainParent::KDMainParent(QWidget *parent)
     home = new KDHome();
     home->hide();
     KDLogLine::debug() << "Home screen created.";
-    // --- tray (begin)
     KDLogLine::debug() << "Creating system tray...";
     tray = new KDSystemTray();
     KDLogLine::debug() << "System tray created.";
-    // --- tray (end)
+    KDLogLine::debug() << "Creating user-login screen...";
+    userLogin = new KDLoginUser();
+    KDLogLine::debug() << "User-login screen created.";
+    KDLogLine::debug() << "Creating login-intermediate screen...";
+    intermediate = new KDLoginIntermediate();
+    KDLogLine::debug() << "Login-intermediate screen created.";
     KDLogLine::debug() << "Creating notification pop-up...";
     popUp = new KDNotificationPopUp();
     KDLogLine::debug() << "Notification pop-up created.";
@@ -105,10 +115,10 @@ KDMainParent::KDMainParent(QWidget *parent)
             &KDMainParent::runUninstaller);
     connect(parentLogin, &KDLoginParent::otherDialogShown, this, &KDMainParent::otherDialogShowing);
     connect(home, &KDHome::otherDialogShown, this, &KDMainParent::otherDialogShowing);
-    // --- tray (begin)
     connect(adminLogin, &KDLoginAdmin::correctPasswordForUpdate, this,
             &KDMainParent::showCheckUpdateScreen);
     connect(parentLogin, &KDLoginParent::loggedIn, tray, &KDSystemTray::updateSystemTray);
+    connect(userLogin, &KDLoginUser::loggedIn, tray, &KDSystemTray::updateSystemTray);
     connect(parentLogin, &KDLoginParent::correctPasswordForUpdate, this,
             &KDMainParent::showCheckUpdateScreen);
     connect(home, &KDHome::userListUpdated, tray, &KDSystemTray::updateSystemTray);
@@ -126,7 +136,12 @@ KDMainParent::KDMainParent(QWidget *parent)
     connect(tray, &KDSystemTray::mettreAJourRequested, this,
             &KDMainParent::requestCheckUpdateScreen);
     connect(tray, &KDSystemTray::doUninstall, this, &KDMainParent::doCallUninstall);
-    // --- tray (end)
+    connect(userLogin, &KDLoginUser::requestShowLoginAdminScreen, this,
+            &KDMainParent::showLoginAdminScreen);
+    connect(intermediate, &KDLoginIntermediate::requestToShowLoginAdmin, this,
+            &KDMainParent::showLoginAdminScreen);
+    connect(intermediate, &KDLoginIntermediate::requestToShowLoginUser, this,
+            &KDMainParent::showLoginUserScreen);
 
     QCoreApplication::processEvents();
     KD::centerOnScreen(adminLogin);
@@ -149,10 +164,10 @@ KDMainParent::~KDMainParent()
 {
     delete popUp;
     delete tipsDialog;
-    // --- tray (begin)
     delete tray;
-    // --- tray (end)
     delete home;
+    delete intermediate;
+    delete userLogin;
     delete parentLogin;
     delete adminLogin;
 }
@@ -163,6 +178,8 @@ void KDMainParent::hideAllDialog()
                       << " IN: " << home->isSettingsOpen();
     adminLogin->hide();
     home->hide();
+    userLogin->hide();
+    intermediate->hide();
     parentLogin->hide();
     if (tipsDialog) {
         KDLogLine::info() << " Close tip dialog";
@@ -211,10 +228,15 @@ void KDMainParent::showLoginAdminScreen()
     // The plain road to the home screen: an uninstall asked for earlier and
     // abandoned must not ride on this password.
     adminLogin->setForUninstaller(false);
-    // --- tray (begin)
     adminLogin->setForUpdate(false);
-    // --- tray (end)
     centerShowActivate(adminLogin);
+}
+
+void KDMainParent::showLoginUserScreen()
+{
+    KDLogLine::info() << "KDMainParent::showLoginUserScreen";
+    hideAllDialog();
+    centerShowActivate(userLogin);
 }
 
 void KDMainParent::showLoginParentScreen()
@@ -235,9 +257,18 @@ void KDMainParent::showLoginIntermediate()
         return;
     KDLogLine::info() << "KDMainParent::showLoginIntermediate";
     hideAllDialog();
-    // The choice after log-in is a window of its own that this build does
-    // not have yet; the administrator log-in is the road it would offer.
-    centerShowActivate(adminLogin);
+    centerShowActivate(intermediate);
+}
+
+void KDMainParent::showAboutScreen()
+{
+    if (isAboutShowing)
+        return;
+    KDAboutScreen about;
+    isAboutShowing = true;
+    KD::centerOnScreen(&about);
+    about.exec();
+    isAboutShowing = false;
 }
 
 void KDMainParent::showHelpScreen()
@@ -256,7 +287,8 @@ void KDMainParent::otherDialogShowing(bool shown)
 void KDMainParent::setWindowIsActive()
 {
     for (QWidget *window : {static_cast<QWidget *>(home), static_cast<QWidget *>(adminLogin),
-                            static_cast<QWidget *>(parentLogin)}) {
+                            static_cast<QWidget *>(userLogin), static_cast<QWidget *>(parentLogin),
+                            static_cast<QWidget *>(intermediate)}) {
         if (window->isVisible()) {
             window->raise();
             window->activateWindow();
@@ -272,10 +304,8 @@ void KDMainParent::doCallUninstall()
     // Removing the protection is the parent's decision: the uninstaller
     // starts only after the administrator password (runUninstaller).
     hideAllDialog();
-    // --- tray (begin)
     // An update asked for earlier and abandoned must not take this password.
     adminLogin->setForUpdate(false);
-    // --- tray (end)
     adminLogin->setForUninstaller(true);
     centerShowActivate(adminLogin);
     KDLogLine::info() << "KDMainParent::doCallUninstall"
@@ -294,19 +324,6 @@ void KDMainParent::checkBroadcast()
         return;
     const KDBroadcastItem item = receiver->popBroadcast();
     KDLogLine::info() << "Got an broadcast item, number: " << item.type;
-}
-
-// --- tray (begin)
-void KDMainParent::showLoginUserScreen()
-{
-    KDLogLine::info() << "KDMainParent::showLoginUserScreen";
-    // The child log-in is a window this build does not have yet.
-}
-
-void KDMainParent::showAboutScreen()
-{
-    KDLogLine::info() << "KDMainParent::showAboutScreen";
-    // The about box is a window this build does not have yet.
 }
 
 void KDMainParent::requestCheckUpdateScreen()
@@ -342,4 +359,3 @@ void KDMainParent::showCheckUpdateScreen()
     home->raise();
     home->setFocus();
 }
-// --- tray (end)

@@ -9,7 +9,9 @@
 
 class KDHome;
 class KDLoginAdmin;
+class KDLoginIntermediate;
 class KDLoginParent;
+class KDLoginUser;
 class KDNotificationPopUp;
 class KDSystemTray;
 class QTimer;
@@ -31,36 +33,34 @@ public:
     KDLoginAdmin *loginAdminWindow() const { return adminLogin; }
     KDLoginParent *loginParentWindow() const { return parentLogin; }
     KDHome *homeWindow() const { return home; }
+    KDLoginIntermediate *loginIntermediateWindow() const { return intermediate; }
+    KDLoginUser *loginUserWindow() const { return userLogin; }
     KDNotificationPopUp *notificationWindow() const { return popUp; }
     TipsDialog *tipsWindow() const { return tipsDialog; }
     bool otherDialogIsShowing() const { return isOtherDialogShowing; }
-    // --- tray (begin)
+    bool aboutIsShowing() const { return isAboutShowing; }
     KDSystemTray *trayWindow() const { return tray; }
-    // --- tray (end)
 
 signals:
-    // --- tray (begin)
     void activated(QSystemTrayIcon::ActivationReason reason);
-    // --- tray (end)
 
 public slots:
     void showHomeScreen();
     void showParentScreen();
     void showChildScreen(uint32_t userID);
     void showLoginAdminScreen();
+    void showLoginUserScreen();
     void showLoginParentScreen();
     void showLoginIntermediate();
+    // Runs the about box modally; a second request while it runs opens nothing.
+    void showAboutScreen();
     void showHelpScreen();
     void otherDialogShowing(bool shown);
     void setWindowIsActive();
     void doCallUninstall();
     void runUninstaller();
-    // --- tray (begin)
-    void showLoginUserScreen();
-    void showAboutScreen();
     void requestCheckUpdateScreen();
     void showCheckUpdateScreen();
-    // --- tray (end)
 
 protected slots:
     void checkBroadcast();
@@ -68,13 +68,14 @@ protected slots:
 private:
     KDLoginAdmin *adminLogin;
     KDLoginParent *parentLogin;
+    KDLoginUser *userLogin;
+    KDLoginIntermediate *intermediate;
     KDHome *home;
-    // --- tray (begin)
     KDSystemTray *tray;
-    // --- tray (end)
     TipsDialog *tipsDialog;
     KDNotificationPopUp *popUp;
     bool isOtherDialogShowing;
+    bool isAboutShowing;
     bool isFirstHomeShow;
     QTimer *pollTimer;
 };

@@ -2,54 +2,67 @@
 
 #include "KDHelper.h"
 #include "KDLanguage.h"
+#include "KDLineEdit.h"
 #include "KDStyle.h"
+#include "KDTitleBar.h"
 #include "ui_KDLoginForm.h"
 
 #include <QIcon>
 #include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
 
 KDPasswordDialog::KDPasswordDialog(const QString &name, QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::KDLoginForm)
+    : KDPasswordDialog(name, parent, OwnForm())
 {
-    setObjectName(name);
+    ui = new Ui::KDLoginForm;
     ui->setupUi(this);
-    ui->lineEditPassword->setTextMargins(6, 0, 30, 0);
-    activateWindow();
-    raise();
-
     const QString tips = KDHelper::instance()->getToolTipStyleSheet();
     ui->pushButtonForgotPassword->setStyleSheet(
         QStringLiteral("QPushButton#pushButtonForgotPassword{background-color: transparent;"
                        " text-align: right; border: none; outline: none; color:")
         + KD::paletteText(14) + QStringLiteral(";}") + tips);
-    ui->pushButtonShowPassword->hide();
+    // Password recovery is a dialog of its own that this build does not have
+    // yet; a link that opens nothing would mislead the parent.
+    ui->pushButtonForgotPassword->hide();
+    usePasswordWidgets({ui->frameTitle, ui->lineEditPassword, ui->pushButtonShowPassword,
+                        ui->pushButtonOK, ui->labelError, ui->labelBorderPassword});
+}
 
-    ui->frameTitle->setParentWindow(this);
-    ui->frameTitle->setMovable(true);
-    ui->frameTitle->setWidth(width() - 2);
+KDPasswordDialog::KDPasswordDialog(const QString &name, QWidget *parent, OwnForm)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+{
+    setObjectName(name);
+}
+
+void KDPasswordDialog::usePasswordWidgets(const PasswordWidgets &widgets)
+{
+    w = widgets;
+    w.field->setTextMargins(6, 0, 30, 0);
+    activateWindow();
+    raise();
+
+    w.eye->hide();
+
+    w.title->setParentWindow(this);
+    w.title->setMovable(true);
+    w.title->setWidth(width() - 2);
     // The one binding of the title bar's close button; the dialog has no slot
     // named after the button, so the form's by-name connection adds none.
-    connect(ui->frameTitle, &KDTitleBar::closed, this, &KDPasswordDialog::closeLogin);
+    connect(w.title, &KDTitleBar::closed, this, &KDPasswordDialog::closeLogin);
 
-    ui->labelError->clear();
-    ui->labelError->setStyleSheet(
-        QStringLiteral("QLabel#labelError{background-color:transparent; color:")
-        + KD::paletteText(3) + QStringLiteral(";}"));
-    ui->labelBorderPassword->setStyleSheet(
-        QStringLiteral("QLabel#labelBorderPassword{background-color:") + KD::paletteText(3)
-        + QStringLiteral(";}"));
-    ui->labelBorderPassword->hide();
+    w.error->clear();
+    w.error->setStyleSheet(QStringLiteral("QLabel#labelError{background-color:transparent; color:")
+                           + KD::paletteText(3) + QStringLiteral(";}"));
+    w.errorFrame->setStyleSheet(QStringLiteral("QLabel#labelBorderPassword{background-color:")
+                                + KD::paletteText(3) + QStringLiteral(";}"));
+    w.errorFrame->hide();
 
     setWindowTitle(QStringLiteral("Tutelio"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
 
-    // Password recovery is a dialog of its own that this build does not have
-    // yet; a link that opens nothing would mislead the parent.
-    ui->pushButtonForgotPassword->hide();
-
-    connect(ui->lineEditPassword, &QLineEdit::textChanged, this,
-            &KDPasswordDialog::showPasswordEye);
-    ui->lineEditPassword->setFocus();
+    connect(w.field, &QLineEdit::textChanged, this, &KDPasswordDialog::showPasswordEye);
+    w.field->setFocus();
     setOkEnabled(false);
 }
 
@@ -60,10 +73,10 @@ KDPasswordDialog::~KDPasswordDialog()
 
 void KDPasswordDialog::setOkEnabled(bool enabled)
 {
-    ui->pushButtonOK->setEnabled(enabled);
+    w.ok->setEnabled(enabled);
     const QString tips = KDHelper::instance()->getToolTipStyleSheet();
     if (enabled) {
-        ui->pushButtonOK->setStyleSheet(
+        w.ok->setStyleSheet(
             QStringLiteral("QPushButton#pushButtonOK{border: none; outline: none; color: "
                            "rgb(255, 255, 255);"
                            " background-image: url(:/images/Button_OK_Static.png);}"
@@ -71,7 +84,7 @@ void KDPasswordDialog::setOkEnabled(bool enabled)
                            " background-image: url(:/images/Button_OK_Click.png);}")
             + tips);
     } else {
-        ui->pushButtonOK->setStyleSheet(
+        w.ok->setStyleSheet(
             QStringLiteral("QPushButton#pushButtonOK{border: none; outline: none; color:")
             + KD::paletteText(11)
             + QStringLiteral(";"
@@ -82,9 +95,14 @@ void KDPasswordDialog::setOkEnabled(bool enabled)
     }
 }
 
+bool KDPasswordDialog::canLogIn() const
+{
+    return !w.field->text().isEmpty();
+}
+
 void KDPasswordDialog::resetFieldStyle()
 {
-    ui->lineEditPassword->setStyleSheet(
+    w.field->setStyleSheet(
         QStringLiteral("QLineEdit#lineEditPassword{border: 1px solid rgb(180, 180, 180);"
                        " background-color: rgb(255, 255, 255); color: rgb(0, 0, 0);}"));
 }
@@ -94,12 +112,12 @@ void KDPasswordDialog::showPasswordEye(const QString &text)
     resetFieldStyle();
     if (text.isEmpty()) {
         clearError();
-        ui->pushButtonShowPassword->hide();
+        w.eye->hide();
         setOkEnabled(false);
     } else {
         if (errorClearsOnTyping)
             clearError();
-        ui->pushButtonShowPassword->show();
+        w.eye->show();
         setOkEnabled(true);
     }
 }
@@ -112,40 +130,40 @@ void KDPasswordDialog::closeLogin()
 
 QString KDPasswordDialog::typedPassword() const
 {
-    return ui->lineEditPassword->text();
+    return w.field->text();
 }
 
 void KDPasswordDialog::clearPassword()
 {
-    ui->lineEditPassword->clear();
+    w.field->clear();
 }
 
 void KDPasswordDialog::beginCheck()
 {
-    ui->lineEditPassword->setEnabled(false);
-    ui->pushButtonOK->setEnabled(false);
+    w.field->setEnabled(false);
+    w.ok->setEnabled(false);
 }
 
 void KDPasswordDialog::endCheck()
 {
-    ui->lineEditPassword->setEnabled(true);
+    w.field->setEnabled(true);
     // Disabling the field took its focus away; the parent types on.
-    ui->lineEditPassword->setFocus(Qt::OtherFocusReason);
+    w.field->setFocus(Qt::OtherFocusReason);
     // The field may have been emptied by a correct password: OK follows it.
-    setOkEnabled(!ui->lineEditPassword->text().isEmpty());
+    setOkEnabled(canLogIn());
 }
 
 void KDPasswordDialog::showWrongPassword()
 {
-    ui->labelError->setText(
+    w.error->setText(
         KDLanguage::getInstance()->getCommonText(QStringLiteral("ids_passwordLoginIncorrect")));
-    ui->labelBorderPassword->show();
+    w.errorFrame->show();
 }
 
 void KDPasswordDialog::clearError()
 {
-    ui->labelError->clear();
-    ui->labelBorderPassword->hide();
+    w.error->clear();
+    w.errorFrame->hide();
 }
 
 void KDPasswordDialog::on_pushButtonOK_clicked()
@@ -160,19 +178,19 @@ void KDPasswordDialog::on_lineEditPassword_returnPressed()
 
 void KDPasswordDialog::on_pushButtonShowPassword_pressed()
 {
-    ui->lineEditPassword->setEchoMode(QLineEdit::Normal);
+    w.field->setEchoMode(QLineEdit::Normal);
 }
 
 void KDPasswordDialog::on_pushButtonShowPassword_released()
 {
-    ui->lineEditPassword->setEchoMode(QLineEdit::Password);
-    ui->lineEditPassword->setFocus();
+    w.field->setEchoMode(QLineEdit::Password);
+    w.field->setFocus();
 }
 
 void KDPasswordDialog::showEvent(QShowEvent *event)
 {
     emit otherDialogShown(false);
-    ui->lineEditPassword->setFocus(Qt::ActiveWindowFocusReason);
+    w.field->setFocus(Qt::ActiveWindowFocusReason);
     QDialog::showEvent(event);
 }
 
@@ -180,8 +198,8 @@ void KDPasswordDialog::hideEvent(QHideEvent *event)
 {
     // However the dialog goes away (its close button, a correct password,
     // the controller hiding every window), the password goes with it.
-    ui->lineEditPassword->setEchoMode(QLineEdit::Password);
-    ui->lineEditPassword->clear();
+    w.field->setEchoMode(QLineEdit::Password);
+    w.field->clear();
     QDialog::hideEvent(event);
 }
 
@@ -189,7 +207,7 @@ void KDPasswordDialog::keyPressEvent(QKeyEvent *event)
 {
     // Escape empties the field and must not reject (close) the dialog.
     if (event->key() == Qt::Key_Escape) {
-        ui->lineEditPassword->clear();
+        w.field->clear();
         return;
     }
     QWidget::keyPressEvent(event);

@@ -9,11 +9,20 @@
 // The form connects this class's slots by name while it is built, in this
 // constructor; a subclass connects its own handlers explicitly and never
 // runs the by-name connection again, which would bind every slot twice.
+// A subclass with a form of its own (same object names for the shared
+// widgets) builds it itself: its form's by-name connection is then the one
+// that binds this class's slots, and it hands the shared widgets over with
+// usePasswordWidgets.
 #pragma once
 
 #include "KDLanguageSetup.h"
 
 #include <QDialog>
+
+class KDLineEdit;
+class KDTitleBar;
+class QLabel;
+class QPushButton;
 
 namespace Ui {
 class KDLoginForm;
@@ -40,8 +49,30 @@ signals:
     void otherDialogShown(bool shown);
 
 protected:
-    // Builds the form under `name`, the dialog's language group.
+    // The widgets this class drives, whichever form holds them.
+    struct PasswordWidgets
+    {
+        KDTitleBar *title;
+        KDLineEdit *field;
+        QPushButton *eye;
+        QPushButton *ok;
+        QLabel *error;
+        QLabel *errorFrame;
+    };
+
+    // Builds the shared form under `name`, the dialog's language group.
     KDPasswordDialog(const QString &name, QWidget *parent);
+    // Builds the dialog only, under `name`: the subclass sets up its own
+    // form and then calls usePasswordWidgets.
+    struct OwnForm
+    {
+    };
+    KDPasswordDialog(const QString &name, QWidget *parent, OwnForm);
+    void usePasswordWidgets(const PasswordWidgets &widgets);
+
+    // Whether OK may be pressed now (a check is not running); by default
+    // while the field holds text.
+    virtual bool canLogIn() const;
 
     // The title bar's close button: hides the dialog and forgets the text.
     virtual void closeLogin();
@@ -63,7 +94,8 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
-    Ui::KDLoginForm *ui;
+    // The shared form; null for a subclass with a form of its own.
+    Ui::KDLoginForm *ui = nullptr;
 
 private slots:
     void on_pushButtonOK_clicked();
@@ -73,6 +105,8 @@ private slots:
 
 private:
     void resetFieldStyle();
+
+    PasswordWidgets w = {};
 
     bool errorClearsOnTyping = false;
 };

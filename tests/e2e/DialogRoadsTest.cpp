@@ -1,0 +1,124 @@
+// The controller's roads to the about box, the choice after log-in and the
+// child log-in, against the simulator.
+#include "E2eSupport.h"
+#include "KDAboutScreen.h"
+#include "KDLineEdit.h"
+#include "KDLoginAdmin.h"
+#include "KDLoginIntermediate.h"
+#include "KDLoginUser.h"
+#include "KDMainParent.h"
+#include "SimFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+int aboutBoxes()
+{
+    int count = 0;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        count += qobject_cast<KDAboutScreen *>(window) != nullptr;
+    return count;
+}
+
+class DialogRoads : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        e2e::resetFamily();
+        e2e::loadShippedTexts();
+    }
+};
+
+TEST_F(DialogRoads, AboutBoxRunsOnceAtATimeAndGoesWhenClosed)
+{
+    KDMainParent controller;
+    bool checked = false;
+    QTimer::singleShot(0, &controller, [&] {
+        EXPECT_TRUE(controller.aboutIsShowing());
+        // The tray entry chosen again while the box runs opens nothing.
+        controller.showAboutScreen();
+        EXPECT_EQ(aboutBoxes(), 1);
+        checked = true;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<KDAboutScreen *>(window))
+                window->close();
+    });
+    controller.showAboutScreen();
+    EXPECT_TRUE(checked);
+    EXPECT_FALSE(controller.aboutIsShowing());
+    EXPECT_EQ(aboutBoxes(), 0);
+}
+
+TEST_F(DialogRoads, AboutLinkOpensTheTermsOfUseWhateverTheLabelSays)
+{
+    e2e::UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("https", &catcher, "open");
+    QDesktopServices::setUrlHandler("http", &catcher, "open");
+    {
+        KDAboutScreen about;
+        about.show();
+        QLabel *link = about.findChild<QLabel *>("lbURL");
+        ASSERT_NE(link, nullptr);
+        EXPECT_FALSE(link->openExternalLinks());
+        // A real click on the link's first letters.
+        QTest::mouseClick(link, Qt::LeftButton, Qt::NoModifier, QPoint(8, link->height() / 4));
+        ASSERT_EQ(catcher.urls.size(), 1);
+        // Whatever address the label's text carries, only the terms page of
+        // the configured web service is opened.
+        emit link->linkActivated(QStringLiteral("https://elsewhere.example/"));
+    }
+    QDesktopServices::unsetUrlHandler("https");
+    QDesktopServices::unsetUrlHandler("http");
+    ASSERT_EQ(catcher.urls.size(), 2);
+    for (const QUrl &url : catcher.urls)
+        EXPECT_EQ(url.toString(), "https://services.tutelio.example/target/SARVOLT-FRA/eula.html");
+}
+
+TEST_F(DialogRoads, ChoiceLeadsToTheChildLogInWhichLogsTheChosenChildIn)
+{
+    kdsim::SimUser lucas = *e2e::model().user(4);
+    kdsim::setPassword(lucas, u"lu44", 3);
+    e2e::model().setUser(lucas);
+    KDMainParent controller;
+    controller.showLoginIntermediate();
+    KDLoginIntermediate *choice = controller.loginIntermediateWindow();
+    ASSERT_TRUE(choice->isVisible());
+    QTest::mouseClick(choice->findChild<QPushButton *>("pushButtonProtectUser"), Qt::LeftButton);
+
+    KDLoginUser *login = controller.loginUserWindow();
+    ASSERT_TRUE(login->isVisible());
+    EXPECT_FALSE(choice->isVisible());
+    // The disabled child and the logged-in offline profile are not offered.
+    auto *users = login->findChild<QComboBox *>("comboBoxUser");
+    ASSERT_EQ(users->count(), 2);
+    EXPECT_EQ(users->itemText(0), "Camille");
+    EXPECT_EQ(users->itemText(1), "Lucas");
+
+    users->setFocus();
+    QTest::keyClick(users, Qt::Key_Down);
+    auto *field = login->findChild<KDLineEdit *>("lineEditPassword");
+    QTest::keyClicks(field, "lu44");
+    e2e::model().clearLog();
+    QTest::keyClick(field, Qt::Key_Return);
+    EXPECT_FALSE(login->isVisible());
+    ASSERT_EQ(e2e::model().count(118), 1);
+    EXPECT_EQ(e2e::model().count(118, 4), 1);
+    EXPECT_TRUE(e2e::model().user(4)->flags & KDUserInfo::FlagLogged);
+
+    // Its settings link leads to the administrator log-in.
+    controller.showLoginUserScreen();
+    QTest::mouseClick(login->findChild<QPushButton *>("pushButtonDialogSettings"), Qt::LeftButton);
+    EXPECT_FALSE(login->isVisible());
+    EXPECT_TRUE(controller.loginAdminWindow()->isVisible());
+}
+
+} // namespace
