@@ -60,4 +60,12 @@ std::vector<char> withValidHeader(const uint8_t *data, size_t size)
     return bytes;
 }
 
+void asReceivedAndRepaired(const uint8_t *data, size_t size,
+                           const std::function<void(const std::vector<char> &)> &read)
+{
+    read(std::vector<char>(reinterpret_cast<const char *>(data),
+                           reinterpret_cast<const char *>(data) + size));
+    read(withValidHeader(data, size));
+}
+
 } // namespace kdfuzz

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -23,5 +24,9 @@ QString workDir();
 // written into the header, so mutations that broke either still exercise the
 // reader behind the header. Inputs shorter than a header come back as they are.
 std::vector<char> withValidHeader(const uint8_t *data, size_t size);
+
+// Hands `read` the input as it came and then withValidHeader's form of it.
+void asReceivedAndRepaired(const uint8_t *data, size_t size,
+                           const std::function<void(const std::vector<char> &)> &read);
 
 } // namespace kdfuzz

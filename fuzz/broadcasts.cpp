@@ -60,8 +60,6 @@ void readBroadcast(const std::vector<char> &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     kdfuzz::init();
-    readBroadcast(std::vector<char>(reinterpret_cast<const char *>(data),
-                                    reinterpret_cast<const char *>(data) + size));
-    readBroadcast(kdfuzz::withValidHeader(data, size));
+    kdfuzz::asReceivedAndRepaired(data, size, readBroadcast);
     return 0;
 }

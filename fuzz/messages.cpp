@@ -159,8 +159,6 @@ void dispatch(const std::vector<char> &bytes)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     kdfuzz::init();
-    dispatch(std::vector<char>(reinterpret_cast<const char *>(data),
-                               reinterpret_cast<const char *>(data) + size));
-    dispatch(kdfuzz::withValidHeader(data, size));
+    kdfuzz::asReceivedAndRepaired(data, size, dispatch);
     return 0;
 }

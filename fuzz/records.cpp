@@ -146,44 +146,50 @@ uint32_t u32At(const uint8_t *data, size_t size, size_t offset)
     return value;
 }
 
-// A saved parameter list names its class in its record; an unknown number
-// falls back to the text list.
-uint32_t listType(const uint8_t *data, size_t size)
+void readNumericList(CUBuffer &source)
+{
+    readParamList(source, CXRParamList::NumericType);
+}
+void readStringList(CUBuffer &source)
+{
+    readParamList(source, CXRParamList::StringType);
+}
+void readStringNCList(CUBuffer &source)
+{
+    readParamList(source, CXRParamList::StringNCType);
+}
+void readURLList(CUBuffer &source)
+{
+    readParamList(source, CXRParamList::URLType);
+}
+
+struct Family
+{
+    uint32_t magic;
+    void (*read)(CUBuffer &source);
+};
+
+// In the order the selector byte picks them. The four list classes share
+// their magic; a saved list names its class in its Type field.
+const Family kFamilies[] = {
+    {CXRProfile::Magic, readProfile},
+    {CXRUser::Magic, readUser},
+    {CXRRestriction::Magic, readRestriction},
+    {CXRPlanning::Magic, readPlanning},
+    {CXRHash::Magic, readHash},
+    {CXRParamList::Magic, readNumericList},
+    {CXRParamList::Magic, readStringList},
+    {CXRParamList::Magic, readStringNCList},
+    {CXRParamList::Magic, readURLList},
+};
+constexpr size_t kFamilyCount = sizeof kFamilies / sizeof kFamilies[0];
+
+// A saved parameter list names its class in its Type field; an unknown
+// number falls back to the text list.
+uint32_t savedListType(const uint8_t *data, size_t size)
 {
     const uint32_t type = u32At(data, size, 8);
     return CXRParamList::create(type) ? type : CXRParamList::StringType;
-}
-
-bool readByMagic(const uint8_t *data, size_t size)
-{
-    if (size < 4)
-        return false;
-    CUBuffer source;
-    if (!source.Append(data, static_cast<uint32_t>(size)))
-        return true;
-    switch (u32At(data, size, 0)) {
-    case CXRProfile::Magic:
-        readProfile(source);
-        return true;
-    case CXRUser::Magic:
-        readUser(source);
-        return true;
-    case CXRRestriction::Magic:
-        readRestriction(source);
-        return true;
-    case CXRPlanning::Magic:
-        readPlanning(source);
-        return true;
-    case CXRHash::Magic:
-        readHash(source);
-        return true;
-    case CXRParamList::Magic:
-    case CXRParamList::MagicWithoutName:
-        readParamList(source, listType(data, size));
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -191,32 +197,24 @@ bool readByMagic(const uint8_t *data, size_t size)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     kdfuzz::init();
-    if (size == 0 || readByMagic(data, size))
+    if (size == 0)
         return 0;
-    CUBuffer source;
-    if (!source.Append(data + 1, static_cast<uint32_t>(size - 1)))
+    CUBuffer whole;
+    if (!whole.Append(data, static_cast<uint32_t>(size)))
         return 0;
-    static const uint32_t listTypes[] = {CXRParamList::NumericType, CXRParamList::StringType,
-                                         CXRParamList::StringNCType, CXRParamList::URLType};
-    switch (data[0] % 9) {
-    case 0:
-        readProfile(source);
-        break;
-    case 1:
-        readUser(source);
-        break;
-    case 2:
-        readRestriction(source);
-        break;
-    case 3:
-        readPlanning(source);
-        break;
-    case 4:
-        readHash(source);
-        break;
-    default:
-        readParamList(source, listTypes[data[0] % 9 - 5]);
-        break;
+    const uint32_t magic = size >= 4 ? u32At(data, size, 0) : 0;
+    if (magic == CXRParamList::Magic || magic == CXRParamList::MagicWithoutName) {
+        readParamList(whole, savedListType(data, size));
+        return 0;
     }
+    for (const Family &family : kFamilies) {
+        if (family.magic == magic) {
+            family.read(whole);
+            return 0;
+        }
+    }
+    CUBuffer rest;
+    if (rest.Append(data + 1, static_cast<uint32_t>(size - 1)))
+        kFamilies[data[0] % kFamilyCount].read(rest);
     return 0;
 }
