@@ -89,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     timeouts.connectMs = 2000;
     // Only a stall of the reader itself could wait this long: the peer has
     // closed before the read starts.
-    timeouts.receiveMs = 200;
+    timeouts.receiveMs = 100;
     withoutReadPause(timeouts, 0);
     socket.setTimeouts(timeouts);
     if (!socket.connect("localhost", l.port)) {
