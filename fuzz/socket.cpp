@@ -84,14 +84,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     kdfuzz::init();
     const Listener &l = listener();
 
-    KDSocket socket;
-    KDSocket::Timeouts timeouts = socket.getTimeouts();
-    timeouts.connectMs = 2000;
-    // Only a stall of the reader itself could wait this long: the peer has
-    // closed before the read starts.
-    timeouts.receiveMs = 100;
-    withoutReadPause(timeouts, 0);
-    socket.setTimeouts(timeouts);
+    // One socket for the whole run: its connect drops the previous input's
+    // connection, and a socket (with its thread) per input only churns
+    // threads, which the address sanitizer pays for in memory.
+    static KDSocket &socket = *[] {
+        auto *made = new KDSocket;
+        KDSocket::Timeouts timeouts = made->getTimeouts();
+        timeouts.connectMs = 2000;
+        // Only a stall of the reader itself could wait this long: the peer
+        // has closed before the read starts.
+        timeouts.receiveMs = 100;
+        withoutReadPause(timeouts, 0);
+        made->setTimeouts(timeouts);
+        return made;
+    }();
     if (!socket.connect("localhost", l.port)) {
         std::fprintf(stderr, "fuzz: no connection to the loopback listener\n");
         std::abort();
