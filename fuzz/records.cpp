@@ -3,7 +3,8 @@
 // (so saved records can be dropped into the corpus as they are); any other
 // input's first byte picks the class and the rest is the record. A record
 // read whole is written, read and written again, and both writings must be
-// the same bytes. Plannings are walked over the week as the import road
+// the same bytes (the same length where lists may be ordered otherwise, see
+// Stable below). Plannings are walked over the week as the import road
 // does, so a planning that costs minutes shows up as a time-out.
 #include "FuzzSupport.h"
 

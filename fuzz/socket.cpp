@@ -48,9 +48,9 @@ const Listener &listener()
     return l;
 }
 
-// Writes what the connection takes without waiting (loopback buffers hold far
-// more than the inputs' length limit), then closes: the reader sees the data
-// and then the end of the connection, never a pause.
+// Writes what the connection takes without waiting, then closes: the reader
+// sees the data and then the end of the connection, never a pause. Loopback
+// buffers hold a few hundred kilobytes; an input longer than that is cut.
 void writeAndClose(int peer, const uint8_t *data, size_t size)
 {
     const int one = 1;
