@@ -658,6 +658,11 @@ quint16 ServiceSimulator::broadcastPort() const
     return core->broadcastPortValue;
 }
 
+QString ServiceSimulator::dataFolder() const
+{
+    return core->dataFolder();
+}
+
 void ServiceSimulator::sendBroadcast(const QByteArray &message)
 {
     if (!core->running)
