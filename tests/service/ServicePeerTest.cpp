@@ -87,6 +87,8 @@ TEST_F(ServicePeerTest, ListenerOfAnotherOwnerIsRefusedOnBothChannels)
         EXPECT_TRUE(log.contains("[FATAL] The broadcast port ("
                                  + QByteArray::number(sim.broadcastPort())
                                  + ") is not held by the owner of 'BRPort.dat' => no connection"));
+        // Refusals are paced like connects that fail, not repeated in a tight loop.
+        EXPECT_LE(log.count("is not held by the owner of 'BRPort.dat'"), 8);
     }
     EXPECT_TRUE(sim.waitForBroadcastClients(1, 3000)) << "the receiver keeps trying";
     EXPECT_TRUE(client.connectToService());
