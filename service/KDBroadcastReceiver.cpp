@@ -83,6 +83,11 @@ void KDBroadcastReceiver::shutdown()
 bool KDBroadcastReceiver::connectToService()
 {
     const int port = KD::servicePort("BRPort.dat", "broadcast", kDefaultPort);
+    if (port == 0) {
+        // An untrusted peer: as with a service that is not ready.
+        waitAsFailedConnect();
+        return false;
+    }
     return KDSocket::connect(kHost, static_cast<uint16_t>(port));
 }
 

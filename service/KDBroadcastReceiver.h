@@ -35,7 +35,8 @@ public:
     // queue is empty.
     KDBroadcastItem popBroadcast();
 
-    // Reads "BRPort.dat" (5001 when it is missing or holds no port) and connects.
+    // Reads "BRPort.dat" (5001 when it holds no port) and connects when the
+    // listener there belongs to the file's owner (see KD::servicePort).
     bool connectToService();
 
 private:

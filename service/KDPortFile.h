@@ -2,6 +2,8 @@
 // ProgramData folder ("DFPort.dat" for requests, "BRPort.dat" for broadcasts).
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace KD {
@@ -12,6 +14,9 @@ struct PortFileResult
 {
     PortFileState state = PortFileState::Missing;
     int port = 0; // set when Found
+    // Of the file that was read (not Missing).
+    uint32_t ownerUid = 0;
+    bool writableByOthers = false; // by its group or by anyone
 };
 
 // Reads the whole file as narrow text: white space, then decimal digits up to
@@ -25,7 +30,21 @@ namespace KD {
 
 // The port to connect to, from the port file, with the log lines of the
 // connection that asks ("default" for requests, "broadcast" for broadcasts);
-// defaultPort when the file is missing or holds no port.
+// defaultPort when the file holds no port. 0 (with a FATAL line) when the
+// peer may not be trusted: any local user can listen on a loopback port while
+// the service is down, so only a listener owned by the port file's owner is
+// taken, and only from a file that nobody else can rewrite. A missing file
+// names no owner: nothing is trusted then.
 int servicePort(const std::string &fileName, const std::string &word, int defaultPort);
+
+// True when every listener that would take a loopback connection on port
+// belongs to ownerUid, and there is one.
+bool listenerBelongsTo(int port, uint32_t ownerUid);
+
+namespace testing {
+// Replaces the owner read from the port files (a test cannot create a file of
+// another user); nullopt restores it.
+void setPortFileOwner(std::optional<uint32_t> uid);
+} // namespace testing
 
 } // namespace KD

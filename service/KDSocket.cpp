@@ -305,6 +305,14 @@ bool KDSocket::connect(const std::string &host, uint16_t port)
     return connected;
 }
 
+void KDSocket::waitAsFailedConnect()
+{
+    io->call([this] {
+        if (!stopping)
+            io->waitFor(connectMs.load());
+    });
+}
+
 namespace {
 
 int64_t sendOn(QTcpSocket *socket, const std::vector<char> &bytes)

@@ -98,6 +98,10 @@ protected:
     // closes the connection. Used to stop a reading thread promptly.
     void stopWaiting();
     bool isStopping() const { return stopping.load(); }
+    // Waits as long as a connect that is refused (the connect time-out) and
+    // ends at once on stopWaiting: a peer that is turned away paces the
+    // retries as a service that is not there does.
+    void waitAsFailedConnect();
 
     // The last state the socket reported (QAbstractSocket::SocketState).
     std::atomic<int> state{0};

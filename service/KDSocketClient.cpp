@@ -86,6 +86,11 @@ void KDSocketClient::reconnect()
 bool KDSocketClient::connectToService()
 {
     const int port = KD::servicePort("DFPort.dat", "default", kDefaultPort);
+    if (port == 0) {
+        // An untrusted peer: as with a service that is not ready.
+        waitAsFailedConnect();
+        return false;
+    }
     return KDSocket::connect(kHost, static_cast<uint16_t>(port));
 }
 

@@ -42,7 +42,8 @@ public:
     // The check-and-connect that getInstance runs: the connection state
     // without a trip to the socket's thread, the connect under the mutex.
     void ensureConnected();
-    // Reads "DFPort.dat" (5000 when it is missing or holds no port) and connects.
+    // Reads "DFPort.dat" (5000 when it holds no port) and connects when the
+    // listener there belongs to the file's owner (see KD::servicePort).
     bool connectToService();
 
 private:

@@ -492,6 +492,10 @@ public:
             QSaveFile file(folder + QLatin1Char('/') + QLatin1String(name));
             if (!file.open(QIODevice::WriteOnly))
                 return false;
+            // Clients trust no port file that others could rewrite, whatever
+            // the umask of whoever started the simulator.
+            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                | QFileDevice::ReadGroup | QFileDevice::ReadOther);
             file.write(QByteArray::number(port));
             return file.commit();
         };
@@ -652,6 +656,11 @@ quint16 ServiceSimulator::requestPort() const
 quint16 ServiceSimulator::broadcastPort() const
 {
     return core->broadcastPortValue;
+}
+
+QString ServiceSimulator::dataFolder() const
+{
+    return core->dataFolder();
 }
 
 void ServiceSimulator::sendBroadcast(const QByteArray &message)

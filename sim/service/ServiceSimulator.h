@@ -83,6 +83,8 @@ public:
 
     quint16 requestPort() const;
     quint16 broadcastPort() const;
+    // The product's ProgramData folder (native) under the served root.
+    QString dataFolder() const;
 
     // Thread-safe. Writes a whole broadcast message (header included) to every
     // broadcast client with a fresh timestamp, at least BroadcastSpacingMs

@@ -43,14 +43,16 @@
 #include "KDRequestValidatePassword.h"
 #include "KDSocketHeader.h"
 #include "KDUserInfo.h"
+#include "KDWinRegistry.h"
+#include "KdPlatform.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <algorithm>
+#include <system_error>
 
 namespace kdsim {
 
@@ -459,17 +461,26 @@ void SimServiceModel::applyFault(const SimFaultRule &rule, Exchange &x)
     }
 }
 
-QByteArray SimServiceModel::setupFile()
+// The Windows path that broadcast 419 names, as the program sees it under the
+// platform root; empty when the file cannot be made.
+QString SimServiceModel::setupFile()
 {
-    if (!st.update.setupFilePath.isEmpty())
-        return QByteArray();
-    if (!setupDir)
-        setupDir = std::make_unique<QTemporaryDir>();
-    const QString path = QDir(setupDir->path()).filePath("TutelioSetup.exe");
-    QFile file(path);
-    if (!file.exists() && file.open(QIODevice::WriteOnly))
-        file.write("simulated setup program\n");
-    return path.toUtf8();
+    std::u16string folder;
+    try {
+        folder = KD::WinHelper::getProgramDataFolder();
+    } catch (const std::system_error &) {
+        return QString();
+    }
+    const QString windowsFolder = QString::fromStdU16String(folder) + "\\Download";
+    const QString native
+        = dataFolder.isEmpty() ? kdwin::nativePath(windowsFolder) : dataFolder + "/Download";
+    if (!QDir().mkpath(native))
+        return QString();
+    QFile file(native + "/TutelioSetup.exe");
+    if (!file.exists()
+        && (!file.open(QIODevice::WriteOnly) || file.write("simulated setup program\n") < 0))
+        return QString();
+    return windowsFolder + "\\TutelioSetup.exe";
 }
 
 void SimServiceModel::answerRequest(Exchange &x)
@@ -839,12 +850,17 @@ void SimServiceModel::answerRequest(Exchange &x)
             return;
         broadcast(KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_START, BroadcastFields());
         BroadcastFields outcome;
-        const QByteArray made = u.downloadFinishes ? setupFile() : QByteArray();
-        outcome.text = made.isEmpty() ? u.setupFilePath.toStdU16String()
-                                      : QString::fromUtf8(made).toStdU16String();
+        // A download that cannot leave its file behind failed.
+        QString path = u.setupFilePath;
+        bool finished = u.downloadFinishes;
+        if (finished && path.isEmpty()) {
+            path = setupFile();
+            finished = !path.isEmpty();
+        }
+        outcome.text = path.toStdU16String();
         const int delay = std::max(u.downloadDelayMs, 60);
-        broadcast(u.downloadFinishes ? KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_FINISHED
-                                     : KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_ERROR,
+        broadcast(finished ? KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_FINISHED
+                           : KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_ERROR,
                   outcome, delay);
         if (u.announceInstallStop)
             broadcast(KDSocketStructure::BROADCAST_NOTIFY_SILENT_INSTALL_STOP, BroadcastFields(),
@@ -982,6 +998,12 @@ bool SimServiceModel::echoBroadcasts() const
 {
     std::lock_guard<std::mutex> lock(mutex);
     return echo;
+}
+
+void SimServiceModel::setDataFolder(const QString &nativeFolder)
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    dataFolder = nativeFolder;
 }
 
 void SimServiceModel::setNewPasswordKind(uint8_t kind)

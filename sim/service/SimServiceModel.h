@@ -16,8 +16,6 @@
 #include <optional>
 #include <vector>
 
-class QTemporaryDir;
-
 namespace kdsim {
 
 // Short packages and foreign or paused packages are the transport's to make
@@ -95,6 +93,10 @@ public:
     void setEchoBroadcasts(bool on); // the broadcasts the real service sends after a change
     bool echoBroadcasts() const;
     void setNewPasswordKind(uint8_t kind); // 1, 2 or 3 (default)
+    // The product's ProgramData folder (native) that a finished download
+    // leaves its setup program in; empty (the default): the one of the
+    // current platform root.
+    void setDataFolder(const QString &nativeFolder);
 
     // Fault injection: the first rule that matches a request and still has a
     // count applies and uses one up.
@@ -114,7 +116,7 @@ private:
     struct Exchange;
     void answerRequest(Exchange &x);
     void applyFault(const SimFaultRule &rule, Exchange &x);
-    QByteArray setupFile();
+    QString setupFile();
     void violation(Exchange &x, const char *reason);
 
     mutable std::mutex mutex;
@@ -124,7 +126,7 @@ private:
     std::vector<SimFaultRule> faults;
     std::vector<SimRequest> log;
     int violationCount = 0;
-    std::unique_ptr<QTemporaryDir> setupDir;
+    QString dataFolder;
 };
 
 } // namespace kdsim

@@ -81,8 +81,9 @@ struct SimUpdate
     bool announceNewVersion = false; // broadcast 421 after a result of 2
     bool downloadAccept = true;
     bool downloadFinishes = true; // false: broadcast 420
-    // The file broadcast 419 names. Empty: the model makes one in a
-    // temporary folder of its own when a download finishes.
+    // The file broadcast 419 names. Empty: the model makes one in the
+    // product's ProgramData folder ("Download\TutelioSetup.exe") when a
+    // download finishes, and names it by its Windows path.
     QString setupFilePath;
     int downloadDelayMs = 300;
     bool announceInstallStop = false; // broadcast 422 after the outcome

@@ -137,6 +137,7 @@ int main(int argc, char **argv)
     std::signal(SIGINT, onSignal);
 
     kdsim::ServiceSimulator simulator(options);
+    model.setDataFolder(simulator.dataFolder());
     installAnswers(simulator, model);
     if (!simulator.start()) {
         std::fprintf(stderr, "kdsim: cannot start\n");

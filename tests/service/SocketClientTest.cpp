@@ -402,8 +402,9 @@ TEST(SocketClientPorts, PortFileTexts)
     EXPECT_EQ(int(KD::readPortFile("BRPort.dat").state), int(KD::PortFileState::Missing));
 }
 
-TEST(SocketClientPorts, MissingOrBadFileFallsBackToTheDefaultPort)
+TEST(SocketClientPorts, BadFileFallsBackToTheDefaultPortMissingFileConnectsNowhere)
 {
+    // A missing file names no owner to check the listener against.
     for (const char *text : {static_cast<const char *>(nullptr), "not a port"}) {
         ScopedRoot root;
         LogCapture log(root.path());
@@ -414,10 +415,16 @@ TEST(SocketClientPorts, MissingOrBadFileFallsBackToTheDefaultPort)
             GTEST_SKIP() << "port 5000 is taken on this machine";
         peer.run([](int) {});
         KDSocketClient client;
-        EXPECT_TRUE(client.connectToService()) << (text ? text : "missing");
+        KDSocket::Timeouts fast;
+        fast.connectMs = 50;
+        client.setTimeouts(fast);
+        EXPECT_EQ(client.connectToService(), text != nullptr) << (text ? text : "missing");
         EXPECT_TRUE(log.contains(
             "[FATAL] The file 'DFPort.dat' is not exist => connect to the default port (5000)"));
-        EXPECT_TRUE(log.contains("Connecting to localhost:5000 server..."));
+        EXPECT_EQ(log.contains("Connecting to localhost:5000 server..."), text != nullptr);
+        EXPECT_EQ(log.contains("[FATAL] No file 'DFPort.dat' names the owner of the default port "
+                               "=> no connection"),
+                  text == nullptr);
     }
 }
 

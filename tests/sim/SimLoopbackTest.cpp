@@ -158,6 +158,10 @@ TEST_F(SimLoopback, TypedCommandsSendBroadcastsAndSwitchTheEcho)
     ASSERT_EQ(unlock.size(), 223);
     EXPECT_EQ(headerOf(unlock).type, 507u);
     EXPECT_EQ(unlock.mid(169, 6), QByteArray::fromHex("02000000 3800"));
+    EXPECT_TRUE(kdsim::runCommand("broadcast 513", *simulator, model, &reply));
+    const QByteArray newList = listener.read(221);
+    ASSERT_EQ(newList.size(), 221);
+    EXPECT_EQ(headerOf(newList).type, 513u);
 
     EXPECT_TRUE(kdsim::runCommand("  echo   on ", *simulator, model, &reply));
     EXPECT_TRUE(model.echoBroadcasts());

@@ -4,6 +4,8 @@
 
 #include "SimFixture.h"
 
+#include "KdPlatform.h"
+
 #include "KDReplyAddUser.h"
 #include "KDReplyConfigEntry.h"
 #include "KDReplyUser.h"
@@ -266,7 +268,7 @@ TEST(SimModelFaults, RequestsAnsweredByBroadcast)
     EXPECT_EQ(a.broadcasts.at(1).delayMs, 100);
     const QString path = QString::fromUtf16(
         reinterpret_cast<const ushort *>(finished.constData() + 173), int(le32(finished, 169) / 2));
-    EXPECT_TRUE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(kdwin::nativePath(path))) << path.toStdString();
 
     update.downloadFinishes = false;
     update.setupFilePath = "/nonexistent/setup.exe";
@@ -274,6 +276,8 @@ TEST(SimModelFaults, RequestsAnsweredByBroadcast)
     a = ask(model, download);
     ASSERT_EQ(a.broadcasts.size(), 2);
     EXPECT_EQ(broadcastType(a, 1), 420u);
+    EXPECT_EQ(le32(a.broadcasts.at(1).message, 169), 44u);
+    EXPECT_EQ(a.broadcasts.at(1).message.mid(173, 44), utf16(u"/nonexistent/setup.exe"));
 
     update.downloadAccept = false;
     model.setUpdate(update);
