@@ -126,7 +126,7 @@ KD::CategoryID KDCategoryGroup::getCategoryID() const
 void KDCategoryGroup::setName(const QString &text)
 {
     name = text;
-    ui->labelName->setToolTip(text);
+    ui->labelName->setToolTip(KD::plainToolTip(text));
     ui->labelName->setText(
         KD::shortCategoryName(text, ui->labelName->font(), ui->labelName->width()));
 }

@@ -51,7 +51,7 @@ KD::CategoryID KDCategoryItem::getCategoryID() const
 void KDCategoryItem::setName(const QString &text)
 {
     name = text;
-    ui->labelName->setToolTip(text);
+    ui->labelName->setToolTip(KD::plainToolTip(text));
     ui->labelName->setText(
         KD::shortCategoryName(text, ui->labelName->font(), ui->labelName->width()));
 }

@@ -52,7 +52,7 @@ void KDListWidgetItem::setUserName(const QString &name)
 {
     userName = name;
     ui->labelUserName->setText(KDHelper::instance()->elideText(name, ui->labelUserName));
-    ui->labelUserName->setToolTip(name);
+    ui->labelUserName->setToolTip(KD::plainToolTip(name));
 }
 
 QString KDListWidgetItem::getUserName() const

@@ -15,4 +15,8 @@ inline QFont arialFont(int points, bool bold = false)
     return styledFont(QStringLiteral("Arial"), points, bold);
 }
 
+// A tool tip that shows `text` as typed: Qt takes a tool tip that looks like
+// markup for rich text, and names come from the service.
+QString plainToolTip(const QString &text);
+
 } // namespace KD

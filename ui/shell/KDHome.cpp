@@ -395,7 +395,7 @@ void KDHome::updateHomeScreen()
     for (KDListWidgetItem *row : rows) {
         auto *item = new QListWidgetItem();
         item->setSizeHint(QSize(list->width(), 80));
-        item->setToolTip(row->getUserName());
+        item->setToolTip(KD::plainToolTip(row->getUserName()));
         list->addItem(item);
         list->setItemWidget(item, row);
     }
