@@ -185,7 +185,7 @@ protected:
     TestPage *pages[KDChildSettings::TabCount] = {};
 };
 
-TEST_F(ChildSettings, HeaderShowsTheChildAsPlainTextAndAnUnknownIdChangesNothing)
+TEST_F(ChildSettings, TextsAndHeaderShowTheChildAsPlainTextAndAnUnknownIdChangesNothing)
 {
     auto *name = container->findChild<QLabel *>("labelMemberName");
     auto *level = container->findChild<QLabel *>("labelLevelName");
@@ -195,6 +195,12 @@ TEST_F(ChildSettings, HeaderShowsTheChildAsPlainTextAndAnUnknownIdChangesNothing
     EXPECT_EQ(level->text(), common("ids_profilePreTeenager"));
     EXPECT_TRUE(avatar->styleSheet().contains(":/images/Age9.png"));
     EXPECT_EQ(pages[KDChildSettings::TabCategories]->shown, uint32_t(kMia));
+    auto *close
+        = host->findChild<KDTitleBar *>("frameTitle")->findChild<QPushButton *>("pushButtonClose");
+    EXPECT_EQ(close->text(), QString());
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Fermer"));
+    EXPECT_EQ(container->findChild<QPushButton *>("pushButtonBack")->text(),
+              QStringLiteral("Accueil"));
 
     ASSERT_TRUE(host->loadChildData(kLeo));
     EXPECT_EQ(level->text(), common("ids_profileTeenager"));

@@ -81,7 +81,7 @@ KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::
     KDLogLine::trace() << "KDChildSettings::KDChildSettings"
                        << " IN";
     ui->setupUi(this);
-    setupLanguage(this, findChildren<QObject *>());
+    setupLanguage(this, children());
     const QString tips = KDHelper::instance()->getToolTipStyleSheet();
     ui->pushButtonBack->setStyleSheet(
         QStringLiteral("QPushButton#pushButtonBack{background-image: "

@@ -36,7 +36,7 @@ KDCommonScreen::KDCommonScreen(QWidget *parent)
     ui->frameTitle->setParentWindow(this);
     ui->frameTitle->setMovable(true);
     ui->frameTitle->setWidth(width() - 2);
-    setupLanguage(this, findChildren<QObject *>());
+    setupLanguage(this, children());
 
     connect(childPage, &KDChildSettings::userDeleted, this, &KDCommonScreen::closeAndBackToMain);
     connect(childPage, &KDChildSettings::userDeleted, this, &KDCommonScreen::userDeleted);
