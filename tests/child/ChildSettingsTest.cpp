@@ -3,6 +3,7 @@
 // page protocol, the lock and wait cursor while a page saves, closing the
 // host, deleting the shown profile, and reading the shown child again after
 // a fresh import.
+#include "ChildTestPage.h"
 #include "KDChildSettings.h"
 #include "KDCommonScreen.h"
 #include "KDDataManager.h"
@@ -48,46 +49,6 @@ kdsim::SimState family()
     return state;
 }
 
-// A page that follows the protocol: its answers are set by the test, it
-// notes what it was asked in order, and its save sends a SafeSearch change
-// so that the simulator sees whether a save happened.
-class TestPage : public QWidget, public KDSettingsPage
-{
-public:
-    bool changed = false;
-    bool complete = true;
-    bool valid = true;
-    int changedAsked = 0;
-    QStringList events;
-    uint32_t shown = 0;
-    // What a save saw of its surroundings.
-    std::function<void()> duringSubmit;
-
-    QWidget *pageWidget() override { return this; }
-    bool loadData(uint32_t userID) override
-    {
-        shown = userID;
-        changed = false; // the widgets show the cache again
-        events << QStringLiteral("load");
-        return true;
-    }
-    bool isDataChanged() override
-    {
-        ++changedAsked;
-        return changed;
-    }
-    bool isDataComplete() override { return complete; }
-    bool isDataValid() override { return valid; }
-    void submitData() override
-    {
-        events << QStringLiteral("submit");
-        if (duringSubmit)
-            duringSubmit();
-        KDDataManager::instance()->updateSafeSearchState(static_cast<int>(shown), 1);
-    }
-    void checkAndFocusIncorrectFields() override { events << QStringLiteral("focus"); }
-};
-
 enum class Answer { Yes, No, Close };
 
 // Answers the modal boxes in turn as they come up and notes their messages.
@@ -101,6 +62,7 @@ public:
             if (!box || !box->isVisible() || answers.empty())
                 return;
             messages << box->findChild<QLabel *>("labelMain")->text();
+            centres << box->geometry().center();
             const Answer answer = answers.front();
             answers.erase(answers.begin());
             QWidget *button = answer == Answer::Yes ? box->findChild<QWidget *>("pushButtonYes")
@@ -113,6 +75,7 @@ public:
         poll.start(0);
     }
     QStringList messages;
+    QList<QPoint> centres;
 
 private:
     std::vector<Answer> answers;
@@ -382,7 +345,9 @@ TEST_F(ChildSettings, HostCloseRunsTheLeaveCheckAndSignalsOnlyWhenItCloses)
     {
         BoxAnswers boxes({Answer::Close});
         QTest::mouseClick(close, Qt::LeftButton);
-        EXPECT_EQ(boxes.messages.size(), 1);
+        ASSERT_EQ(boxes.messages.size(), 1);
+        // Centred on the host, give or take the halving.
+        EXPECT_LE((boxes.centres[0] - host->geometry().center()).manhattanLength(), 2);
     }
     EXPECT_TRUE(host->isVisible());
     EXPECT_EQ(done.size(), 0);
@@ -461,6 +426,42 @@ TEST_F(ChildSettings, DeletingALoggedInChildNamesWhatHappensNext)
         container->deleteProfile(kLogged);
         EXPECT_EQ(boxes.messages, QStringList{common(c.message)});
     }
+}
+
+// The pages' own signals reach the container: a return button runs the leave
+// check and empties the page area, the account page's delete asks and
+// deletes, and a click in the host ends an address edit on the sites page.
+TEST_F(ChildSettings, PageSignalsAndHostClicksReachTheContainer)
+{
+    QSignalSpy deleted(host.get(), &KDCommonScreen::userDeleted);
+    clickTab("btCategories");
+    TestPage *categories = pages[KDChildSettings::TabCategories];
+    categories->changed = true;
+    {
+        BoxAnswers boxes({Answer::Close});
+        emit categories->done();
+        EXPECT_EQ(boxes.messages, QStringList{common("ids_completeWhenPass")});
+        EXPECT_TRUE(categories->isVisible());
+    }
+    {
+        BoxAnswers boxes({Answer::No});
+        emit categories->done();
+        EXPECT_FALSE(categories->isVisible());
+        EXPECT_EQ(container->currentTab(), KDChildSettings::TabCategories);
+    }
+
+    auto sites = std::make_unique<TestPage>();
+    TestPage *sitesPage = sites.get();
+    container->setPage(KDChildSettings::TabSites, std::move(sites));
+    clickTab("btSites");
+    QTest::mouseClick(host.get(), Qt::LeftButton, {}, QPoint(500, 600));
+    EXPECT_EQ(sitesPage->events, QStringList{"endEditing"});
+
+    BoxAnswers boxes({Answer::Yes});
+    emit pages[KDChildSettings::TabAccount]->deleteRequested(kMia);
+    EXPECT_EQ(boxes.messages, QStringList{common("ids_confirmDeleteProfile")});
+    EXPECT_EQ(model.count(113, kMia), 1);
+    EXPECT_EQ(deleted.size(), 1);
 }
 
 TEST_F(ChildSettings, FreshImportReadsTheShownChildAgainOnlyWhileShown)
