@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <system_error>
+
 static int registerResources()
 {
     Q_INIT_RESOURCE(tutelio);
@@ -332,6 +334,23 @@ TEST_F(ChildSettings, SaveLocksTheHostUnderTheWaitCursorAndThenUnlocksIt)
     ASSERT_EQ(locks.size(), 2);
     EXPECT_TRUE(locks[0][0].toBool());
     EXPECT_FALSE(locks[1][0].toBool());
+}
+
+TEST_F(ChildSettings, SaveThatBreaksOffUnlocksTheHostAndStaysOnTheTab)
+{
+    clickTab("btPlanning");
+    TestPage *planning = pages[KDChildSettings::TabPlanning];
+    planning->changed = true;
+    planning->duringSubmit
+        = [] { throw std::system_error(std::make_error_code(std::errc::connection_reset)); };
+    BoxAnswers boxes({Answer::Yes});
+    clickTab("btCategories");
+    EXPECT_EQ(container->currentTab(), KDChildSettings::TabPlanning);
+    EXPECT_TRUE(container->findChild<QWidget *>("pushButtonBack")->isEnabled());
+    EXPECT_TRUE(host->findChild<KDTitleBar *>("frameTitle")
+                    ->findChild<QWidget *>("pushButtonClose")
+                    ->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
 TEST_F(ChildSettings, HostCloseRunsTheLeaveCheckAndSignalsOnlyWhenItCloses)

@@ -302,7 +302,13 @@ bool KDChildSettings::leaveCheck()
         KDLogLine::info() << "User want to submit data";
         KD::WaitCursorGuard wait;
         lockScreen(true);
-        submitData();
+        try {
+            submitData();
+        } catch (...) {
+            // A save that broke off must not leave the host locked.
+            lockScreen(false);
+            throw;
+        }
         wait.release();
         lockScreen(false);
         return true;
