@@ -39,10 +39,6 @@ public:
     // modality; the home screen waits for commonScreenClose (or userDeleted).
     // False when the child could not be read (the dialog is shown anyway).
     bool showChild(uint32_t userID);
-    // After the data manager re-imported every profile: in mode 1 with the
-    // dialog shown, the shown child's record is read again (see
-    // KDChildSettings::reimportShownUser).
-    void reimportShownChild();
 
     KDChildSettings *childSettings() const { return childPage; }
     uint32_t userId() const { return m_userId; }
@@ -55,6 +51,11 @@ signals:
     void userDeleted();
 
 public slots:
+    // After the data manager re-imported every profile: in mode 1 with the
+    // dialog shown, the shown child's record is read again (see
+    // KDChildSettings::reimportShownUser). GUI thread only: a worker that
+    // imported queues it.
+    void reimportShownChild();
     void closeAndBackToMain();
     void lockAll(bool lock);
 
