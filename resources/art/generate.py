@@ -116,6 +116,37 @@ IMAGES = [
     ("eye-hover.svg", "Eye_Blue_Black.png", 24, 24),
     ("eye-pressed.svg", "Eye_White.png", 24, 24),
     ("button-disabled.svg", "Cancel_Disable.png", 100, 30),
+    # The child settings: the way back home and the five tab buttons, each
+    # plain, under the mouse and open.
+    # The child settings' large picture of the child, by level (and disabled).
+    ("avatar-child3.svg", "Age3.png", 181, 181),
+    ("avatar-child3-disabled.svg", "Age3_Disable.png", 181, 181),
+    ("avatar-child6.svg", "Age6.png", 181, 181),
+    ("avatar-child6-disabled.svg", "Age6_Disable.png", 181, 181),
+    ("avatar-preteen.svg", "Age9.png", 181, 181),
+    ("avatar-preteen-disabled.svg", "Age9_Disable.png", 181, 181),
+    ("avatar-teen.svg", "Age13.png", 181, 181),
+    ("avatar-teen-disabled.svg", "Age13_Disable.png", 181, 181),
+    ("avatar-adult.svg", "Age18.png", 181, 181),
+    ("avatar-adult-disabled.svg", "Age18_Disable.png", 181, 181),
+    ("avatar-custom.svg", "AgeCustom.png", 181, 181),
+    ("avatar-custom-disabled.svg", "AgeCustom_Disable.png", 181, 181),
+    ("button-back-parent.svg", "ButtonBackParent.png", 190, 45),
+    ("menu-activite.svg", "menu-activite.png", 95, 65),
+    ("menu-activite-hover.svg", "menu-activite-hover.png", 95, 65),
+    ("menu-activite-selected.svg", "menu-activite-selected.png", 95, 65),
+    ("menu-profil.svg", "menu-profil.png", 95, 65),
+    ("menu-profil-hover.svg", "menu-profil-hover.png", 95, 65),
+    ("menu-profil-selected.svg", "menu-profil-selected.png", 95, 65),
+    ("menu-planning.svg", "menu-planning.png", 95, 65),
+    ("menu-planning-hover.svg", "menu-planning-hover.png", 95, 65),
+    ("menu-planning-selected.svg", "menu-planning-selected.png", 95, 65),
+    ("menu-categories.svg", "menu-categories.png", 95, 65),
+    ("menu-categories-hover.svg", "menu-categories-hover.png", 95, 65),
+    ("menu-categories-selected.svg", "menu-categories-selected.png", 95, 65),
+    ("menu-sites.svg", "menu-sites.png", 95, 65),
+    ("menu-sites-hover.svg", "menu-sites-hover.png", 95, 65),
+    ("menu-sites-selected.svg", "menu-sites-selected.png", 95, 65),
 ]
 
 # The window icon: the detailed drawing from 32 pixels up, the bolder one below.

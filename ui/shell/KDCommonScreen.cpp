@@ -1,0 +1,175 @@
+#include "KDCommonScreen.h"
+
+#include "KDChildSettings.h"
+#include "KDLogLine.h"
+#include "KDTitleBar.h"
+#include "KDWindowPlacement.h"
+#include "ui_KDCommonScreen.h"
+
+#include <QCloseEvent>
+#include <QDebug>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+KDCommonScreen::KDCommonScreen(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , ui(new Ui::KDCommonScreen)
+    , childPage(nullptr)
+    , parentPage(nullptr)
+{
+    KDLogLine::trace() << "KDCommonScreen::KDCommonScreen"
+                       << " IN";
+    ui->setupUi(this);
+    activateWindow();
+    raise();
+    setWindowTitle(QStringLiteral("Tutelio"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
+
+    KDLogLine::debug() << "Creating child-setting screen...";
+    childPage = new KDChildSettings(nullptr);
+    childPage->setParent(ui->frameBody);
+    childPage->setVisible(m_mode == 1);
+    childPage->setCommonScreen(this);
+    KDLogLine::debug() << "Child-setting screen created.";
+
+    ui->frameTitle->setParentWindow(this);
+    ui->frameTitle->setMovable(true);
+    ui->frameTitle->setWidth(width() - 2);
+    setupLanguage(this, children());
+
+    connect(childPage, &KDChildSettings::userDeleted, this, &KDCommonScreen::closeAndBackToMain);
+    connect(childPage, &KDChildSettings::userDeleted, this, &KDCommonScreen::userDeleted);
+    connect(childPage, &KDChildSettings::doneEditing, this, &QWidget::close);
+    connect(childPage, &KDChildSettings::lockParent, this, &KDCommonScreen::lockAll);
+    connect(childPage, &KDChildSettings::tabChanged, this, &KDCommonScreen::needToUpdateSysTray);
+    KDLogLine::trace() << "KDCommonScreen::KDCommonScreen"
+                       << " OUT";
+}
+
+KDCommonScreen::~KDCommonScreen()
+{
+    delete childPage;
+    delete parentPage;
+    delete ui;
+}
+
+bool KDCommonScreen::setMode(int mode)
+{
+    m_mode = mode;
+    if (mode == 1 || mode == 2) {
+        childPage->setVisible(mode == 1);
+        if (parentPage)
+            parentPage->setVisible(mode == 2);
+    }
+    return true;
+}
+
+bool KDCommonScreen::loadChildData(uint32_t userID)
+{
+    m_userId = userID;
+    return childPage->loadData(userID);
+}
+
+bool KDCommonScreen::loadParentData()
+{
+    return false;
+}
+
+bool KDCommonScreen::resetChildData()
+{
+    if (m_mode == 1)
+        childPage->resetData();
+    return true;
+}
+
+void KDCommonScreen::activateAllWindows()
+{
+    if (m_mode == 1)
+        childPage->activateAllWindows();
+}
+
+void KDCommonScreen::startUpdateDownload() {}
+
+void KDCommonScreen::showUpdateProgress(int /*code*/, const std::u16string & /*text*/) {}
+
+void KDCommonScreen::showCheckUpdateStatus(int /*status*/, const std::u16string & /*version*/) {}
+
+bool KDCommonScreen::showChild(uint32_t userID)
+{
+    setMode(1);
+    const bool loaded = loadChildData(userID);
+    KD::centerOnScreen(this);
+    show();
+    return loaded;
+}
+
+void KDCommonScreen::reimportShownChild()
+{
+    if (m_mode == 1 && isVisible())
+        childPage->reimportShownUser();
+}
+
+bool KDCommonScreen::confirmAndBackToMain()
+{
+    qDebug() << "KDCommonScreen::confirmAndBackToMain";
+    if (m_mode == 1) {
+        const bool leave = childPage->confirmSavingData();
+        if (!leave)
+            qDebug() << "IGNORE";
+        return leave;
+    }
+    return true;
+}
+
+void KDCommonScreen::closeAndBackToMain()
+{
+    qDebug() << "KDCommonScreen::closeAndBackToMain";
+    skipConfirmation = true;
+    close();
+}
+
+void KDCommonScreen::lockAll(bool lock)
+{
+    ui->frameTitle->setCloseButtonEnabled(!lock);
+}
+
+void KDCommonScreen::on_pushButtonClose_clicked()
+{
+    close();
+}
+
+void KDCommonScreen::closeEvent(QCloseEvent *event)
+{
+    childPage->closeTips();
+    if (skipConfirmation) {
+        skipConfirmation = false;
+    } else if (!confirmAndBackToMain()) {
+        event->ignore();
+        return;
+    }
+    emit doneEditing();
+    emit commonScreenClose();
+    event->accept();
+}
+
+void KDCommonScreen::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Return)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void KDCommonScreen::mousePressEvent(QMouseEvent *event)
+{
+    childPage->endUrlEditing(event->pos());
+    QDialog::mousePressEvent(event);
+}
+
+void KDCommonScreen::showEvent(QShowEvent *event)
+{
+    activateWindow();
+    raise();
+    setFocus(Qt::OtherFocusReason);
+    QDialog::showEvent(event);
+}
