@@ -40,6 +40,7 @@ constexpr uint16_t kOfflineProfileFlag = 0x04;
 constexpr int kSessionLocked = 7;
 constexpr int kSessionUnlocked = 8;
 std::atomic<int> unlockRetryMs{5000};
+std::atomic<int> pauseCount{0};
 
 QString commonText(const char *key)
 {
@@ -611,6 +612,7 @@ void KDMainParent::checkBroadcast()
                 label->setTextFormat(Qt::PlainText);
         }
         QThread::msleep(kBroadcastPauseMs);
+        ++pauseCount;
     }
     dispatching = false;
 }
@@ -730,6 +732,11 @@ namespace testing {
 void setUnlockRetryMs(int ms)
 {
     unlockRetryMs.store(ms);
+}
+
+int broadcastPauseCount()
+{
+    return pauseCount.load();
 }
 
 } // namespace testing

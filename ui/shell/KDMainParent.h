@@ -102,5 +102,7 @@ namespace testing {
 // The pause before the second re-import after a session unlock, for
 // controllers built afterwards; default 5000 ms.
 void setUnlockRetryMs(int ms);
+// How many ticks ended with the pause that follows a handled broadcast.
+int broadcastPauseCount();
 } // namespace testing
 } // namespace KD
