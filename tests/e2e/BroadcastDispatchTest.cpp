@@ -8,6 +8,7 @@
 #include "KDLoginIntermediate.h"
 #include "KDMainParent.h"
 #include "KDNotificationPopUp.h"
+#include "KDSocketClient.h"
 #include "KDSystemTray.h"
 #include "KdLaunch.h"
 #include "KdPlatform.h"
@@ -117,6 +118,9 @@ protected:
         e2e::resetFamily();
         e2e::loadShippedTexts();
     }
+    // Nothing a test sent may reach the next test's controller (a 513 left
+    // over would restart the test program for real).
+    void TearDown() override { drainQueue(); }
 };
 
 struct Row
@@ -460,6 +464,89 @@ TEST_F(BroadcastDispatch, NestedTickLeavesItsItemQueued)
     // The next tick takes it.
     tick(controller);
     EXPECT_EQ(notified(controller), QStringList{commonText("ids_service_enabled")});
+}
+
+} // namespace
+
+namespace {
+
+// Runs the application's event loop until the controller quits it or the
+// time is up; true when it was quit. The application's own loop, since only
+// its end clears a quit for the event loops that follow.
+bool tickQuitsTheEventLoop(KDMainParent &controller)
+{
+    QTimer::singleShot(0, &controller, [&controller] { tick(controller); });
+    QTimer timeUp;
+    timeUp.setSingleShot(true);
+    QObject::connect(&timeUp, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    timeUp.start(1000);
+    return QCoreApplication::exec() == 0;
+}
+
+TEST_F(BroadcastDispatch, NewCategoryListRestartsThroughADetachedHelper)
+{
+    KDMainParent controller;
+    kdwin::testing::LaunchRecorder launches;
+    sendAndQueue(513, {});
+    EXPECT_TRUE(tickQuitsTheEventLoop(controller));
+    ASSERT_EQ(launches.requests.size(), 1u);
+    const kdwin::testing::LaunchRequest &helper = launches.requests[0];
+    EXPECT_EQ(helper.program, "/bin/sh");
+    // The program's path travels as an argument of its own, never inside
+    // the script.
+    EXPECT_EQ(helper.arguments,
+              (QStringList{"-c", "sleep 1; exec \"$0\"", QCoreApplication::applicationFilePath()}));
+
+    // A helper that cannot be started leaves this copy running.
+    launches.answer = 2;
+    sendAndQueue(513, {});
+    EXPECT_FALSE(tickQuitsTheEventLoop(controller));
+    EXPECT_EQ(launches.requests.size(), 2u);
+    EXPECT_TRUE(e2e::logText().contains("Restart failed: the helper could not be started"));
+}
+
+TEST(WindowsCommandLine, SplitsBackIntoTheSameArguments)
+{
+    const QStringList arguments = {"/bin/sh",
+                                   "",
+                                   "plain",
+                                   "with space",
+                                   "quote \" inside",
+                                   "trailing backslash \\",
+                                   "backslashes \\\\\" before a quote",
+                                   "C:\\Program Files\\Tutelio\\tutelio.exe",
+                                   "$0; rm -rf / `x`"};
+    EXPECT_EQ(kdwin::detail::splitCommandLine(KD::windowsCommandLine(arguments), true), arguments);
+}
+
+TEST_F(BroadcastDispatch, UnlockReimportsOnceMoreAfterAPauseThenGivesUp)
+{
+    KD::testing::setUnlockRetryMs(300);
+    KDSocket::Timeouts brief;
+    brief.connectMs = 200;
+    brief.receiveMs = 200;
+    const KDSocket::Timeouts saved = KDSocketClient::getInstance()->getTimeouts();
+    KDMainParent controller;
+    KDSocketClient::getInstance()->setTimeouts(brief);
+    e2e::model().clearLog();
+    e2e::model().addFault(121, kdsim::SimFault::Silent, 100);
+
+    sendAndQueue(507, withText(u"8"));
+    tick(controller);
+    const int firstImport = e2e::model().count(121);
+    EXPECT_GE(firstImport, 1);
+    // The retry waits for its timer, then runs once.
+    QApplication::processEvents();
+    EXPECT_EQ(e2e::model().count(121), firstImport);
+    EXPECT_TRUE(e2e::waitUntil([] { return e2e::logText().contains("Retry failed again."); }));
+    EXPECT_EQ(e2e::model().count(121), 2 * firstImport);
+    QElapsedTimer clock;
+    clock.start();
+    e2e::waitUntil([&] { return clock.elapsed() > 800; });
+    EXPECT_EQ(e2e::model().count(121), 2 * firstImport) << "no third import";
+
+    KDSocketClient::getInstance()->setTimeouts(saved);
+    KD::testing::setUnlockRetryMs(5000);
 }
 
 } // namespace
