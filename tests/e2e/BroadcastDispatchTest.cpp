@@ -413,15 +413,13 @@ TEST_F(BroadcastDispatch, EveryTypeActsAsItsRowSays)
 
 TEST_F(BroadcastDispatch, NamesFromTheServiceAreShownAsTheyAre)
 {
-    e2e::model().setUser([] {
-        kdsim::SimUser child;
-        child.id = 6;
-        child.name = u"<b>Zoé</b>";
-        child.level = 1;
-        return child;
-    }());
+    // A profile the family already has, renamed: later tests' imports give
+    // it its own name back.
+    kdsim::SimUser camille = *e2e::model().user(kCamille);
+    camille.name = u"<b>Zoé</b>";
+    e2e::model().setUser(camille);
     KDMainParent controller;
-    sendAndQueue(405, user(6));
+    sendAndQueue(405, user(kCamille));
     tick(controller);
     auto *list = controller.notificationWindow()->findChild<QListWidget *>("listWidgetText");
     auto *label = list->itemWidget(list->item(1))->findChild<QLabel *>("labelText");
