@@ -154,7 +154,6 @@ KDMainParent::KDMainParent(QWidget *parent)
 
     pollTimer = new QTimer(this);
     connect(pollTimer, &QTimer::timeout, this, &KDMainParent::checkBroadcast);
-    pollTimer->start(kBroadcastPollMs);
 
     connect(adminLogin, &KDLoginAdmin::correctPassword, this, &KDMainParent::showHomeScreen);
     connect(adminLogin, &KDLoginAdmin::otherDialogShown, this, &KDMainParent::otherDialogShowing);
@@ -203,6 +202,10 @@ KDMainParent::KDMainParent(QWidget *parent)
     popUp->showPopUp(std::u16string(), true, std::u16string());
 
     isFirstHomeShow = true;
+    // Broadcasts wait until the controller is whole: the construction runs
+    // the event loop here and there, and a restart asked for before the
+    // program's own event loop runs could not end it.
+    pollTimer->start(kBroadcastPollMs);
     KDLogLine::trace() << "KDMainParent::KDMainParent"
                        << " OUT";
 }
