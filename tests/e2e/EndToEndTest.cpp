@@ -18,12 +18,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -221,49 +223,104 @@ TEST_F(EndToEnd, ServiceThatNeverRunsGivesTheNotReadyBox)
 
 // Two copies of the real program and the standalone simulator, in a root of
 // their own.
-TEST_F(EndToEnd, SecondCopyHandsOverToTheFirstAndEnds)
+// The simulator and the program as processes of their own, in a platform
+// root of their own.
+struct ProgramStand
 {
     QTemporaryDir root;
-    ASSERT_TRUE(root.isValid());
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("KD_PLATFORM_ROOT", root.path());
-    env.insert("QT_QPA_PLATFORM", "offscreen");
-    const QString log = root.path() + "/drive_c/bloat/UI.txt";
-    QDir().mkpath(root.path() + "/drive_c/bloat");
-
+    QString log;
     QProcess service;
-    service.setProcessEnvironment(env);
-    service.start(KD_KDSIM_PATH, {"--root", root.path(), "--fixture",
-                                  QStringLiteral(KD_FIXTURES_DIR "/demo-family.json")});
-    ASSERT_TRUE(service.waitForStarted(5000));
-    ASSERT_TRUE(e2e::waitUntil([&] {
-        return QFile::exists(root.path() + "/drive_c/ProgramData/Tutelio Sarvolt/BRPort.dat");
-    }));
-
     QProcess first;
-    first.setProcessEnvironment(env);
-    first.start(QStringLiteral(KD_TUTELIO_PATH), QStringList());
-    ASSERT_TRUE(first.waitForStarted(5000));
-    EXPECT_TRUE(e2e::waitUntil(
-        [&] { return kdtest::readFile(log).contains("Broadcast channel connected."); }, 20000));
+
+    // The service runs and the first copy's broadcast channel is connected.
+    void start()
+    {
+        ASSERT_TRUE(root.isValid());
+        env.insert("KD_PLATFORM_ROOT", root.path());
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        log = root.path() + "/drive_c/bloat/UI.txt";
+        QDir().mkpath(root.path() + "/drive_c/bloat");
+
+        service.setProcessEnvironment(env);
+        service.start(KD_KDSIM_PATH, {"--root", root.path(), "--fixture",
+                                      QStringLiteral(KD_FIXTURES_DIR "/demo-family.json")});
+        ASSERT_TRUE(service.waitForStarted(5000));
+        ASSERT_TRUE(e2e::waitUntil([&] {
+            return QFile::exists(root.path() + "/drive_c/ProgramData/Tutelio Sarvolt/BRPort.dat");
+        }));
+
+        first.setProcessEnvironment(env);
+        first.start(QStringLiteral(KD_TUTELIO_PATH), QStringList());
+        ASSERT_TRUE(first.waitForStarted(5000));
+        ASSERT_TRUE(e2e::waitUntil([&] { return connections() == 1; }, 20000));
+    }
+    int connections() const { return kdtest::readFile(log).count("Broadcast channel connected."); }
+    ~ProgramStand()
+    {
+        first.terminate();
+        first.waitForFinished(5000);
+        service.terminate();
+        service.waitForFinished(5000);
+    }
+};
+
+// The program's copies that run in this platform root, by process id.
+std::vector<pid_t> programsIn(const QString &root)
+{
+    std::vector<pid_t> found;
+    const QString program = QFileInfo(QStringLiteral(KD_TUTELIO_PATH)).canonicalFilePath();
+    const QByteArray marker = "KD_PLATFORM_ROOT=" + root.toUtf8();
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number || QFileInfo("/proc/" + entry + "/exe").canonicalFilePath() != program)
+            continue;
+        QFile environ("/proc/" + entry + "/environ");
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker))
+            found.push_back(pid);
+    }
+    return found;
+}
+
+TEST_F(EndToEnd, SecondCopyHandsOverToTheFirstAndEnds)
+{
+    ProgramStand stand;
+    ASSERT_NO_FATAL_FAILURE(stand.start());
 
     QProcess second;
-    second.setProcessEnvironment(env);
+    second.setProcessEnvironment(stand.env);
     second.start(QStringLiteral(KD_TUTELIO_PATH), QStringList());
     ASSERT_TRUE(second.waitForFinished(20000));
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(kdtest::readFile(log).contains("Another process already running. Exit."));
+    EXPECT_TRUE(kdtest::readFile(stand.log).contains("Another process already running. Exit."));
     // The service relayed the hand-over to the first copy's broadcast channel.
     EXPECT_TRUE(e2e::waitUntil(
-        [&] { return kdtest::readFile(log).contains("Got an broadcast item, number: 416"); },
+        [&] { return kdtest::readFile(stand.log).contains("Got an broadcast item, number: 416"); },
         10000));
-    EXPECT_EQ(first.state(), QProcess::Running);
+    EXPECT_EQ(stand.first.state(), QProcess::Running);
+}
 
-    first.terminate();
-    first.waitForFinished(5000);
-    service.terminate();
-    EXPECT_TRUE(service.waitForFinished(5000));
+TEST_F(EndToEnd, NewCategoryListEndsTheProgramAndASuccessorConnects)
+{
+    ProgramStand stand;
+    ASSERT_NO_FATAL_FAILURE(stand.start());
+
+    stand.service.write("broadcast 513\n");
+    ASSERT_TRUE(stand.service.waitForBytesWritten(5000));
+    // Sent as soon as the channel is up: the restart must end the program
+    // even when asked for while it still builds its windows.
+    ASSERT_TRUE(stand.first.waitForFinished(10000));
+    EXPECT_EQ(stand.first.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(stand.first.exitCode(), 0);
+    EXPECT_TRUE(e2e::waitUntil([&] { return stand.connections() == 2; }, 20000));
+
+    const std::vector<pid_t> successors = programsIn(stand.root.path());
+    EXPECT_EQ(successors.size(), 1u);
+    for (const pid_t pid : successors)
+        ::kill(pid, SIGTERM);
+    EXPECT_TRUE(e2e::waitUntil([&] { return programsIn(stand.root.path()).empty(); }, 5000));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "KDMessageBox.h"
 #include "KDSystemTray.h"
 #include "KdLaunch.h"
+#include "SimBroadcastWriter.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -147,6 +148,36 @@ TEST_F(TrayController, UpdatePasswordLeadsToTheHomeScreenAndServesNothingElse)
     typePassword(controller.loginAdminWindow(), "Parent1");
     EXPECT_EQ(launches.requests.size(), 1u);
     EXPECT_TRUE(controller.homeWindow()->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TrayController, AnnouncedVersionLeadsThroughTheTrayToTheUpdateLogIn)
+{
+    kdwin::testing::LaunchRecorder launches;
+    KDMainParent controller;
+    KDSystemTray *tray = controller.trayWindow();
+    EXPECT_FALSE(entries(tray).contains("Mettre à jour"));
+
+    ASSERT_TRUE(e2e::simulator().waitForBroadcastClients(1, 5000));
+    kdsim::BroadcastFields fields;
+    fields.text = u"8.1.0";
+    e2e::simulator().sendBroadcast(kdsim::broadcastMessage(421, fields));
+    ASSERT_TRUE(e2e::waitUntil([&] { return entries(tray).contains("Mettre à jour"); }));
+    EXPECT_TRUE(controller.homeWindow()->findChild<QWidget *>("frPopup")->isVisibleTo(
+        controller.homeWindow()));
+
+    answerYesToNextBox();
+    clickEntry(tray, "Mettre à jour");
+    ASSERT_TRUE(controller.loginAdminWindow()->isVisible());
+    typePassword(controller.loginAdminWindow(), "Parent1");
+    EXPECT_TRUE(controller.homeWindow()->isVisible());
+    // The password served the update: the plain log-in's first home screen
+    // would have brought the tips along.
+    EXPECT_EQ(controller.tipsWindow(), nullptr);
+    EXPECT_TRUE(launches.requests.empty());
 }
 
 } // namespace

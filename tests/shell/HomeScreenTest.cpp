@@ -3,9 +3,12 @@
 // decides a rebuild; a row click that finds nothing to open.
 #include "KDHome.h"
 #include "KDListWidgetItem.h"
+#include "KDMessageBox.h"
 #include "KDPushButton.h"
+#include "KDSocketClient.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
+#include "KDWinRegistry.h"
 #include "ShellTestSupport.h"
 
 #include <QApplication>
@@ -16,6 +19,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -321,6 +325,181 @@ TEST_F(HomeScreen, UnusableEntriesStayReadableAndGreyAllOver)
             brightest = std::max(brightest, qGray(button.pixel(x, y)));
     }
     EXPECT_LE(brightest, paletteColor(7).value() + 5);
+}
+
+namespace {
+
+const std::u16string kUninstallKey
+    = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador";
+
+// Sets "InstallMode", or removes it when value is null.
+void setInstallMode(const char16_t *value)
+{
+    kdwin::HKEY key = nullptr;
+    ASSERT_TRUE(KD::WinHelper::createRegistryKey(HKEY_LOCAL_MACHINE, kUninstallKey, key));
+    if (value)
+        ASSERT_TRUE(KD::WinHelper::writeRegistryString(key, u"InstallMode", value));
+    else
+        kdwin::RegDeleteValueW(key, u"InstallMode");
+    kdwin::RegCloseKey(key);
+}
+
+std::u16string installModeText()
+{
+    kdwin::HKEY key = nullptr;
+    std::u16string text;
+    if (KD::WinHelper::createRegistryKey(HKEY_LOCAL_MACHINE, kUninstallKey, key)) {
+        KD::WinHelper::readRegistryString(key, u"InstallMode", text);
+        kdwin::RegCloseKey(key);
+    }
+    return text;
+}
+
+// The update asks the service for its download; without a service the
+// attempt must not cost the connect's full wait.
+void failServiceRequestsFast()
+{
+    KDSocket::Timeouts brief;
+    brief.connectMs = 50;
+    brief.receiveMs = 50;
+    KDSocket::setDefaultTimeouts(brief);
+    KDSocketClient::getInstance()->setTimeouts(brief);
+}
+
+// Answers the next message box with the named button and keeps its text.
+struct BoxAnswer
+{
+    explicit BoxAnswer(const char *button)
+    {
+        auto *poll = new QTimer;
+        QObject::connect(poll, &QTimer::timeout, [this, poll, button] {
+            if (auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget())) {
+                poll->stop();
+                poll->deleteLater();
+                message = box->findChild<QLabel *>("labelMain")->text();
+                QTest::mouseClick(box->findChild<QPushButton *>(button), Qt::LeftButton);
+            }
+        });
+        poll->start(0);
+    }
+    QString message;
+};
+
+// Stands in for the parent settings dialog: notes how the home screen stood
+// while it ran, then closes.
+struct ParentHost : QDialog
+{
+    int runs = 0;
+    bool homeVisibleDuringRun = true;
+    std::function<void()> whileRunning;
+    KDHome *home = nullptr;
+
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        QTimer::singleShot(0, this, [this] {
+            ++runs;
+            homeVisibleDuringRun = home->isVisible();
+            if (whileRunning)
+                whileRunning();
+            accept();
+        });
+    }
+};
+
+} // namespace
+
+TEST_F(HomeScreen, UpdatePanelFoldsAndUnfolds)
+{
+    KDHome home;
+    home.show();
+    auto *panel = home.findChild<QWidget *>("frPopup");
+    auto *arrow = home.findChild<QPushButton *>("btShow");
+    EXPECT_FALSE(panel->isVisible()) << "hidden until the controller shows it";
+    home.showCheckUpdatePanel(true);
+    ASSERT_TRUE(panel->isVisible());
+    EXPECT_EQ(panel->size(), QSize(home.width(), 80));
+    EXPECT_EQ(arrow->text(), QString(QChar(0x25B2)));
+
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    EXPECT_EQ(panel->size(), QSize(home.width(), 20));
+    EXPECT_EQ(arrow->text(), QString(QChar(0x25BC)));
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    EXPECT_EQ(panel->size(), QSize(home.width(), 80));
+    EXPECT_EQ(arrow->text(), QString(QChar(0x25B2)));
+
+    home.showCheckUpdatePanel(false);
+    EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(HomeScreen, UpdateAsksFirstUnlessTheInstallationModeSaysOtherwise)
+{
+    struct Case
+    {
+        const char *what;
+        const char16_t *installMode; // null: no uninstall key at all
+        const char *answer;          // null: no question expected
+        bool runsSettings;
+        std::u16string storedAfter;
+    };
+    const Case cases[] = {
+        {"mode 1", u"1", nullptr, true, u"1"},
+        {"mode 12 with a tail", u"12abc", nullptr, true, u"12abc"},
+        {"mode 0, yes", u"0", "pushButtonYes", true, u"0"},
+        {"mode 0, no", u"0", "pushButtonNo", false, u"0"},
+        {"not a number", u"abc", "pushButtonYes", true, u"abc"},
+        {"missing, written as 0", nullptr, "pushButtonNo", false, u"0"},
+    };
+    failServiceRequestsFast();
+    for (const Case &c : cases) {
+        setInstallMode(c.installMode);
+        KDHome home;
+        ParentHost host;
+        host.home = &home;
+        home.setParentSettingsHost(&host);
+        home.show();
+        home.showCheckUpdatePanel(true);
+        std::unique_ptr<BoxAnswer> answer;
+        if (c.answer)
+            answer = std::make_unique<BoxAnswer>(c.answer);
+        QTest::mouseClick(home.findChild<QPushButton *>("btCheckUpdate"), Qt::LeftButton);
+        if (answer)
+            EXPECT_EQ(answer->message, "Voulez-vous mettre à jour votre Tutelio ?") << c.what;
+        else
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << c.what;
+        EXPECT_EQ(host.runs, c.runsSettings ? 1 : 0) << c.what;
+        EXPECT_TRUE(home.isVisible()) << c.what;
+        EXPECT_EQ(installModeText(), c.storedAfter) << c.what;
+        EXPECT_EQ(kdwin::testing::openRegistryKeyCount(), 0u) << c.what;
+    }
+}
+
+TEST_F(HomeScreen, ParentSettingsHideTheHomeScreenAndAreNeverRunTwice)
+{
+    failServiceRequestsFast();
+    KDHome home;
+    ParentHost host;
+    host.home = &home;
+    home.setParentSettingsHost(&host);
+    // An update announced while the settings run asks for them once more.
+    host.whileRunning = [&home] { home.showUpdater(); };
+    QSignalSpy shown(&home, &KDHome::otherDialogShown);
+    home.show();
+    shown.clear();
+
+    home.showUpdater();
+    EXPECT_EQ(host.runs, 1);
+    EXPECT_FALSE(host.homeVisibleDuringRun);
+    EXPECT_TRUE(home.isVisible());
+    ASSERT_GE(shown.count(), 2);
+    EXPECT_TRUE(shown.at(0).at(0).toBool());
+    EXPECT_FALSE(shown.last().at(0).toBool());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // Afterwards the next request runs them again.
+    host.whileRunning = nullptr;
+    home.showUpdater();
+    EXPECT_EQ(host.runs, 2);
 }
 
 } // namespace

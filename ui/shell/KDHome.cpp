@@ -6,10 +6,12 @@
 #include "KDLanguage.h"
 #include "KDListWidgetItem.h"
 #include "KDLogLine.h"
+#include "KDMessageBox.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
 #include "KDWinProcess.h"
+#include "KDWinRegistry.h"
 #include "KdAccounts.h"
 #include "ui_KDHome.h"
 
@@ -111,6 +113,10 @@ KDHome::KDHome(QWidget *parent)
     , protectionActive(0)
     , settingsOpen(false)
     , popupExpanded(true)
+    , parentHost(nullptr)
+    , parentHostRunning(false)
+    , updateProgressCode(0)
+    , checkUpdateStatus(-1)
     , protection(1)
     , numberOfRows(0)
     , stopped(false)
@@ -235,6 +241,127 @@ void KDHome::on_btShow_clicked()
         ui->btShow->setText(QString(QChar(0x25B2)));
     }
     popupExpanded = !popupExpanded;
+}
+
+void KDHome::on_btCheckUpdate_clicked()
+{
+    KDLogLine::trace() << "KDHome::on_btCheckUpdate_clicked"
+                       << " IN";
+    if (getInstallationMode() == 0) {
+        KDLanguage *texts = KDLanguage::getInstance();
+        KDMessageBox box(nullptr);
+        box.setMessage(texts->getCommonText(QStringLiteral("ids_confirm_install")));
+        box.setType(2, QString(), QString(), texts->getCommonText(QStringLiteral("ids_NO")),
+                    texts->getCommonText(QStringLiteral("ids_YES")));
+        box.move(geometry().center() - box.rect().center());
+        box.exec();
+        if (box.result != KDMessageBox::Yes) {
+            KDLogLine::trace() << "KDHome::on_btCheckUpdate_clicked"
+                               << " OUT: not confirmed";
+            return;
+        }
+    }
+    startUpdateDownload();
+    on_pushButtonParentSettings_clicked();
+    KDLogLine::trace() << "KDHome::on_btCheckUpdate_clicked"
+                       << " OUT";
+}
+
+void KDHome::showUpdater()
+{
+    startUpdateDownload();
+    on_pushButtonParentSettings_clicked();
+}
+
+void KDHome::startUpdateDownload()
+{
+    if (!KDDataManager::instance()->requestDownloadUpdate())
+        KDLogLine::warn() << "KDHome::startUpdateDownload: the service was not asked";
+}
+
+int KDHome::getInstallationMode()
+{
+    const std::u16string path
+        = KD::WinHelper::isWow64()
+              ? u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador"
+              : u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador";
+    kdwin::HKEY key = nullptr;
+    if (!KD::WinHelper::createRegistryKey(HKEY_LOCAL_MACHINE, path, key))
+        return 0;
+    int mode = 0;
+    std::u16string text;
+    if (KD::WinHelper::readRegistryString(key, u"InstallMode", text)) {
+        // A leading decimal number; anything else counts as 0.
+        const QString value = QString::fromStdU16String(text);
+        int digits = 0;
+        while (digits < value.size() && value.at(digits).isDigit()
+               && value.at(digits).unicode() < 128)
+            ++digits;
+        bool ok = false;
+        mode = value.left(digits).toInt(&ok);
+        if (!ok)
+            mode = 0;
+    } else {
+        KD::WinHelper::writeRegistryString(key, u"InstallMode", u"0");
+    }
+    kdwin::RegCloseKey(key);
+    return mode;
+}
+
+void KDHome::on_pushButtonParentSettings_clicked()
+{
+    // A second request while the parent settings run (an update announced
+    // meanwhile) must not run them inside themselves.
+    if (parentHostRunning || !parentHost)
+        return;
+    KDLogLine::trace() << "KDHome::on_pushButtonParentSettings_clicked"
+                       << ":IN";
+    parentHostRunning = true;
+    {
+        KD::WaitCursorGuard wait;
+        KDLogLine::trace() << "Start showing screen parent settings ...";
+        qDebug() << "Start showing screen parent settings ...";
+        hide();
+        emit otherDialogShown(true);
+    }
+    parentHost->activateWindow();
+    parentHost->exec();
+    KDLogLine::trace() << "Closed screen parent settings";
+    qDebug() << "Closed screen parent settings";
+    emit otherDialogShown(false);
+    show();
+    parentHostRunning = false;
+    KDLogLine::trace() << "KDHome::on_pushButtonParentSettings_clicked"
+                       << ":OUT";
+}
+
+void KDHome::resetChildSettings()
+{
+    KDLogLine::trace() << "KDHome::resetChildSettings"
+                       << " IN: " << settingsOpen;
+}
+
+void KDHome::showUpdateProgress(int code, const std::u16string &text)
+{
+    KDLogLine::trace() << "KDHome::showUpdateProgress"
+                       << " IN- code: " << code;
+    updateProgressCode = code;
+    updateProgressText = text;
+}
+
+void KDHome::showCheckUpdateStatus(int status, const std::u16string &version)
+{
+    KDLogLine::trace() << "KDHome::showCheckUpdateStatus"
+                       << " IN- status: " << status << " version: " << version;
+    checkUpdateStatus = status;
+    checkUpdateVersion = version;
+}
+
+void KDHome::activateSettingsScreen()
+{
+    activateWindow();
+    if (parentHost && parentHost->isVisible())
+        parentHost->activateWindow();
 }
 
 bool KDHome::pause(int ms)

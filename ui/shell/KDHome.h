@@ -36,8 +36,35 @@ public:
     void takeUserList(const std::map<int, KDUserInfo> &users, uint8_t protection);
     // Shows or hides the update panel.
     void showCheckUpdatePanel(bool show);
-    // True while a child settings dialog opened from a row is shown.
+    // True while a child settings dialog opened from a row is shown; no row
+    // opens one in this build, so it stays false.
     bool isSettingsOpen() const { return settingsOpen; }
+    // Reloads the shown child's settings; nothing to reload while none is
+    // shown.
+    void resetChildSettings();
+    // Update events from the service, kept for the parent's updater: the
+    // last download progress (418 started, 419 finished with the setup
+    // file's path, 420 failed, 422 silent installation stopped) and the last
+    // check status with its version.
+    void showUpdateProgress(int code, const std::u16string &text);
+    void showCheckUpdateStatus(int status, const std::u16string &version);
+    int lastUpdateProgressCode() const { return updateProgressCode; }
+    const std::u16string &lastUpdateProgressText() const { return updateProgressText; }
+    int lastCheckUpdateStatus() const { return checkUpdateStatus; }
+    const std::u16string &lastCheckUpdateVersion() const { return checkUpdateVersion; }
+    // Brings the home window and the settings it opened to the front.
+    void activateSettingsScreen();
+    // Asks the service for the update and opens the parent settings, without
+    // a question.
+    void showUpdater();
+    // "InstallMode" of the service's uninstall key: 0 (also when the key
+    // cannot be opened, or the value is missing, which then is written as
+    // "0") means that an update needs the parent's confirmation.
+    static int getInstallationMode();
+    // The parent settings dialog, run modally by the parent settings button;
+    // null while the program has none (the button then stays disabled).
+    // Not owned.
+    void setParentSettingsHost(QDialog *host) { parentHost = host; }
     int rowCount() const { return numberOfRows; }
 
     void updateScrollButtons();
@@ -65,6 +92,8 @@ private slots:
     void on_pushButtonUp_clicked();
     void on_pushButtonDown_clicked();
     void on_btShow_clicked();
+    void on_btCheckUpdate_clicked();
+    void on_pushButtonParentSettings_clicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -78,6 +107,9 @@ private:
     void closeHome();
     void setAddUserLabelColor(int paletteIndex);
     void setupPopupUI();
+    // The service downloads the update; its progress comes back as
+    // broadcasts.
+    void startUpdateDownload();
     // Sleeps up to ms, or less when the stop flag is set; false once stopped.
     bool pause(int ms);
 
@@ -86,6 +118,12 @@ private:
     uint8_t protectionActive;
     bool settingsOpen;
     bool popupExpanded;
+    QDialog *parentHost;
+    bool parentHostRunning;
+    int updateProgressCode;
+    std::u16string updateProgressText;
+    int checkUpdateStatus;
+    std::u16string checkUpdateVersion;
     uint8_t protection;
     int numberOfRows;
     std::mutex listMutex;

@@ -15,17 +15,63 @@
 #include "KDSystemTray.h"
 #include "KDWinProcess.h"
 #include "KDWindowPlacement.h"
+#include "KdLaunch.h"
+#include "KdPlatform.h"
 #include "TipsDialog.h"
 
 #include <QApplication>
 #include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
 #include <QPixmap>
+#include <QRegularExpression>
 #include <QSplashScreen>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 
+#include <atomic>
+#include <optional>
+
 namespace {
 constexpr int kBroadcastPollMs = 500;
+constexpr int kBroadcastPauseMs = 20;
+constexpr uint16_t kOfflineProfileFlag = 0x04;
+constexpr int kSessionLocked = 7;
+constexpr int kSessionUnlocked = 8;
+std::atomic<int> unlockRetryMs{5000};
+std::atomic<int> pauseCount{0};
+
+QString commonText(const char *key)
+{
+    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
+}
+
+// A common text with every "__USER_NAME__" replaced by the name.
+std::u16string userText(const char *key, const std::u16string &name)
+{
+    return commonText(key)
+        .replace(QStringLiteral("__USER_NAME__"), QString::fromStdU16String(name))
+        .toStdU16String();
+}
+
+// The cached profile, if there is one; nothing is read of a profile the
+// look-up did not find.
+std::optional<KDUserInfo> cachedUser(int userId)
+{
+    KDUserInfo info;
+    if (!KDDataManager::instance()->getUserInfo(userId, info))
+        return std::nullopt;
+    return info;
+}
+
+// The Windows session change code a 507 carries: digits only.
+int sessionEventCode(const std::u16string &text)
+{
+    const QString digits = QString::fromStdU16String(text);
+    static const QRegularExpression number(QStringLiteral("^[0-9]{1,9}$"));
+    return number.match(digits).hasMatch() ? digits.toInt() : -1;
+}
 
 void centerShowActivate(QWidget *window)
 {
@@ -49,6 +95,7 @@ KDMainParent::KDMainParent(QWidget *parent)
     , isAboutShowing(false)
     , isFirstHomeShow(false)
     , pollTimer(nullptr)
+    , dispatching(false)
 {
     KDLogLine::trace() << "KDMainParent::KDMainParent"
                        << " IN";
@@ -107,7 +154,6 @@ KDMainParent::KDMainParent(QWidget *parent)
 
     pollTimer = new QTimer(this);
     connect(pollTimer, &QTimer::timeout, this, &KDMainParent::checkBroadcast);
-    pollTimer->start(kBroadcastPollMs);
 
     connect(adminLogin, &KDLoginAdmin::correctPassword, this, &KDMainParent::showHomeScreen);
     connect(adminLogin, &KDLoginAdmin::otherDialogShown, this, &KDMainParent::otherDialogShowing);
@@ -156,6 +202,10 @@ KDMainParent::KDMainParent(QWidget *parent)
     popUp->showPopUp(std::u16string(), true, std::u16string());
 
     isFirstHomeShow = true;
+    // Broadcasts wait until the controller is whole: the construction runs
+    // the event loop here and there, and a restart asked for before the
+    // program's own event loop runs could not end it.
+    pollTimer->start(kBroadcastPollMs);
     KDLogLine::trace() << "KDMainParent::KDMainParent"
                        << " OUT";
 }
@@ -319,11 +369,300 @@ void KDMainParent::runUninstaller()
 
 void KDMainParent::checkBroadcast()
 {
+    if (dispatching)
+        return;
     KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();
     if (receiver->isEmpty())
         return;
+    dispatching = true;
     const KDBroadcastItem item = receiver->popBroadcast();
     KDLogLine::info() << "Got an broadcast item, number: " << item.type;
+
+    KDDataManager *data = KDDataManager::instance();
+    std::u16string message;
+    std::u16string message2;
+    bool ends = false;
+
+    // 405 to 407: said only of a profile the cache knows.
+    auto sayOfCachedUser = [&](const char *key) {
+        if (const std::optional<KDUserInfo> user = cachedUser(item.userId()))
+            message = userText(key, user->getName());
+        else
+            ends = true;
+    };
+    // 402 and 403. A profile the cache does not know gets no text: its name
+    // and flags are unknown, and the tray still shows the new state.
+    auto sayLogin = [&] {
+        KDLogLine::debug() << "Received notify login";
+        KDLogLine::trace() << "Received notify login";
+        if (const std::optional<KDUserInfo> user = cachedUser(item.userId())) {
+            message = userText("ids_user_connected", user->getName());
+            KDLogLine::trace() << "Login user: " << user->getName();
+            if (user->flags & kOfflineProfileFlag)
+                message = commonText("ids_user_disconnected").toStdU16String();
+        }
+        tray->updateSystemTray();
+    };
+    auto say = [&](const char *key) { message = commonText(key).toStdU16String(); };
+    auto checkUpdateFound = [&] {
+        home->showCheckUpdateStatus(0, item.text);
+        home->showCheckUpdatePanel(true);
+        tray->setUpdateAvailable(true);
+    };
+
+    switch (item.type) {
+    case 400:
+        KDLogLine::debug() << "Service active";
+        say("ids_service_enabled");
+        break;
+    case 401:
+        KDLogLine::debug() << "Service inactive";
+        say("ids_service_disabled");
+        break;
+    case 403:
+        data->changeLoggedUser(item.userId(), true);
+        sayLogin();
+        break;
+    case 402:
+        sayLogin();
+        break;
+    case 404:
+    case 412:
+        ends = true;
+        break;
+    case 405:
+        sayOfCachedUser("ids_active_user");
+        break;
+    case 406:
+        sayOfCachedUser("ids_deactive_user");
+        break;
+    case 407:
+        sayOfCachedUser("ids_add_user");
+        break;
+    case 408: {
+        if (cachedUser(item.userId()))
+            data->deleteUser(item.userId(), true);
+        const std::u16string name = item.userName();
+        if (name.empty())
+            ends = true;
+        else
+            message = userText("ids_delete_user", name);
+        break;
+    }
+    case 409:
+        KDLogLine::debug() << "Modify planning";
+        ends = true;
+        break;
+    case 410:
+        KDLogLine::info() << "Re-import data after add whitelist";
+        if (data->importData() && home->isSettingsOpen())
+            home->resetChildSettings();
+        ends = true;
+        break;
+    case 411:
+        if (data->modifyCategory(item.userId(), {KD::CategoryID(item.categoryId())}, {true}, true)
+            && home->isSettingsOpen())
+            home->resetChildSettings();
+        ends = true;
+        break;
+    case 413:
+        KDLogLine::trace() << "BROADCAST_NOTIFY_ALLOWED_NETWORK";
+        break;
+    case 414:
+        KDLogLine::trace() << "BROADCAST_NOTIFY_FORBIDDEN_NETWORK";
+        break;
+    case 415:
+        // The name field carries the administrator's new password: it is
+        // only handed on, never written anywhere.
+        if (item.userId() == 0)
+            data->updateAdminPasswordHash(item.headerName());
+        ends = true;
+        break;
+    case 416:
+        tray->activeTray(QSystemTrayIcon::DoubleClick);
+        KDLogLine::debug() << "emit systemtray doubleclick";
+        ends = true;
+        break;
+    case 417:
+        KDLogLine::trace() << "Received notify checkupdate";
+        say("ids_checkupdatenotif");
+        break;
+    case 418:
+        KDLogLine::info() << "[KDW-5570]   KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_START";
+        say("ids_download_start");
+        home->showUpdateProgress(418, std::u16string());
+        break;
+    case 419:
+        // The updater checks the file itself before it starts it; here only
+        // a path that leads nowhere counts as a failed download.
+        if (!item.text.empty() && QFileInfo(kdwin::nativePath(item.text)).isFile()) {
+            home->showUpdateProgress(419, item.text);
+            say("ids_download_finish");
+        } else {
+            home->showUpdateProgress(420, item.text);
+            say("ids_download_error");
+        }
+        break;
+    case 420:
+        KDLogLine::info() << "[KDW-5570]   KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_ERROR";
+        home->showUpdateProgress(420, item.text);
+        say("ids_download_error");
+        break;
+    case 421:
+        KDLogLine::info() << "[KDW-5570] KDSocketStructure::BROADCAST_NOTIFY_HAVE_NEW_VERSION: "
+                          << item.text;
+        say("ids_have_new_version");
+        checkUpdateFound();
+        break;
+    case 422:
+        KDLogLine::info() << "[KDW-5570]   KDSocketStructure::BROADCAST_NOTIFY_SILENT_INSTALL_STOP";
+        say("ids_silent_install_stop");
+        home->showUpdateProgress(422, std::u16string());
+        break;
+    case 423:
+        KDLogLine::info() << "[KDW-5570] KDSocketStructure::BROADCAST_NOTIFY_RESULT_CHECK_UPDATE: "
+                          << item.result() << ":" << item.text;
+        if (item.result() == 2) {
+            checkUpdateFound();
+        } else {
+            if (item.result() == 3)
+                home->showCheckUpdateStatus(3, item.text);
+            else if (item.result() == 1)
+                home->showCheckUpdateStatus(2, item.text);
+            home->showCheckUpdatePanel(false);
+            tray->setUpdateAvailable(false);
+        }
+        break;
+    case 500:
+        KDLogLine::debug() << "Firefox has been installed";
+        say("ids_firefox_installed");
+        tray->updateSystemTray();
+        break;
+    case 501:
+        KDLogLine::trace() << "Received notify remaining quota 1 hour";
+        say("ids_remaining_quota_1h");
+        break;
+    case 502:
+        KDLogLine::trace() << "Received notify remaining quota 30 minutes";
+        say("ids_remaining_quota_30m");
+        break;
+    case 503:
+        KDLogLine::trace() << "Received notify parent mode active!";
+        say("ids_parent_mode_active");
+        break;
+    case 504:
+        KDLogLine::trace() << "Received notify parent mode inactive:" << item.userId();
+        say("ids_parent_mode_inactive");
+        if (item.userId() >= 3) {
+            if (const std::optional<KDUserInfo> user = cachedUser(item.userId()))
+                message2 = userText("ids_user_connected", user->getName());
+        }
+        break;
+    case 505:
+        KDLogLine::trace() << "Received notify parent mode active!";
+        say("ids_parent_mode_active");
+        data->changeLoggedUser(item.userId(), true);
+        tray->updateSystemTray();
+        break;
+    case 506:
+        KDLogLine::trace() << "Received notify check driver";
+        say("ids_checkdrivernotif");
+        break;
+    case 507: {
+        KDLogLine::trace() << "Received notify window event type:" << item.text;
+        const int code = sessionEventCode(item.text);
+        if (code == kSessionUnlocked)
+            reimportAfterUnlock();
+        else if (code == kSessionLocked)
+            KDLogLine::trace() << "Session locked";
+        break;
+    }
+    case 508:
+        KDLogLine::trace() << "Received notify start download driver";
+        say("ids_download_driver_start");
+        break;
+    case 509:
+        KDLogLine::trace() << "Received notify finish download driver";
+        say("ids_download_driver_finish");
+        break;
+    case 510:
+        KDLogLine::trace() << "Received notify download driver error";
+        say("ids_install_driver_error");
+        break;
+    case 511:
+        KDLogLine::trace() << "Received notify start install driver";
+        say("ids_install_driver_start");
+        break;
+    case 512:
+        KDLogLine::trace() << "Received notify finish install driver";
+        say("ids_install_driver_finish");
+        break;
+    case 513:
+        KDLogLine::trace() << "Received notify have new category list - do restart UI";
+        restartApplication();
+        break;
+    default:
+        break;
+    }
+
+    if (!ends) {
+        if (!message.empty()) {
+            KDLogLine::trace() << "Show message in notification area : " << message;
+            KDLogLine::trace() << "Show message2 in notification area : " << message2;
+            popUp->showPopUp(message, false, message2);
+            // Profile names come from the service: never markup.
+            for (QLabel *label : popUp->findChildren<QLabel *>(QStringLiteral("labelText")))
+                label->setTextFormat(Qt::PlainText);
+        }
+        QThread::msleep(kBroadcastPauseMs);
+        ++pauseCount;
+    }
+    dispatching = false;
+}
+
+void KDMainParent::reimportAfterUnlock()
+{
+    KDLogLine::trace() << "Session unlocked: re-loading the profile data";
+    if (KDDataManager::instance()->importData()) {
+        KDLogLine::trace() << "Import succeeded.";
+        return;
+    }
+    KDLogLine::trace() << "Import failed. Retry after 5s...";
+    QTimer::singleShot(unlockRetryMs.load(), this, [] {
+        if (KDDataManager::instance()->importData())
+            KDLogLine::trace() << "Retry success.";
+        else
+            KDLogLine::trace() << "Retry failed again.";
+    });
+}
+
+void KDMainParent::restartApplication()
+{
+    // The helper gets the program's path as an argument of its own: no
+    // path ever becomes part of a script or a shell line.
+    const QString program = QCoreApplication::applicationFilePath();
+    const QString helper = QStringLiteral("/bin/sh");
+    const QString line = KD::windowsCommandLine(
+        {helper, QStringLiteral("-c"), QStringLiteral("sleep 1; exec \"$0\""), program});
+    std::u16string commandLine = line.toStdU16String();
+    const std::u16string application = helper.toStdU16String();
+    kdwin::STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = kdwin::STARTF_USESHOWWINDOW;
+    startup.wShowWindow = kdwin::SW_HIDE;
+    kdwin::PROCESS_INFORMATION process = {};
+    if (!kdwin::CreateProcessW(application.c_str(), commandLine.data(), nullptr, nullptr,
+                               kdwin::FALSE, kdwin::CREATE_NO_WINDOW, nullptr, nullptr, &startup,
+                               &process)) {
+        // Quitting now would leave the machine without the interface.
+        KDLogLine::fatal() << "Restart failed: the helper could not be started, error "
+                           << kdwin::GetLastError() << "; this copy keeps running";
+        return;
+    }
+    kdwin::CloseHandle(process.hProcess);
+    kdwin::CloseHandle(process.hThread);
+    KDLogLine::info() << "Restart: a new copy starts in one second";
+    QCoreApplication::quit();
 }
 
 void KDMainParent::requestCheckUpdateScreen()
@@ -359,3 +698,49 @@ void KDMainParent::showCheckUpdateScreen()
     home->raise();
     home->setFocus();
 }
+
+namespace KD {
+
+QString windowsCommandLine(const QStringList &arguments)
+{
+    QStringList quoted;
+    for (const QString &argument : arguments) {
+        // Backslashes count only before a quote: there they are doubled, and
+        // the quote itself is escaped.
+        QString item = QStringLiteral("\"");
+        int backslashes = 0;
+        for (const QChar c : argument) {
+            if (c == QLatin1Char('\\')) {
+                ++backslashes;
+                continue;
+            }
+            if (c == QLatin1Char('"')) {
+                item += QString(backslashes * 2 + 1, QLatin1Char('\\'));
+                item += c;
+            } else {
+                item += QString(backslashes, QLatin1Char('\\'));
+                item += c;
+            }
+            backslashes = 0;
+        }
+        item += QString(backslashes * 2, QLatin1Char('\\'));
+        item += QLatin1Char('"');
+        quoted << item;
+    }
+    return quoted.join(QLatin1Char(' '));
+}
+
+namespace testing {
+
+void setUnlockRetryMs(int ms)
+{
+    unlockRetryMs.store(ms);
+}
+
+int broadcastPauseCount()
+{
+    return pauseCount.load();
+}
+
+} // namespace testing
+} // namespace KD

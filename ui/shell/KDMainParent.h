@@ -41,6 +41,11 @@ public:
     bool aboutIsShowing() const { return isAboutShowing; }
     KDSystemTray *trayWindow() const { return tray; }
 
+    // Starts a new copy of the program about one second from now, through a
+    // detached helper, and ends this one's event loop; when the helper cannot
+    // be started this copy stays.
+    void restartApplication();
+
 signals:
     void activated(QSystemTrayIcon::ActivationReason reason);
 
@@ -63,9 +68,14 @@ public slots:
     void showCheckUpdateScreen();
 
 protected slots:
+    // Acts on the oldest queued broadcast of the service, at most one a tick.
     void checkBroadcast();
 
 private:
+    // Re-imports the profile data after a session unlock, once more after a
+    // pause when the service did not answer.
+    void reimportAfterUnlock();
+
     KDLoginAdmin *adminLogin;
     KDLoginParent *parentLogin;
     KDLoginUser *userLogin;
@@ -78,4 +88,21 @@ private:
     bool isAboutShowing;
     bool isFirstHomeShow;
     QTimer *pollTimer;
+    // Set while a tick runs: a data-manager call that waits runs the event
+    // loop, whose next tick must not start a second dispatch.
+    bool dispatching;
 };
+
+namespace KD {
+// The command line whose Windows splitting gives back exactly these
+// arguments (the first one is the program's name).
+QString windowsCommandLine(const QStringList &arguments);
+
+namespace testing {
+// The pause before the second re-import after a session unlock, for
+// controllers built afterwards; default 5000 ms.
+void setUnlockRetryMs(int ms);
+// How many ticks ended with the pause that follows a handled broadcast.
+int broadcastPauseCount();
+} // namespace testing
+} // namespace KD

@@ -1,0 +1,550 @@
+// The controller's broadcast dispatch inside the whole program: broadcasts
+// written by the simulator, read by the real receiver, one taken per tick.
+#include "E2eSupport.h"
+#include "KDBroadcastReceiver.h"
+#include "KDHome.h"
+#include "KDLanguage.h"
+#include "KDLoginAdmin.h"
+#include "KDLoginIntermediate.h"
+#include "KDMainParent.h"
+#include "KDNotificationPopUp.h"
+#include "KDSocketClient.h"
+#include "KDSystemTray.h"
+#include "KdLaunch.h"
+#include "KdPlatform.h"
+#include "SimBroadcastWriter.h"
+
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+constexpr int kCamille = 3;
+constexpr int kLucas = 4;
+constexpr int kOffline = 2;
+constexpr int kUnknown = 99;
+
+QString commonText(const char *key, const QString &name = QString())
+{
+    QString text = KDLanguage::getInstance()->getCommonText(QLatin1String(key));
+    EXPECT_FALSE(text.isEmpty()) << "no text for " << key;
+    return text.replace(QStringLiteral("__USER_NAME__"), name);
+}
+
+// The notification's rows as widgets: a new show rebuilds them all.
+QList<QWidget *> notificationRows(KDMainParent &controller)
+{
+    QList<QWidget *> rows;
+    auto *list = controller.notificationWindow()->findChild<QListWidget *>("listWidgetText");
+    for (int i = 0; i < list->count(); ++i)
+        rows << list->itemWidget(list->item(i));
+    return rows;
+}
+
+// The texts the notification lists after the welcome notice the controller
+// shows at start-up.
+QStringList notified(KDMainParent &controller)
+{
+    QStringList texts;
+    auto *list = controller.notificationWindow()->findChild<QListWidget *>("listWidgetText");
+    for (int i = 1; i < list->count(); ++i) {
+        auto *label = list->itemWidget(list->item(i))->findChild<QLabel *>("labelText");
+        texts << label->text().trimmed();
+    }
+    return texts;
+}
+
+bool trayOffersUpdate(KDMainParent &controller)
+{
+    for (QAction *action : controller.trayWindow()->contextMenu()->actions()) {
+        if (action->text() == QStringLiteral("Mettre à jour"))
+            return true;
+    }
+    return false;
+}
+
+KDUserInfo cached(int id)
+{
+    KDUserInfo info;
+    EXPECT_TRUE(KDDataManager::instance()->getUserInfo(id, info)) << id;
+    return info;
+}
+
+bool isCached(int id)
+{
+    KDUserInfo info;
+    return KDDataManager::instance()->getUserInfo(id, info);
+}
+
+void drainQueue()
+{
+    KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();
+    while (!receiver->isEmpty())
+        receiver->popBroadcast();
+}
+
+// Sends the broadcast and waits until the receiver queued it, without
+// running the event loop: the controller's own timer must not take it.
+void sendAndQueue(int type, const kdsim::BroadcastFields &fields)
+{
+    ASSERT_TRUE(e2e::simulator().waitForBroadcastClients(1, 5000));
+    drainQueue();
+    e2e::simulator().sendBroadcast(kdsim::broadcastMessage(type, fields));
+    KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();
+    for (int waited = 0; receiver->isEmpty() && waited < 5000; waited += 5)
+        QThread::msleep(5);
+    ASSERT_FALSE(receiver->isEmpty()) << "broadcast " << type << " never arrived";
+}
+
+void tick(KDMainParent &controller)
+{
+    ASSERT_TRUE(QMetaObject::invokeMethod(&controller, "checkBroadcast", Qt::DirectConnection));
+}
+
+class BroadcastDispatch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        e2e::resetFamily();
+        e2e::loadShippedTexts();
+    }
+    // Nothing a test sent may reach the next test's controller (a 513 left
+    // over would restart the test program for real).
+    void TearDown() override { drainQueue(); }
+};
+
+struct Row
+{
+    const char *what;
+    int type;
+    kdsim::BroadcastFields fields;
+    QStringList texts; // the notification's texts; empty: none
+    bool pause;
+    std::function<void(KDMainParent &)> check;
+};
+
+kdsim::BroadcastFields user(int id)
+{
+    kdsim::BroadcastFields fields;
+    fields.intValue1 = id;
+    return fields;
+}
+
+kdsim::BroadcastFields withText(const std::u16string &text, int result = 0)
+{
+    kdsim::BroadcastFields fields;
+    fields.text = text;
+    fields.intValue6 = result;
+    return fields;
+}
+
+kdsim::BroadcastFields deleted(int id, const std::u16string &name)
+{
+    kdsim::BroadcastFields fields = user(id);
+    kdsim::setUserName(fields, name);
+    return fields;
+}
+
+kdsim::BroadcastFields password(int id, const std::u16string &text)
+{
+    kdsim::BroadcastFields fields = user(id);
+    fields.headerName = text;
+    return fields;
+}
+
+kdsim::BroadcastFields category(int id, int categoryId)
+{
+    kdsim::BroadcastFields fields = user(id);
+    fields.intValue2 = categoryId;
+    return fields;
+}
+
+std::function<void(KDMainParent &)> progress(int code, const std::u16string &text)
+{
+    return [code, text](KDMainParent &c) {
+        EXPECT_EQ(c.homeWindow()->lastUpdateProgressCode(), code);
+        EXPECT_EQ(c.homeWindow()->lastUpdateProgressText(), text);
+    };
+}
+
+std::function<void(KDMainParent &)> updateOffered(bool offered, int status,
+                                                  const std::u16string &version)
+{
+    return [=](KDMainParent &c) {
+        EXPECT_EQ(c.homeWindow()->findChild<QWidget *>("frPopup")->isVisibleTo(c.homeWindow()),
+                  offered);
+        EXPECT_EQ(trayOffersUpdate(c), offered);
+        EXPECT_EQ(c.homeWindow()->lastCheckUpdateStatus(), status);
+        EXPECT_EQ(c.homeWindow()->lastCheckUpdateVersion(), version);
+    };
+}
+
+TEST_F(BroadcastDispatch, EveryTypeActsAsItsRowSays)
+{
+    const QString setupFile = kdwin::nativePath(QStringLiteral("C:\\Downloads\\setup.exe"));
+    QDir().mkpath(QFileInfo(setupFile).path());
+    QFile file(setupFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const std::u16string setupPath = u"C:\\Downloads\\setup.exe";
+    const std::u16string missingPath = u"C:\\Downloads\\missing.exe";
+    auto logged = [](int id) {
+        return [id](KDMainParent &) { EXPECT_TRUE(cached(id).flags & KDUserInfo::FlagLogged); };
+    };
+    auto none = [](KDMainParent &) {};
+
+    const std::vector<Row> rows = {
+        {"400", 400, {}, {commonText("ids_service_enabled")}, true, none},
+        {"401", 401, {}, {commonText("ids_service_disabled")}, true, none},
+        {"402", 402, user(kCamille), {commonText("ids_user_connected", "Camille")}, true, none},
+        {"402 offline profile",
+         402,
+         user(kOffline),
+         {commonText("ids_user_disconnected")},
+         true,
+         none},
+        {"402 unknown profile", 402, user(kUnknown), {}, true, none},
+        {"403",
+         403,
+         user(kLucas),
+         {commonText("ids_user_connected", "Lucas")},
+         true,
+         logged(kLucas)},
+        {"403 unknown profile",
+         403,
+         user(kUnknown),
+         {},
+         true,
+         [](KDMainParent &) { EXPECT_FALSE(isCached(kUnknown)); }},
+        {"404", 404, user(kCamille), {}, false, none},
+        {"405", 405, user(kCamille), {commonText("ids_active_user", "Camille")}, true, none},
+        {"405 unknown profile", 405, user(kUnknown), {}, false, none},
+        {"406", 406, user(kLucas), {commonText("ids_deactive_user", "Lucas")}, true, none},
+        {"406 unknown profile", 406, user(kUnknown), {}, false, none},
+        {"407", 407, user(kLucas), {commonText("ids_add_user", "Lucas")}, true, none},
+        {"407 unknown profile", 407, user(kUnknown), {}, false, none},
+        {"408",
+         408,
+         deleted(kLucas, u"Lucas"),
+         {commonText("ids_delete_user", "Lucas")},
+         true,
+         [](KDMainParent &) { EXPECT_FALSE(isCached(kLucas)); }},
+        {"408 without a name",
+         408,
+         deleted(kLucas, u""),
+         {},
+         false,
+         [](KDMainParent &) { EXPECT_FALSE(isCached(kLucas)); }},
+        {"409", 409, user(kCamille), {}, false, none},
+        {"410",
+         410,
+         user(kCamille),
+         {},
+         false,
+         [](KDMainParent &) { EXPECT_GE(e2e::model().count(121), 1); }},
+        {"411",
+         411,
+         category(kCamille, 5),
+         {},
+         false,
+         [](KDMainParent &) {
+             EXPECT_EQ(KDDataManager::instance()
+                           ->clientData()
+                           .getCategoryList(kCamille)
+                           .at(KD::CategoryID(5))
+                           .isAllow,
+                       1);
+         }},
+        {"412", 412, {}, {}, false, none},
+        {"413", 413, {}, {}, true, none},
+        {"414", 414, {}, {}, true, none},
+        {"415 administrator",
+         415,
+         password(0, u"Nouveau1"),
+         {},
+         false,
+         [](KDMainParent &) { EXPECT_NE(cached(1).getPasswordHash(), u"unchanged"); }},
+        {"415 other profile",
+         415,
+         password(kCamille, u"Nouveau1"),
+         {},
+         false,
+         [](KDMainParent &) { EXPECT_EQ(cached(1).getPasswordHash(), u"unchanged"); }},
+        {"416",
+         416,
+         {},
+         {},
+         false,
+         [](KDMainParent &c) { EXPECT_TRUE(c.loginIntermediateWindow()->isVisible()); }},
+        {"417", 417, {}, {commonText("ids_checkupdatenotif")}, true, none},
+        {"418",
+         418,
+         withText(u"ignored"),
+         {commonText("ids_download_start")},
+         true,
+         progress(418, u"")},
+        {"419",
+         419,
+         withText(setupPath),
+         {commonText("ids_download_finish")},
+         true,
+         progress(419, setupPath)},
+        {"419 without the file",
+         419,
+         withText(missingPath),
+         {commonText("ids_download_error")},
+         true,
+         progress(420, missingPath)},
+        {"420",
+         420,
+         withText(u"réseau"),
+         {commonText("ids_download_error")},
+         true,
+         progress(420, u"réseau")},
+        {"421",
+         421,
+         withText(u"8.1.0"),
+         {commonText("ids_have_new_version")},
+         true,
+         updateOffered(true, 0, u"8.1.0")},
+        {"422",
+         422,
+         withText(u"ignored"),
+         {commonText("ids_silent_install_stop")},
+         true,
+         progress(422, u"")},
+        {"423 new version", 423, withText(u"8.1.0", 2), {}, true, updateOffered(true, 0, u"8.1.0")},
+        {"423 result 3", 423, withText(u"8.0.0", 3), {}, true, updateOffered(false, 3, u"8.0.0")},
+        {"423 result 1", 423, withText(u"8.0.0", 1), {}, true, updateOffered(false, 2, u"8.0.0")},
+        {"423 new version again",
+         423,
+         withText(u"8.1.0", 2),
+         {},
+         true,
+         updateOffered(true, 0, u"8.1.0")},
+        {"423 result 0 after a new version",
+         423,
+         withText(u"8.0.1", 0),
+         {},
+         true,
+         updateOffered(false, 0, u"8.1.0")},
+        {"500", 500, {}, {commonText("ids_firefox_installed")}, true, none},
+        {"501", 501, {}, {commonText("ids_remaining_quota_1h")}, true, none},
+        {"502", 502, {}, {commonText("ids_remaining_quota_30m")}, true, none},
+        {"503", 503, {}, {commonText("ids_parent_mode_active")}, true, none},
+        {"504 below 3", 504, user(2), {commonText("ids_parent_mode_inactive")}, true, none},
+        {"504 child",
+         504,
+         user(kCamille),
+         {commonText("ids_parent_mode_inactive"), commonText("ids_user_connected", "Camille")},
+         true,
+         none},
+        {"504 unknown profile",
+         504,
+         user(kUnknown),
+         {commonText("ids_parent_mode_inactive")},
+         true,
+         none},
+        {"505", 505, user(1), {commonText("ids_parent_mode_active")}, true, logged(1)},
+        {"506", 506, {}, {commonText("ids_checkdrivernotif")}, true, none},
+        {"507 locked", 507, withText(u"7"), {}, true, none},
+        {"507 not a number",
+         507,
+         withText(u"8x"),
+         {},
+         true,
+         [](KDMainParent &) { EXPECT_EQ(e2e::model().count(121), 0); }},
+        {"508", 508, {}, {commonText("ids_download_driver_start")}, true, none},
+        {"509", 509, {}, {commonText("ids_download_driver_finish")}, true, none},
+        {"510", 510, {}, {commonText("ids_install_driver_error")}, true, none},
+        {"511", 511, {}, {commonText("ids_install_driver_start")}, true, none},
+        {"512", 512, {}, {commonText("ids_install_driver_finish")}, true, none},
+        {"300", 300, {}, {}, true, none},
+        {"600", 600, {}, {}, true, none},
+    };
+
+    // One controller for the whole table (building one costs a second);
+    // each row starts from the demo family, re-imported.
+    KDMainParent controller;
+    KDDataManager *data = KDDataManager::instance();
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        e2e::resetFamily();
+        ASSERT_TRUE(data->importData());
+        // A known hash, to see whether 415 replaced it.
+        KDUserInfo parent = cached(1);
+        parent.setPasswordHash(u"unchanged");
+        data->clientData().setUserInfo(1, parent);
+        data->clientData().addCategory(kCamille, KD::CategoryID(5), 0, 0);
+        e2e::model().clearLog();
+        const QList<QWidget *> rowsBefore = notificationRows(controller);
+        const int pausesBefore = KD::testing::broadcastPauseCount();
+
+        sendAndQueue(row.type, row.fields);
+        tick(controller);
+
+        EXPECT_TRUE(KDBroadcastReceiver::instance()->isEmpty());
+        const QList<QWidget *> rowsAfter = notificationRows(controller);
+        if (row.texts.isEmpty()) {
+            EXPECT_EQ(rowsAfter, rowsBefore) << "no notification";
+        } else {
+            // Shown again: the list is rebuilt, the row's texts last.
+            ASSERT_GE(rowsAfter.size(), row.texts.size());
+            EXPECT_FALSE(rowsBefore.contains(rowsAfter.last()));
+            QStringList last;
+            for (QWidget *widget : rowsAfter.mid(rowsAfter.size() - row.texts.size()))
+                last << widget->findChild<QLabel *>("labelText")->text().trimmed();
+            EXPECT_EQ(last, row.texts);
+        }
+        EXPECT_EQ(KD::testing::broadcastPauseCount() - pausesBefore, row.pause ? 1 : 0);
+        row.check(controller);
+    }
+}
+
+TEST_F(BroadcastDispatch, NamesFromTheServiceAreShownAsTheyAre)
+{
+    // A profile the family already has, renamed: later tests' imports give
+    // it its own name back.
+    kdsim::SimUser camille = *e2e::model().user(kCamille);
+    camille.name = u"<b>Zoé</b>";
+    e2e::model().setUser(camille);
+    KDMainParent controller;
+    sendAndQueue(405, user(kCamille));
+    tick(controller);
+    auto *list = controller.notificationWindow()->findChild<QListWidget *>("listWidgetText");
+    auto *label = list->itemWidget(list->item(1))->findChild<QLabel *>("labelText");
+    EXPECT_EQ(label->text().trimmed(), commonText("ids_active_user", "<b>Zoé</b>"));
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+}
+
+TEST_F(BroadcastDispatch, NestedTickLeavesItsItemQueued)
+{
+    KDMainParent controller;
+    // The service answers the re-import of 410 late; the wait runs the
+    // event loop, where the next tick comes due.
+    kdsim::SimFaultRule late;
+    late.code = 121;
+    late.mode = kdsim::SimFault::Delay;
+    late.delayMs = 300;
+    e2e::model().addFault(late);
+    sendAndQueue(410, user(kCamille));
+    int nestedTicks = 0;
+    bool queuedDuringNestedTick = false;
+    QTimer nested;
+    QObject::connect(&nested, &QTimer::timeout, [&] {
+        if (nestedTicks > 0)
+            return;
+        ++nestedTicks;
+        e2e::simulator().sendBroadcast(kdsim::broadcastMessage(400));
+        for (int waited = 0; KDBroadcastReceiver::instance()->isEmpty() && waited < 5000;
+             waited += 5)
+            QThread::msleep(5);
+        tick(controller);
+        queuedDuringNestedTick = !KDBroadcastReceiver::instance()->isEmpty();
+    });
+    nested.start(0);
+    tick(controller);
+    nested.stop();
+    EXPECT_EQ(nestedTicks, 1);
+    EXPECT_TRUE(queuedDuringNestedTick);
+    EXPECT_TRUE(notified(controller).isEmpty());
+
+    // The next tick takes it.
+    tick(controller);
+    EXPECT_EQ(notified(controller), QStringList{commonText("ids_service_enabled")});
+}
+
+} // namespace
+
+namespace {
+
+// Runs the application's event loop until the controller quits it or the
+// time is up; true when it was quit. The application's own loop, since only
+// its end clears a quit for the event loops that follow.
+bool tickQuitsTheEventLoop(KDMainParent &controller)
+{
+    QTimer::singleShot(0, &controller, [&controller] { tick(controller); });
+    QTimer timeUp;
+    timeUp.setSingleShot(true);
+    QObject::connect(&timeUp, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    timeUp.start(1000);
+    return QCoreApplication::exec() == 0;
+}
+
+TEST_F(BroadcastDispatch, NewCategoryListRestartsThroughADetachedHelper)
+{
+    KDMainParent controller;
+    kdwin::testing::LaunchRecorder launches;
+    sendAndQueue(513, {});
+    EXPECT_TRUE(tickQuitsTheEventLoop(controller));
+    ASSERT_EQ(launches.requests.size(), 1u);
+    const kdwin::testing::LaunchRequest &helper = launches.requests[0];
+    EXPECT_EQ(helper.program, "/bin/sh");
+    // The program's path travels as an argument of its own, never inside
+    // the script.
+    EXPECT_EQ(helper.arguments,
+              (QStringList{"-c", "sleep 1; exec \"$0\"", QCoreApplication::applicationFilePath()}));
+
+    // A helper that cannot be started leaves this copy running.
+    launches.answer = 2;
+    sendAndQueue(513, {});
+    EXPECT_FALSE(tickQuitsTheEventLoop(controller));
+    EXPECT_EQ(launches.requests.size(), 2u);
+    EXPECT_TRUE(e2e::logText().contains("Restart failed: the helper could not be started"));
+}
+
+TEST(WindowsCommandLine, SplitsBackIntoTheSameArguments)
+{
+    const QStringList arguments = {"/bin/sh",
+                                   "",
+                                   "plain",
+                                   "with space",
+                                   "quote \" inside",
+                                   "trailing backslash \\",
+                                   "backslashes \\\\\" before a quote",
+                                   "C:\\Program Files\\Tutelio\\tutelio.exe",
+                                   "$0; rm -rf / `x`"};
+    EXPECT_EQ(kdwin::detail::splitCommandLine(KD::windowsCommandLine(arguments), true), arguments);
+}
+
+TEST_F(BroadcastDispatch, UnlockReimportsOnceMoreAfterAPauseThenGivesUp)
+{
+    KD::testing::setUnlockRetryMs(300);
+    KDSocket::Timeouts brief;
+    brief.connectMs = 200;
+    brief.receiveMs = 200;
+    const KDSocket::Timeouts saved = KDSocketClient::getInstance()->getTimeouts();
+    KDMainParent controller;
+    KDSocketClient::getInstance()->setTimeouts(brief);
+    e2e::model().clearLog();
+    e2e::model().addFault(121, kdsim::SimFault::Silent, 100);
+
+    sendAndQueue(507, withText(u"8"));
+    tick(controller);
+    const int firstImport = e2e::model().count(121);
+    EXPECT_GE(firstImport, 1);
+    // The retry waits for its timer, then runs once.
+    QApplication::processEvents();
+    EXPECT_EQ(e2e::model().count(121), firstImport);
+    EXPECT_TRUE(e2e::waitUntil([] { return e2e::logText().contains("Retry failed again."); }));
+    EXPECT_EQ(e2e::model().count(121), 2 * firstImport);
+    QElapsedTimer clock;
+    clock.start();
+    e2e::waitUntil([&] { return clock.elapsed() > 800; });
+    EXPECT_EQ(e2e::model().count(121), 2 * firstImport) << "no third import";
+
+    KDSocketClient::getInstance()->setTimeouts(saved);
+    KD::testing::setUnlockRetryMs(5000);
+}
+
+} // namespace
