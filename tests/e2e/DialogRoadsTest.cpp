@@ -2,7 +2,11 @@
 // child log-in, against the simulator.
 #include "E2eSupport.h"
 #include "KDAboutScreen.h"
+#include "KDCommonScreen.h"
+#include "KDDataManager.h"
+#include "KDHome.h"
 #include "KDLineEdit.h"
+#include "KDListWidgetItem.h"
 #include "KDLoginAdmin.h"
 #include "KDLoginIntermediate.h"
 #include "KDLoginUser.h"
@@ -13,7 +17,9 @@
 #include <QComboBox>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -122,3 +128,45 @@ TEST_F(DialogRoads, ChoiceLeadsToTheChildLogInWhichLogsTheChosenChildIn)
 }
 
 } // namespace
+
+// A click on a child's row opens that child's settings in the host, in front
+// of a hidden home screen; closing them brings the home screen back.
+TEST_F(DialogRoads, RowClickOpensTheChildsSettingsAndTheirCloseBringsHomeBack)
+{
+    KDMainParent controller;
+    KDHome *home = controller.homeWindow();
+    home->takeUserList(KDDataManager::instance()->getUserInfoList(), 1);
+    home->updateHomeScreen();
+    home->show();
+    QSignalSpy shown(home, &KDHome::otherDialogShown);
+
+    auto *list = home->findChild<QListWidget *>("listWidgetUsers");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), 0);
+    auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(0)));
+    ASSERT_NE(row, nullptr);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(0)).center());
+
+    KDCommonScreen *host = home->childSettingsHost();
+    ASSERT_NE(host, nullptr);
+    EXPECT_TRUE(home->isSettingsOpen());
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_FALSE(home->isVisible());
+    EXPECT_EQ(host->mode(), 1);
+    EXPECT_EQ(host->userId(), uint32_t(row->getProfileID()));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    // A second click while the settings are open opens nothing more.
+    home->itemUserClick(list->item(0));
+    EXPECT_EQ(shown.count(), 1);
+
+    host->close(); // nothing changed: no question
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_FALSE(home->isSettingsOpen());
+    EXPECT_TRUE(home->isVisible());
+    // The home screen says so once more when it shows again.
+    ASSERT_GE(shown.count(), 2);
+    EXPECT_EQ(shown.first().at(0).toBool(), true);
+    EXPECT_EQ(shown.last().at(0).toBool(), false);
+}

@@ -77,6 +77,8 @@ TEST_F(BroadcastReceiveTest, OversizeBroadcastCostsTheConnectionOnly)
     ASSERT_TRUE(waitUntil([this] { return log.contains("Message over 16777216 bytes: dropped"); }));
     ASSERT_TRUE(waitUntil([this] { return log.count("Connected successful to") == 2; }))
         << "the receiver connects again";
+    // The receiver logs its connection before the simulator has taken it in.
+    ASSERT_TRUE(waitUntil([this] { return sim.broadcastClientCount() == 1; }));
     sim.sendBroadcast(broadcastOf(405, 3));
     ASSERT_TRUE(waitUntil([this] { return !receiver.isEmpty(); }));
     EXPECT_EQ(receiver.popBroadcast().type, 405);

@@ -1,5 +1,6 @@
 #include "KDHome.h"
 
+#include "KDCommonScreen.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
 #include "KDHelper.h"
@@ -12,6 +13,7 @@
 #include "KDTitleBar.h"
 #include "KDWinProcess.h"
 #include "KDWinRegistry.h"
+#include "KDWindowPlacement.h"
 #include "KdAccounts.h"
 #include "ui_KDHome.h"
 
@@ -26,11 +28,13 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QThread>
 #include <QtDebug>
 
 #include <algorithm>
 #include <chrono>
 #include <exception>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -110,6 +114,7 @@ std::u16string programUserName()
 KDHome::KDHome(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
     , ui(new Ui::KDHome)
+    , childHost(nullptr)
     , protectionActive(0)
     , settingsOpen(false)
     , popupExpanded(true)
@@ -212,6 +217,7 @@ KDHome::~KDHome()
     stopSignal.notify_all();
     if (worker.joinable())
         worker.join();
+    delete childHost;
     delete ui;
 }
 
@@ -339,6 +345,34 @@ void KDHome::resetChildSettings()
 {
     KDLogLine::trace() << "KDHome::resetChildSettings"
                        << " IN: " << settingsOpen;
+    if (settingsOpen && childHost)
+        childHost->resetChildData();
+}
+
+void KDHome::reimportShownChild()
+{
+    if (QThread::currentThread() != thread()) {
+        QMetaObject::invokeMethod(
+            this, [this] { reimportShownChild(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (settingsOpen && childHost)
+        childHost->reimportShownChild();
+}
+
+void KDHome::closeChildSettings()
+{
+    if (settingsOpen && childHost)
+        childHost->close();
+}
+
+void KDHome::commonScreenClosed()
+{
+    KDLogLine::trace() << "Closed screen child settings";
+    qDebug() << "Closed screen child settings";
+    settingsOpen = false;
+    emit otherDialogShown(false);
+    show();
 }
 
 void KDHome::showUpdateProgress(int code, const std::u16string &text)
@@ -360,6 +394,8 @@ void KDHome::showCheckUpdateStatus(int status, const std::u16string &version)
 void KDHome::activateSettingsScreen()
 {
     activateWindow();
+    if (childHost && childHost->isVisible())
+        childHost->activateAllWindows();
     if (parentHost && parentHost->isVisible())
         parentHost->activateWindow();
 }
@@ -429,7 +465,8 @@ void KDHome::updateUserList()
             break;
         KDLogLine::info() << "Can not log into a profile! ==> We should re-import data from "
                              "service...";
-        data->importUserIDList();
+        if (data->importUserIDList())
+            reimportShownChild();
     }
 
     takeUserList(fresh, currentProtection);
@@ -558,9 +595,28 @@ void KDHome::itemUserClick(QListWidgetItem *item)
                       << row->getUserName().toStdU16String();
     ui->listWidgetUsers->clearSelection();
     ui->listWidgetUsers->clearFocus();
-    // The child settings are a screen of their own that this build does not
-    // have yet: no dialog opens, so none is open.
-    settingsOpen = false;
+    KDLogLine::trace() << "Start showing screen child settings ...";
+    qDebug() << "Start showing screen child settings ...";
+    try {
+        if (!childHost) {
+            childHost = new KDCommonScreen();
+            connect(childHost, &KDCommonScreen::commonScreenClose, this,
+                    &KDHome::commonScreenClosed);
+        }
+        childHost->setMode(1);
+        childHost->loadChildData(row->getProfileID());
+    } catch (const std::system_error &error) {
+        KDLogLine::fatal() << "itemUserClick failed";
+        KDLogLine::fatal() << error;
+        settingsOpen = false;
+        return;
+    }
+    hide();
+    emit otherDialogShown(true);
+    wait.release();
+    KD::centerOnScreen(childHost);
+    childHost->activateWindow();
+    childHost->show();
     KDLogLine::trace() << "KDHome::itemUserClick"
                        << " Out";
 }

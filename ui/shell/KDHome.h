@@ -16,6 +16,7 @@
 #include <mutex>
 #include <thread>
 
+class KDCommonScreen;
 class QListWidgetItem;
 namespace Ui {
 class KDHome;
@@ -36,12 +37,18 @@ public:
     void takeUserList(const std::map<int, KDUserInfo> &users, uint8_t protection);
     // Shows or hides the update panel.
     void showCheckUpdatePanel(bool show);
-    // True while a child settings dialog opened from a row is shown; no row
-    // opens one in this build, so it stays false.
+    // True while the child settings opened from a row are shown.
     bool isSettingsOpen() const { return settingsOpen; }
     // Reloads the shown child's settings; nothing to reload while none is
     // shown.
     void resetChildSettings();
+    // After a fresh import of every profile, the shown child's record is read
+    // again, so that its pages compare with the service's state and not with
+    // the defaults the import left in the cache. Safe from any thread.
+    void reimportShownChild();
+    // Closes the child settings, with their usual save question.
+    void closeChildSettings();
+    KDCommonScreen *childSettingsHost() const { return childHost; }
     // Update events from the service, kept for the parent's updater: the
     // last download progress (418 started, 419 finished with the setup
     // file's path, 420 failed, 422 silent installation stopped) and the last
@@ -87,6 +94,8 @@ public slots:
     // Escape is swallowed before it gets here; other rejects hide the window
     // like its close button.
     void reject() override;
+    // The child settings were closed: the home screen shows again.
+    void commonScreenClosed();
 
 private slots:
     void on_pushButtonUp_clicked();
@@ -114,6 +123,7 @@ private:
     bool pause(int ms);
 
     Ui::KDHome *ui;
+    KDCommonScreen *childHost;
     std::map<int, KDUserInfo> userList;
     uint8_t protectionActive;
     bool settingsOpen;

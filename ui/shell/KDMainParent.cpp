@@ -455,8 +455,12 @@ void KDMainParent::checkBroadcast()
         break;
     case 410:
         KDLogLine::info() << "Re-import data after add whitelist";
-        if (data->importData() && home->isSettingsOpen())
+        if (data->importData() && home->isSettingsOpen()) {
+            // The import left defaults in the shown child's entry: read it
+            // again before its pages reload from the cache.
+            home->reimportShownChild();
             home->resetChildSettings();
+        }
         ends = true;
         break;
     case 411:
@@ -625,13 +629,15 @@ void KDMainParent::reimportAfterUnlock()
     KDLogLine::trace() << "Session unlocked: re-loading the profile data";
     if (KDDataManager::instance()->importData()) {
         KDLogLine::trace() << "Import succeeded.";
+        home->reimportShownChild();
         return;
     }
     KDLogLine::trace() << "Import failed. Retry after 5s...";
-    QTimer::singleShot(unlockRetryMs.load(), this, [] {
-        if (KDDataManager::instance()->importData())
+    QTimer::singleShot(unlockRetryMs.load(), this, [this] {
+        if (KDDataManager::instance()->importData()) {
             KDLogLine::trace() << "Retry success.";
-        else
+            home->reimportShownChild();
+        } else
             KDLogLine::trace() << "Retry failed again.";
     });
 }
