@@ -4,6 +4,9 @@
 // name exists. A renamed widget would otherwise lose its text, or its
 // look-up, without a word.
 #include "KDAboutScreen.h"
+#include "KDCategoryList.h"
+#include "KDChildSettings.h"
+#include "KDCommonScreen.h"
 #include "KDHome.h"
 #include "KDLoginAdmin.h"
 #include "KDLoginIntermediate.h"
@@ -111,24 +114,29 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDAboutScreen>, {"ui/shell/KDAboutScreen.cpp"}},
         {make<KDLoginIntermediate>, {"ui/shell/KDLoginIntermediate.cpp"}},
         {make<KDLoginUser>, {"ui/shell/KDLoginUser.cpp", "ui/shell/KDPasswordDialog.cpp"}},
+        {make<KDCommonScreen>, {"ui/shell/KDCommonScreen.cpp"}},
+        {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
+        {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
         {{"KDAboutScreen", "labelAboutTitle"}, "the box's heading is its title bar's"},
         {{"KDLoginUser", "pushButtonForgotPassword"}, "the child log-in offers no recovery"},
         {{"KDLoginUser", "lineEditPasswordAdulte"}, "a placeholder text, not an object"},
+        {{"KDChildSettings", "labelMemberInformation"}, "the header shows the profile itself"},
+        {{"KDChildSettings", "labelFilterLevel"}, "the level is the header's profile text"},
+        {{"KDChildSettings", "labelParameter"}, "the tabs name the settings"},
     };
     // Groups of screens still to be built; the common texts are no screen.
     const std::set<QString> notBuilt = {
-        "KDCommonStrings",         "KDCommonScreen",        "KDProfileCreation",
-        "KDAccountCreation",       "KDChoiceProfileLevel",  "KDCreatePassword",
-        "KDPlanningTime",          "KDSurfingTime",         "KDUCWindowsAccount",
-        "KDParentConfidentiality", "KDParentEditor",        "KDParentNetworkSettings",
-        "KDParentSettings",        "KDParentUpdater",       "KDChildCategory",
-        "KDCategoryList",          "KDChildSettings",       "KDChildPlanning",
-        "KDChildAccount",          "KDChildPersonalList",   "KDForgotPassword",
-        "KDQuestionAnswer",        "KDNewPassword",         "KDFPMailCode",
-        "KDFPSecretQuestion",      "KDFPSecuritySelection",
+        "KDCommonStrings",      "KDProfileCreation",       "KDAccountCreation",
+        "KDChoiceProfileLevel", "KDCreatePassword",        "KDPlanningTime",
+        "KDSurfingTime",        "KDUCWindowsAccount",      "KDParentConfidentiality",
+        "KDParentEditor",       "KDParentNetworkSettings", "KDParentSettings",
+        "KDParentUpdater",      "KDChildCategory",         "KDChildPlanning",
+        "KDChildAccount",       "KDChildPersonalList",     "KDForgotPassword",
+        "KDQuestionAnswer",     "KDNewPassword",           "KDFPMailCode",
+        "KDFPSecretQuestion",   "KDFPSecuritySelection",
     };
 
     const Groups groups = readGroups();
@@ -153,7 +161,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
                 << where << " looks up a missing " << name.toStdString();
     }
     EXPECT_EQ(covered,
-              (std::set<QString>{"KDAboutScreen", "KDHome", "KDLoginAdmin", "KDLoginIntermediate",
+              (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildSettings",
+                                 "KDCommonScreen", "KDHome", "KDLoginAdmin", "KDLoginIntermediate",
                                  "KDLoginUser", "KDNotificationPopUp"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
