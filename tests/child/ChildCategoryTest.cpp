@@ -283,11 +283,13 @@ TEST_F(ChildCategory, SaveSendsSafeSearchThenExactlyTheChangedPairs)
     {
         const char *name;
         std::vector<std::pair<int, int>> flips; // (group, category)
+        std::vector<int> groupButtons;          // groups blocked whole
         std::map<int, bool> pairs;
     };
     const Case cases[] = {
-        {"categories and SafeSearch", {{102, 70}, {102, 9}}, {{70, false}, {9, true}}},
-        {"SafeSearch only", {}, {}},
+        {"categories and SafeSearch", {{102, 70}, {102, 9}}, {}, {{70, false}, {9, true}}},
+        {"a whole group", {}, {111}, {{13, false}, {29, false}, {33, false}}},
+        {"SafeSearch only", {}, {}, {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -297,6 +299,11 @@ TEST_F(ChildCategory, SaveSendsSafeSearchThenExactlyTheChangedPairs)
         model.clearLog();
         for (const auto &flip : c.flips)
             this->flip(flip.first, flip.second);
+        for (int group : c.groupButtons) {
+            // The first click on a folded group only unfolds it.
+            for (int i = 0; i < 2; ++i)
+                click(row(group)->findChild<KDPushButton *>("buttonState"));
+        }
         click(safeSearchToggle());
         EXPECT_EQ(safeSearchCaption(), common("ids_authorise"));
         EXPECT_TRUE(page->isDataChanged());
