@@ -147,6 +147,8 @@ IMAGES = [
     ("menu-sites.svg", "menu-sites.png", 95, 65),
     ("menu-sites-hover.svg", "menu-sites-hover.png", 95, 65),
     ("menu-sites-selected.svg", "menu-sites-selected.png", 95, 65),
+    # The categories page's way back to the filters.
+    ("retour.svg", "Retour.png", 200, 30),
 ]
 
 # The window icon: the detailed drawing from 32 pixels up, the bolder one below.

@@ -1,5 +1,6 @@
 #include "KDChildSettings.h"
 
+#include "KDChildCategory.h"
 #include "KDConfirmationPopUp.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
@@ -94,6 +95,9 @@ KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::
     ui->labelMemberName->setTextFormat(Qt::PlainText);
     for (int tab = 0; tab < TabCount; ++tab)
         applyTabStyle(tab, tab == m_currentTab);
+    auto categories = std::make_unique<KDChildCategory>();
+    categories->setHeaderColor(7);
+    setPage(TabCategories, std::move(categories));
     KDLogLine::trace() << "KDChildSettings::KDChildSettings"
                        << " OUT";
 }

@@ -3,8 +3,9 @@
 // a page the container runs the leave check: it asks the pages whether
 // anything changed, is complete and valid, offers to save, complete or
 // cancel, and after a save or a cancel reloads every page from the cache.
-// Pages are plugged in with setPage; a tab without a page switches and shows
-// an empty area.
+// The container builds its categories page itself; the other pages are
+// plugged in with setPage. A tab without a page switches and shows an empty
+// area.
 #pragma once
 
 #include "KDLanguageSetup.h"

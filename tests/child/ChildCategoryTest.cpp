@@ -1,0 +1,361 @@
+// The categories tab inside the real settings host, against the service
+// simulator on loopback: the child's stored states painted on the rows, the
+// SafeSearch switch by level, what a save sends (SafeSearch first, then only
+// the categories whose state changed), a refused save, and the container's
+// leave check with this page.
+#include "KDButtonToggle.h"
+#include "KDCategoryGroup.h"
+#include "KDCategoryItem.h"
+#include "KDChildCategory.h"
+#include "KDChildSettings.h"
+#include "KDCommonScreen.h"
+#include "KDDataManager.h"
+#include "KDLanguage.h"
+#include "KDMessageBox.h"
+#include "KDPushButton.h"
+#include "KDRequestAllowCategory.h"
+#include "KDRequestSetSafeSearch.h"
+#include "KDSocket.h"
+#include "KDTitleBar.h"
+#include "ServiceSimulator.h"
+#include "SimFixture.h"
+#include "SimServiceModel.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+static int registerCategoryResources()
+{
+    Q_INIT_RESOURCE(tutelio);
+    return 0;
+}
+
+namespace {
+
+// Mia: pre-teenager, her level's groups locked, category 7 blocked by the
+// parent, SafeSearch stored as 2 (off). Ana: adult, 9 blocked. Zoe: child 3+.
+constexpr int kMia = 5, kAna = 6, kZoe = 8;
+
+kdsim::SimState family()
+{
+    kdsim::SimState state = kdsim::seedState();
+    state.users.clear();
+    kdsim::SimUser mia = kdsim::makeUser(kMia, u"Mia", 2, 0);
+    mia.normalBlock = {7};
+    mia.safeSearch = 2;
+    kdsim::SimUser ana = kdsim::makeUser(kAna, u"Ana", 4, 0);
+    ana.normalBlock = {9};
+    for (const kdsim::SimUser &user : {kdsim::makeUser(1, u"Parent", 7, KDUserInfo::FlagParent),
+                                       mia, ana, kdsim::makeUser(kZoe, u"Zoe", 1, 0)})
+        state.users[user.id] = user;
+    state.nextId = 9;
+    return state;
+}
+
+QString common(const char *key)
+{
+    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
+}
+
+// Answers each modal box as it comes up, Oui/OK (true) or Non (false), and
+// notes its message.
+class BoxAnswers
+{
+public:
+    explicit BoxAnswers(std::vector<bool> list) : answers(std::move(list))
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || answers.empty())
+                return;
+            messages << box->findChild<QLabel *>("labelMain")->text();
+            const bool yes = answers.front();
+            answers.erase(answers.begin());
+            QTest::mouseClick(box->findChild<QWidget *>(yes ? "pushButtonYes" : "pushButtonNo"),
+                              Qt::LeftButton);
+        });
+        poll.start(0);
+    }
+    QStringList messages;
+
+private:
+    std::vector<bool> answers;
+    QTimer poll;
+};
+
+// A line's state as the rows show it: blocked or allowed, locked or free.
+struct LineState
+{
+    bool allowed;
+    bool locked;
+    bool operator==(const LineState &other) const
+    {
+        return allowed == other.allowed && locked == other.locked;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const LineState &state)
+{
+    return out << (state.allowed ? "allowed" : "blocked") << (state.locked ? "+locked" : "");
+}
+
+class ChildCategory : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const int registered = registerCategoryResources();
+        (void)registered;
+        KDLanguage::getInstance()->language = QStringLiteral("French");
+        KDLanguage::getInstance()->loadAllText();
+        KDSocket::Timeouts timeouts;
+        timeouts.connectMs = 1000;
+        timeouts.receiveMs = 2000;
+        KDSocket::setDefaultTimeouts(timeouts);
+        KDChildSettings::tipsEnabled = false;
+        model.setState(family());
+        simulator.setRequestHandler(model.handler());
+        ASSERT_TRUE(simulator.start());
+        openHost();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        simulator.stop();
+        KDDataManager::instance()->clientData().clear();
+        KDChildSettings::tipsEnabled = true;
+    }
+
+    // A fresh host over a cache read anew from the service.
+    void openHost()
+    {
+        host.reset();
+        KDDataManager::instance()->clientData().clear();
+        ASSERT_TRUE(KDDataManager::instance()->importData());
+        host = std::make_unique<KDCommonScreen>();
+        container = host->childSettings();
+        page = dynamic_cast<KDChildCategory *>(container->page(KDChildSettings::TabCategories));
+        ASSERT_TRUE(page);
+    }
+    void openChild(int id)
+    {
+        model.clearLog();
+        ASSERT_TRUE(host->showChild(uint32_t(id)));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+        click(container->findChild<KDPushButton *>("btCategories"));
+        ASSERT_TRUE(page->isVisible());
+    }
+
+    static void click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
+
+    KDCategoryGroup *row(int id) const
+    {
+        for (KDCategoryGroup *group : page->findChildren<KDCategoryGroup *>())
+            if (group->getCategoryID() == KD::CategoryID(id))
+                return group;
+        return nullptr;
+    }
+    KDCategoryItem *line(int id) const
+    {
+        for (KDCategoryItem *item : page->findChildren<KDCategoryItem *>())
+            if (item->getCategoryID() == KD::CategoryID(id))
+                return item;
+        return nullptr;
+    }
+    LineState stateOf(int id) const
+    {
+        KDCategoryItem *item = line(id);
+        EXPECT_TRUE(item) << id;
+        if (!item)
+            return {};
+        return {item->isActive(),
+                !item->findChild<KDButtonToggle *>("pushButtonToggle")->isEnabled()};
+    }
+    // Unfolds the line's group and flips its switch as the parent would.
+    void flip(int group, int id)
+    {
+        KDCategoryGroup *owner = row(group);
+        ASSERT_TRUE(owner);
+        if (!owner->isExpanded())
+            click(owner->findChild<KDButtonToggle *>("buttonExpand"));
+        click(line(id)->findChild<KDButtonToggle *>("pushButtonToggle"));
+    }
+    KDButtonToggle *safeSearchToggle() const
+    {
+        return page->findChild<KDButtonToggle *>("pushButtonToggle", Qt::FindDirectChildrenOnly);
+    }
+    QString safeSearchCaption() const { return page->findChild<QLabel *>("labelStatus")->text(); }
+
+    // The codes the service saw for the child, in order, and the pairs of
+    // every 110.
+    std::vector<int> codesFor(int id) const
+    {
+        std::vector<int> codes;
+        for (const kdsim::SimRequest &request : model.requests())
+            if (request.userId == id && (request.code == 110 || request.code == 132))
+                codes.push_back(request.code);
+        return codes;
+    }
+    std::map<int, bool> lastPairs() const
+    {
+        const std::vector<kdsim::SimRequest> sent = model.requests(110);
+        if (sent.empty())
+            return {};
+        KDRequestAllowCategory request;
+        const QByteArray &raw = sent.back().raw;
+        EXPECT_EQ(request.fromByteArray(raw.constData(), uint32_t(raw.size())), 0);
+        std::map<int, bool> pairs;
+        for (const auto &item : request.getItems())
+            pairs[int(item.categoryId)] = item.allowed != 0;
+        return pairs;
+    }
+    int lastSafeSearch() const
+    {
+        const std::vector<kdsim::SimRequest> sent = model.requests(132);
+        if (sent.empty())
+            return -1;
+        KDRequestSetSafeSearch request;
+        const QByteArray &raw = sent.back().raw;
+        EXPECT_EQ(request.fromByteArray(raw.constData(), uint32_t(raw.size())), 0);
+        return request.getState();
+    }
+    // Leaves the categories tab for the sites tab, answering the save box.
+    QStringList leaveAnswering(std::vector<bool> answers)
+    {
+        BoxAnswers boxes(std::move(answers));
+        click(container->findChild<KDPushButton *>("btSites"));
+        return boxes.messages;
+    }
+
+    kdsim::SimServiceModel model;
+    kdsim::ServiceSimulator simulator;
+    std::unique_ptr<KDCommonScreen> host;
+    KDChildSettings *container = nullptr;
+    KDChildCategory *page = nullptr;
+};
+
+TEST_F(ChildCategory, OpeningAChildShowsItsStoredStatesAndTheSafeSearchSwitchByLevel)
+{
+    const LineState allowed{true, false}, blocked{false, false}, locked{false, true};
+    struct Case
+    {
+        int id;
+        std::map<int, LineState> lines;
+        bool switchEnabled;
+        const char *caption;
+    };
+    const Case cases[] = {
+        // 103 and 100 are among the pre-teenager's locked groups.
+        {kMia,
+         {{2, locked}, {27, locked}, {7, blocked}, {9, allowed}, {48, allowed}},
+         false,
+         "ids_block"},
+        {kAna, {{2, allowed}, {7, allowed}, {9, blocked}, {48, allowed}}, true, "ids_block"},
+        // A child 3+ shows every line blocked and locked, whatever is stored.
+        {kZoe, {{2, locked}, {9, locked}, {48, locked}, {4, locked}}, false, "ids_block"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.id);
+        openChild(c.id);
+        EXPECT_GE(model.count(126, c.id), 1);
+        EXPECT_GE(model.count(131, c.id), 1);
+        for (const auto &expected : c.lines)
+            EXPECT_EQ(stateOf(expected.first), expected.second) << expected.first;
+        EXPECT_EQ(safeSearchToggle()->isEnabled(), c.switchEnabled);
+        EXPECT_EQ(safeSearchCaption(), common(c.caption));
+        EXPECT_FALSE(page->isDataChanged());
+    }
+    EXPECT_EQ(page->findChild<QLabel *>("labelCustomSites")->text(), QStringLiteral("Catégories"));
+}
+
+// A save sends SafeSearch, then the changed pairs only; the reopened child,
+// read anew from the service, shows what was saved.
+TEST_F(ChildCategory, SaveSendsSafeSearchThenExactlyTheChangedPairs)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<std::pair<int, int>> flips; // (group, category)
+        std::vector<int> groupButtons;          // groups blocked whole
+        std::map<int, bool> pairs;
+    };
+    const Case cases[] = {
+        {"categories and SafeSearch", {{102, 70}, {102, 9}}, {}, {{70, false}, {9, true}}},
+        {"a whole group", {}, {111}, {{13, false}, {29, false}, {33, false}}},
+        {"SafeSearch only", {}, {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        model.setState(family());
+        openHost();
+        openChild(kAna);
+        model.clearLog();
+        for (const auto &flip : c.flips)
+            this->flip(flip.first, flip.second);
+        for (int group : c.groupButtons) {
+            // The first click on a folded group only unfolds it.
+            for (int i = 0; i < 2; ++i)
+                click(row(group)->findChild<KDPushButton *>("buttonState"));
+        }
+        click(safeSearchToggle());
+        EXPECT_EQ(safeSearchCaption(), common("ids_authorise"));
+        EXPECT_TRUE(page->isDataChanged());
+
+        const QStringList boxes = leaveAnswering({true});
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(codesFor(kAna), (std::vector<int>{132, 110}));
+        EXPECT_EQ(lastSafeSearch(), 1);
+        EXPECT_EQ(lastPairs(), c.pairs);
+        EXPECT_EQ(model.user(kAna)->safeSearch, 1);
+
+        openHost();
+        openChild(kAna);
+        EXPECT_EQ(safeSearchCaption(), common("ids_authorise"));
+        for (const auto &pair : c.pairs)
+            EXPECT_EQ(stateOf(pair.first).allowed, pair.second) << pair.first;
+        EXPECT_FALSE(page->isDataChanged());
+    }
+}
+
+TEST_F(ChildCategory, ARefusedSaveShowsOneBoxAndTheStoredStateAgain)
+{
+    openChild(kAna);
+    model.addFault(110, kdsim::SimFault::False);
+    flip(102, 70);
+    model.clearLog();
+
+    const QStringList boxes = leaveAnswering({true, true});
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[1], common("ids_technical_problem"));
+    EXPECT_EQ(model.count(110, kAna), 1);
+    EXPECT_TRUE(model.user(kAna)->normalBlock.count(70) == 0);
+    EXPECT_EQ(stateOf(70), (LineState{true, false}));
+    EXPECT_FALSE(page->isDataChanged());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(ChildCategory, LeavingWithAChangeAndNonReloadsAndSendsNothing)
+{
+    openChild(kAna);
+    flip(102, 70);
+    click(safeSearchToggle());
+    EXPECT_FALSE(stateOf(70).allowed);
+    model.clearLog();
+
+    const QStringList boxes = leaveAnswering({false});
+    EXPECT_EQ(boxes, QStringList{common("ids_completeWhenPass")});
+    EXPECT_EQ(model.count(110), 0);
+    EXPECT_EQ(model.count(132), 0);
+    EXPECT_EQ(stateOf(70), (LineState{true, false}));
+    EXPECT_EQ(safeSearchCaption(), common("ids_block"));
+    EXPECT_FALSE(page->isDataChanged());
+}
+
+} // namespace
