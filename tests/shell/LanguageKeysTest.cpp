@@ -5,8 +5,10 @@
 // look-up, without a word.
 #include "KDAboutScreen.h"
 #include "KDCategoryList.h"
+#include "KDChildCategory.h"
 #include "KDChildSettings.h"
 #include "KDCommonScreen.h"
+#include "KDDataManager.h"
 #include "KDHome.h"
 #include "KDLoginAdmin.h"
 #include "KDLoginIntermediate.h"
@@ -14,7 +16,9 @@
 #include "KDLoginUser.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
+#include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
+#include "SimServiceModel.h"
 #include "TipsDialog.h"
 
 #include <QDir>
@@ -104,6 +108,13 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
 {
     shelltest::loadShippedTexts();
     KD::testing::setHomeWorkerTimings(-1, 100);
+    // The child settings ask the service for their data as they are built.
+    kdsim::SimServiceModel model;
+    kdsim::ServiceSimulator simulator;
+    simulator.setRequestHandler(model.handler());
+    ASSERT_TRUE(simulator.start());
+    KDDataManager::instance()->clientData().clear();
+    ASSERT_TRUE(KDDataManager::instance()->importData());
     const Screen screens[] = {
         {make<KDHome>, {"ui/shell/KDHome.cpp"}},
         {make<KDLoginAdmin>, {"ui/shell/KDLoginAdmin.cpp", "ui/shell/KDPasswordDialog.cpp"}},
@@ -117,6 +128,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDCommonScreen>, {"ui/shell/KDCommonScreen.cpp"}},
         {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
         {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
+        {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -129,14 +141,17 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
     };
     // Groups of screens still to be built; the common texts are no screen.
     const std::set<QString> notBuilt = {
-        "KDCommonStrings",      "KDProfileCreation",       "KDAccountCreation",
-        "KDChoiceProfileLevel", "KDCreatePassword",        "KDPlanningTime",
-        "KDSurfingTime",        "KDUCWindowsAccount",      "KDParentConfidentiality",
-        "KDParentEditor",       "KDParentNetworkSettings", "KDParentSettings",
-        "KDParentUpdater",      "KDChildCategory",         "KDChildPlanning",
-        "KDChildAccount",       "KDChildPersonalList",     "KDForgotPassword",
-        "KDQuestionAnswer",     "KDNewPassword",           "KDFPMailCode",
-        "KDFPSecretQuestion",   "KDFPSecuritySelection",
+        "KDCommonStrings",         "KDProfileCreation",
+        "KDAccountCreation",       "KDChoiceProfileLevel",
+        "KDCreatePassword",        "KDPlanningTime",
+        "KDSurfingTime",           "KDUCWindowsAccount",
+        "KDParentConfidentiality", "KDParentEditor",
+        "KDParentNetworkSettings", "KDParentSettings",
+        "KDParentUpdater",         "KDChildPlanning",
+        "KDChildAccount",          "KDChildPersonalList",
+        "KDForgotPassword",        "KDQuestionAnswer",
+        "KDNewPassword",           "KDFPMailCode",
+        "KDFPSecretQuestion",      "KDFPSecuritySelection",
     };
 
     const Groups groups = readGroups();
@@ -161,9 +176,9 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
                 << where << " looks up a missing " << name.toStdString();
     }
     EXPECT_EQ(covered,
-              (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildSettings",
-                                 "KDCommonScreen", "KDHome", "KDLoginAdmin", "KDLoginIntermediate",
-                                 "KDLoginUser", "KDNotificationPopUp"}));
+              (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildCategory",
+                                 "KDChildSettings", "KDCommonScreen", "KDHome", "KDLoginAdmin",
+                                 "KDLoginIntermediate", "KDLoginUser", "KDNotificationPopUp"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";
