@@ -2,17 +2,21 @@
 // written by the simulator, read by the real receiver, one taken per tick.
 #include "E2eSupport.h"
 #include "KDBroadcastReceiver.h"
+#include "KDCommonScreen.h"
 #include "KDHome.h"
 #include "KDLanguage.h"
 #include "KDLoginAdmin.h"
 #include "KDLoginIntermediate.h"
 #include "KDMainParent.h"
+#include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
 #include "KDSocketClient.h"
 #include "KDSystemTray.h"
 #include "KdLaunch.h"
 #include "KdPlatform.h"
 #include "SimBroadcastWriter.h"
+#include <QPushButton>
+#include <QTest>
 
 #include <QDir>
 #include <QEventLoop>
@@ -545,6 +549,52 @@ TEST_F(BroadcastDispatch, UnlockReimportsOnceMoreAfterAPauseThenGivesUp)
 
     KDSocketClient::getInstance()->setTimeouts(saved);
     KD::testing::setUnlockRetryMs(5000);
+}
+
+} // namespace
+
+namespace {
+
+// A fresh import of every profile (507 "8") while a child's categories are
+// shown leaves the cache with defaults for that child; the shown child is read
+// again, so leaving asks nothing when the parent changed nothing.
+TEST_F(BroadcastDispatch, FreshImportUnderOpenSettingsLeavesNothingToSave)
+{
+    KDMainParent controller;
+    KDHome *home = controller.homeWindow();
+    home->takeUserList(KDDataManager::instance()->getUserInfoList(), 1);
+    home->updateHomeScreen();
+    home->show();
+    auto *list = home->findChild<QListWidget *>("listWidgetUsers");
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), 0);
+    home->itemUserClick(list->item(0));
+    KDCommonScreen *host = home->childSettingsHost();
+    ASSERT_TRUE(host && host->isVisible());
+    auto *categories = host->findChild<QPushButton *>("btCategories");
+    ASSERT_NE(categories, nullptr);
+    QTest::mouseClick(categories, Qt::LeftButton);
+
+    sendAndQueue(507, withText(u"8"));
+    e2e::model().clearLog();
+    tick(controller);
+    EXPECT_GE(e2e::model().count(126), 1) << "the shown child was read again";
+
+    // A question would be modal: a watcher counts and dismisses it.
+    int questions = 0;
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, [&questions] {
+        if (auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget())) {
+            ++questions;
+            box->reject();
+        }
+    });
+    watcher.start(20);
+    host->close();
+    watcher.stop();
+    EXPECT_EQ(questions, 0);
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_TRUE(home->isVisible());
 }
 
 } // namespace
