@@ -3,6 +3,7 @@
 // SafeSearch switch by level, what a save sends (SafeSearch first, then only
 // the categories whose state changed), a refused save, and the container's
 // leave check with this page.
+#include "ChildTestSupport.h"
 #include "KDButtonToggle.h"
 #include "KDCategoryGroup.h"
 #include "KDCategoryItem.h"
@@ -30,12 +31,6 @@
 
 #include <map>
 #include <set>
-
-static int registerCategoryResources()
-{
-    Q_INIT_RESOURCE(tutelio);
-    return 0;
-}
 
 namespace {
 
@@ -111,15 +106,7 @@ class ChildCategory : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static const int registered = registerCategoryResources();
-        (void)registered;
-        KDLanguage::getInstance()->language = QStringLiteral("French");
-        KDLanguage::getInstance()->loadAllText();
-        KDSocket::Timeouts timeouts;
-        timeouts.connectMs = 1000;
-        timeouts.receiveMs = 2000;
-        KDSocket::setDefaultTimeouts(timeouts);
-        KDChildSettings::tipsEnabled = false;
+        childtest::prepare();
         model.setState(family());
         simulator.setRequestHandler(model.handler());
         ASSERT_TRUE(simulator.start());

@@ -4,6 +4,7 @@
 // host, deleting the shown profile, and reading the shown child again after
 // a fresh import.
 #include "ChildTestPage.h"
+#include "ChildTestSupport.h"
 #include "KDChildSettings.h"
 #include "KDCommonScreen.h"
 #include "KDDataManager.h"
@@ -26,12 +27,6 @@
 #include <gtest/gtest.h>
 
 #include <system_error>
-
-static int registerResources()
-{
-    Q_INIT_RESOURCE(tutelio);
-    return 0;
-}
 
 namespace {
 
@@ -94,15 +89,7 @@ class ChildSettings : public ::testing::Test
 protected:
     void SetUp() override
     {
-        static const int registered = registerResources();
-        (void)registered;
-        KDLanguage::getInstance()->language = QStringLiteral("French");
-        KDLanguage::getInstance()->loadAllText();
-        KDSocket::Timeouts timeouts;
-        timeouts.connectMs = 1000;
-        timeouts.receiveMs = 2000;
-        KDSocket::setDefaultTimeouts(timeouts);
-        KDChildSettings::tipsEnabled = false;
+        childtest::prepare();
         model.setState(family());
         simulator.setRequestHandler(model.handler());
         ASSERT_TRUE(simulator.start());
