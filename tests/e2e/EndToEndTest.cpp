@@ -299,6 +299,10 @@ TEST_F(EndToEnd, SecondCopyHandsOverToTheFirstAndEnds)
     EXPECT_TRUE(e2e::waitUntil(
         [&] { return kdtest::readFile(stand.log).contains("Got an broadcast item, number: 416"); },
         10000));
+    // ... which acts on it as on a double click on its tray icon.
+    EXPECT_TRUE(e2e::waitUntil(
+        [&] { return kdtest::readFile(stand.log).contains("emit systemtray doubleclick"); },
+        10000));
     EXPECT_EQ(stand.first.state(), QProcess::Running);
 }
 
