@@ -170,3 +170,23 @@ TEST_F(DialogRoads, RowClickOpensTheChildsSettingsAndTheirCloseBringsHomeBack)
     EXPECT_EQ(shown.first().at(0).toBool(), true);
     EXPECT_EQ(shown.last().at(0).toBool(), false);
 }
+
+// Hiding every window (a log-in asked for from the tray) closes the child's
+// settings too, and the next row click may open them again.
+TEST_F(DialogRoads, HidingEveryWindowClosesTheChildsSettings)
+{
+    KDMainParent controller;
+    KDHome *home = controller.homeWindow();
+    home->takeUserList(KDDataManager::instance()->getUserInfoList(), 1);
+    home->updateHomeScreen();
+    home->show();
+    auto *list = home->findChild<QListWidget *>("listWidgetUsers");
+    ASSERT_GT(list->count(), 0);
+    home->itemUserClick(list->item(0));
+    ASSERT_TRUE(home->isSettingsOpen());
+
+    controller.hideAllDialog();
+    EXPECT_FALSE(home->isSettingsOpen());
+    EXPECT_FALSE(home->childSettingsHost()->isVisible());
+    EXPECT_FALSE(home->isVisible());
+}

@@ -1,5 +1,6 @@
 #include "KDHome.h"
 
+#include "KDChildSettings.h"
 #include "KDCommonScreen.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
@@ -364,6 +365,12 @@ void KDHome::closeChildSettings()
 {
     if (settingsOpen && childHost)
         childHost->close();
+}
+
+void KDHome::closeTips()
+{
+    if (childHost && childHost->childSettings())
+        childHost->childSettings()->closeTips();
 }
 
 void KDHome::commonScreenClosed()

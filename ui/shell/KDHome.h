@@ -48,6 +48,8 @@ public:
     void reimportShownChild();
     // Closes the child settings, with their usual save question.
     void closeChildSettings();
+    // Closes the help slideshow the child settings show, if one is open.
+    void closeTips();
     KDCommonScreen *childSettingsHost() const { return childHost; }
     // Update events from the service, kept for the parent's updater: the
     // last download progress (418 started, 419 finished with the setup

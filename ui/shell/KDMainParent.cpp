@@ -227,6 +227,9 @@ void KDMainParent::hideAllDialog()
     KDLogLine::info() << "KDMainParent::hideAllDialog"
                       << " IN: " << home->isSettingsOpen();
     adminLogin->hide();
+    if (home->isSettingsOpen())
+        home->closeChildSettings();
+    home->closeTips();
     home->hide();
     userLogin->hide();
     intermediate->hide();
