@@ -61,7 +61,7 @@ KDCategoryGroupRecord builtInGroup(int id, const char16_t *name,
 } // namespace
 
 KDCategoryList::KDCategoryList(QWidget *parent)
-    : QFrame(parent), ui(new Ui_KDCategoryList), noDescription(false)
+    : QFrame(parent), ui(new Ui::KDCategoryList), noDescription(false)
 {
     qRegisterMetaType<KD::CategoryID>("KD::CategoryID");
     ui->setupUi(this);

@@ -17,7 +17,9 @@
 
 class KDCategoryGroup;
 class QListWidgetItem;
-class Ui_KDCategoryList;
+namespace Ui {
+class KDCategoryList;
+}
 
 class KDCategoryList : public QFrame, public KDLanguageSetup
 {
@@ -68,7 +70,7 @@ private:
     KDCategoryGroup *firstRow(KD::CategoryID id) const;
     void restack();
 
-    Ui_KDCategoryList *ui;
+    Ui::KDCategoryList *ui;
     std::vector<KDCategoryGroup *> rows;
     std::map<KDCategoryGroup *, QListWidgetItem *> rowItems;
     bool noDescription;

@@ -55,7 +55,7 @@ QString headerImage(int id)
 
 KDCategoryGroup::KDCategoryGroup(QWidget *parent, Qt::WindowFlags flags)
     : QFrame(parent, flags)
-    , ui(new Ui_KDCategoryGroup)
+    , ui(new Ui::KDCategoryGroup)
     , expanded(false)
     , disabled(false)
     , allowed(false)

@@ -14,7 +14,9 @@
 
 class KDCategoryItem;
 class QScrollBar;
-class Ui_KDCategoryGroup;
+namespace Ui {
+class KDCategoryGroup;
+}
 
 class KDCategoryGroup : public QFrame
 {
@@ -77,7 +79,7 @@ private:
     void applyItemColors();
     void repairRows();
 
-    Ui_KDCategoryGroup *ui;
+    Ui::KDCategoryGroup *ui;
     bool expanded;
     bool disabled;
     bool allowed;

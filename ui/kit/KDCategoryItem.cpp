@@ -18,7 +18,10 @@ QString KD::shortCategoryName(const QString &name, const QFont &font, int width)
 }
 
 KDCategoryItem::KDCategoryItem(QWidget *parent, Qt::WindowFlags flags)
-    : QFrame(parent, flags), ui(new Ui_KDCategoryItem), active(false), categoryId(KD::CategoryID(0))
+    : QFrame(parent, flags)
+    , ui(new Ui::KDCategoryItem)
+    , active(false)
+    , categoryId(KD::CategoryID(0))
 {
     ui->setupUi(this);
     ui->pushButtonToggle->setActiveImage(QStringLiteral(":/images/ActiveSmall.png"));

@@ -8,7 +8,9 @@
 
 #include <QFrame>
 
-class Ui_KDCategoryItem;
+namespace Ui {
+class KDCategoryItem;
+}
 
 class KDCategoryItem : public QFrame
 {
@@ -46,7 +48,7 @@ private slots:
     void toggleInactive();
 
 private:
-    Ui_KDCategoryItem *ui;
+    Ui::KDCategoryItem *ui;
     QString name;
     QString description;
     bool active;

@@ -34,7 +34,7 @@ void replaceFirst(QString &text, const QString &from, const QString &to)
 } // namespace
 
 KDMessageBox::KDMessageBox(QWidget *parent)
-    : QDialog(parent), result(Cancel), ui(new Ui_KDMessageBox), type(0)
+    : QDialog(parent), result(Cancel), ui(new Ui::KDMessageBox), type(0)
 {
     const KDLanguage *store = KDLanguage::getInstance();
     yesText = store->getCommonText(QStringLiteral("ids_YES"));

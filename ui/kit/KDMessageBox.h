@@ -6,7 +6,9 @@
 
 #include <QDialog>
 
-class Ui_KDMessageBox;
+namespace Ui {
+class KDMessageBox;
+}
 
 class KDMessageBox : public QDialog
 {
@@ -37,7 +39,7 @@ private slots:
 private:
     void updateLayout();
 
-    Ui_KDMessageBox *ui;
+    Ui::KDMessageBox *ui;
     int type;
     QString yesText;
     QString noText;

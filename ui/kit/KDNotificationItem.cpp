@@ -5,7 +5,7 @@
 #include <QPixmap>
 
 KDNotificationItem::KDNotificationItem(QWidget *parent)
-    : QWidget(parent), ui(new Ui_KDNotificationItem)
+    : QWidget(parent), ui(new Ui::KDNotificationItem)
 {
     ui->setupUi(this);
     // A QWidget subclass paints no style-sheet background of its own.

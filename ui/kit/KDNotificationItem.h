@@ -4,7 +4,9 @@
 #include <QFont>
 #include <QWidget>
 
-class Ui_KDNotificationItem;
+namespace Ui {
+class KDNotificationItem;
+}
 
 class KDNotificationItem : public QWidget
 {
@@ -21,5 +23,5 @@ public:
     void resizeTo(int w, int h);
 
 private:
-    Ui_KDNotificationItem *ui;
+    Ui::KDNotificationItem *ui;
 };

@@ -36,7 +36,7 @@ const QString &windowStyleTemplate()
 
 KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui_KDNotificationPopUp)
+    , ui(new Ui::KDNotificationPopUp)
     , timer(new QTimer(this))
     , ticksLeft(kMessageTicks)
 {

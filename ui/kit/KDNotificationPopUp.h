@@ -12,7 +12,9 @@
 #include <string>
 
 class QTimer;
-class Ui_KDNotificationPopUp;
+namespace Ui {
+class KDNotificationPopUp;
+}
 
 struct KDNotificationMessage
 {
@@ -51,7 +53,7 @@ signals:
 private:
     void placeAtCorner();
 
-    Ui_KDNotificationPopUp *ui;
+    Ui::KDNotificationPopUp *ui;
     std::deque<KDNotificationMessage> messages;
     QTimer *timer;
     int ticksLeft;

@@ -24,7 +24,7 @@ int cellIndex(int position, int size)
 
 KDPlanningItem::KDPlanningItem(QWidget *parent)
     : QWidget(parent)
-    , ui(new Ui_KDPlanningItem)
+    , ui(new Ui::KDPlanningItem)
     , pressX(0)
     , pressY(0)
     , currentX(0)

@@ -15,7 +15,9 @@
 namespace KD {
 class PlanningCell;
 }
-class Ui_KDPlanningItem;
+namespace Ui {
+class KDPlanningItem;
+}
 
 class KDPlanningItem : public QWidget
 {
@@ -48,7 +50,7 @@ private:
     KD::PlanningCell *cell(int row, int column) const;
     void updateOverlay();
 
-    Ui_KDPlanningItem *ui;
+    Ui::KDPlanningItem *ui;
     int pressX;
     int pressY;
     int currentX;

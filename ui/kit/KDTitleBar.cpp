@@ -8,7 +8,7 @@
 #include <QMouseEvent>
 
 KDTitleBar::KDTitleBar(QWidget *parent)
-    : QFrame(parent), ui(new Ui_KDTitleBar), pressX(0), pressY(0), window(nullptr), movable(false)
+    : QFrame(parent), ui(new Ui::KDTitleBar), pressX(0), pressY(0), window(nullptr), movable(false)
 {
     // The form creates the close button last, above the title, so that it
     // stays clickable over a long title.

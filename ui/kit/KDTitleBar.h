@@ -8,7 +8,9 @@
 
 class KDPushButton;
 class QLabel;
-class Ui_KDTitleBar;
+namespace Ui {
+class KDTitleBar;
+}
 
 class KDTitleBar : public QFrame
 {
@@ -45,7 +47,7 @@ private:
     bool isInside(const QPoint &position) const;
     void applyLabelStyles(const QFont &font);
 
-    Ui_KDTitleBar *ui;
+    Ui::KDTitleBar *ui;
     int pressX;
     int pressY;
     QWidget *window;

@@ -30,7 +30,7 @@ QString buttonStyle(const char *button, const char *image)
 } // namespace
 
 KDURLLine::KDURLLine(QWidget *parent)
-    : QWidget(parent), ui(new Ui_KDURLLine), editing(false), selected(false)
+    : QWidget(parent), ui(new Ui::KDURLLine), editing(false), selected(false)
 {
     ui->setupUi(this);
     // A QWidget subclass paints no style-sheet background of its own; the

@@ -7,7 +7,9 @@
 
 #include <QWidget>
 
-class Ui_KDURLLine;
+namespace Ui {
+class KDURLLine;
+}
 
 class KDURLLine : public QWidget
 {
@@ -45,7 +47,7 @@ private:
     void switchEditMode();
     void updateEditButton();
 
-    Ui_KDURLLine *ui;
+    Ui::KDURLLine *ui;
     bool editing;
     bool selected;
     QString currentText;

@@ -5,7 +5,7 @@
 
 #include <QFontMetrics>
 
-TabButton::TabButton(QWidget *parent) : QWidget(parent), ui(new Ui_TabButton), selected(false)
+TabButton::TabButton(QWidget *parent) : QWidget(parent), ui(new Ui::TabButton), selected(false)
 {
     ui->setupUi(this);
     updateStyle();

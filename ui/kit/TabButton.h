@@ -5,7 +5,9 @@
 
 #include <QWidget>
 
-class Ui_TabButton;
+namespace Ui {
+class TabButton;
+}
 
 class TabButton : public QWidget
 {
@@ -28,7 +30,7 @@ public slots:
 private:
     void updateStyle();
 
-    Ui_TabButton *ui;
+    Ui::TabButton *ui;
     bool selected;
     QString caption;
 };

@@ -42,7 +42,7 @@ constexpr int kTypes = sizeof(kPictures) / sizeof(kPictures[0]);
 } // namespace
 
 TipsDialog::TipsDialog(QWidget *parent)
-    : QDialog(parent), ui(new Ui_TipsDialog), screenType(Home), currentPage(0)
+    : QDialog(parent), ui(new Ui::TipsDialog), screenType(Home), currentPage(0)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::FramelessWindowHint);

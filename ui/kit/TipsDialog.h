@@ -6,7 +6,9 @@
 
 #include <QDialog>
 
-class Ui_TipsDialog;
+namespace Ui {
+class TipsDialog;
+}
 
 class TipsDialog : public QDialog
 {
@@ -44,7 +46,7 @@ private slots:
 private:
     int pageCount() const;
 
-    Ui_TipsDialog *ui;
+    Ui::TipsDialog *ui;
     int screenType;
     int currentPage;
 };
