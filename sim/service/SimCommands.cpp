@@ -10,7 +10,8 @@ namespace kdsim {
 
 namespace {
 
-const char Usage[] = "commands: broadcast TYPE [INTVALUE1 [TEXT...]] | echo on|off | help";
+const char Usage[]
+    = "commands: broadcast TYPE [INTVALUE1 [TEXT...]] | echo on|off | clients | help";
 
 bool answer(QString *reply, const QString &text, bool result)
 {
@@ -30,6 +31,14 @@ bool runCommand(const QString &line, ServiceSimulator &simulator, SimServiceMode
     const QString command = words.at(0).toLower();
     if (command == "help")
         return answer(reply, Usage, true);
+    if (command == "clients" && words.size() == 1) {
+        // A broadcast reaches only the listeners connected when it is sent.
+        return answer(reply,
+                      QString("clients: broadcast %1, request %2")
+                          .arg(simulator.broadcastClientCount())
+                          .arg(simulator.requestClientCount()),
+                      true);
+    }
     if (command == "echo" && words.size() == 2 && (words.at(1) == "on" || words.at(1) == "off")) {
         model.setEchoBroadcasts(words.at(1) == "on");
         return answer(reply, "echo " + words.at(1), true);

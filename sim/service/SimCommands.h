@@ -13,6 +13,7 @@ class SimServiceModel;
 // Runs one line:
 //   broadcast TYPE [INTVALUE1 [TEXT...]]
 //   echo on|off
+//   clients        (how many broadcast and request connections are open)
 //   help
 // False when the line is no command; `reply` says what was done or why not.
 bool runCommand(const QString &line, ServiceSimulator &simulator, SimServiceModel &model,

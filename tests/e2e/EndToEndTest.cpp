@@ -23,6 +23,7 @@
 #include <QListWidget>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -254,8 +255,26 @@ struct ProgramStand
         first.start(QStringLiteral(KD_TUTELIO_PATH), QStringList());
         ASSERT_TRUE(first.waitForStarted(5000));
         ASSERT_TRUE(e2e::waitUntil([&] { return connections() == 1; }, 20000));
+        // The program logs its connection before the service has taken it
+        // in; a broadcast sent in between would reach nobody.
+        ASSERT_TRUE(e2e::waitUntil([&] { return broadcastListeners() == 1; }, 10000));
     }
     int connections() const { return kdtest::readFile(log).count("Broadcast channel connected."); }
+    // Asks the running simulator how many broadcast connections it holds.
+    int broadcastListeners()
+    {
+        service.readAllStandardOutput();
+        service.write("clients\n");
+        static const QRegularExpression count(QStringLiteral("clients: broadcast (\\d+)"));
+        QByteArray said;
+        while (service.waitForReadyRead(2000)) {
+            said += service.readAllStandardOutput();
+            const QRegularExpressionMatch match = count.match(QString::fromUtf8(said));
+            if (match.hasMatch())
+                return match.captured(1).toInt();
+        }
+        return -1;
+    }
     ~ProgramStand()
     {
         first.terminate();

@@ -153,6 +153,8 @@ TEST_F(SimLoopback, TypedCommandsSendBroadcastsAndSwitchTheEcho)
     RawClient listener(simulator->broadcastPort());
     ASSERT_TRUE(simulator->waitForBroadcastClients(1, 3000));
     QString reply;
+    EXPECT_TRUE(kdsim::runCommand("clients", *simulator, model, &reply));
+    EXPECT_EQ(reply, "clients: broadcast 1, request 0");
     EXPECT_TRUE(kdsim::runCommand("broadcast 507 0 8", *simulator, model, &reply));
     const QByteArray unlock = listener.read(223);
     ASSERT_EQ(unlock.size(), 223);
