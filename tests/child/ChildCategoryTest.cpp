@@ -34,6 +34,10 @@
 
 namespace {
 
+using childtest::Answer;
+using childtest::BoxAnswers;
+using childtest::common;
+
 // Mia: pre-teenager, her level's groups locked, category 7 blocked by the
 // parent, SafeSearch stored as 2 (off). Ana: adult, 9 blocked. Zoe: child 3+.
 constexpr int kMia = 5, kAna = 6, kZoe = 8;
@@ -53,37 +57,6 @@ kdsim::SimState family()
     state.nextId = 9;
     return state;
 }
-
-QString common(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
-
-// Answers each modal box as it comes up, Oui/OK (true) or Non (false), and
-// notes its message.
-class BoxAnswers
-{
-public:
-    explicit BoxAnswers(std::vector<bool> list) : answers(std::move(list))
-    {
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || answers.empty())
-                return;
-            messages << box->findChild<QLabel *>("labelMain")->text();
-            const bool yes = answers.front();
-            answers.erase(answers.begin());
-            QTest::mouseClick(box->findChild<QWidget *>(yes ? "pushButtonYes" : "pushButtonNo"),
-                              Qt::LeftButton);
-        });
-        poll.start(0);
-    }
-    QStringList messages;
-
-private:
-    std::vector<bool> answers;
-    QTimer poll;
-};
 
 // A line's state as the rows show it: blocked or allowed, locked or free.
 struct LineState
@@ -214,7 +187,7 @@ protected:
         return request.getState();
     }
     // Leaves the categories tab for the sites tab, answering the save box.
-    QStringList leaveAnswering(std::vector<bool> answers)
+    QStringList leaveAnswering(std::vector<Answer> answers)
     {
         BoxAnswers boxes(std::move(answers));
         click(container->findChild<KDPushButton *>("btSites"));
@@ -295,7 +268,7 @@ TEST_F(ChildCategory, SaveSendsSafeSearchThenExactlyTheChangedPairs)
         EXPECT_EQ(safeSearchCaption(), common("ids_authorise"));
         EXPECT_TRUE(page->isDataChanged());
 
-        const QStringList boxes = leaveAnswering({true});
+        const QStringList boxes = leaveAnswering({Answer::Yes});
         ASSERT_EQ(boxes.size(), 1);
         EXPECT_EQ(codesFor(kAna), (std::vector<int>{132, 110}));
         EXPECT_EQ(lastSafeSearch(), 1);
@@ -318,7 +291,7 @@ TEST_F(ChildCategory, ARefusedSaveShowsOneBoxAndTheStoredStateAgain)
     flip(102, 70);
     model.clearLog();
 
-    const QStringList boxes = leaveAnswering({true, true});
+    const QStringList boxes = leaveAnswering({Answer::Yes, Answer::Yes});
     ASSERT_EQ(boxes.size(), 2);
     EXPECT_EQ(boxes[1], common("ids_technical_problem"));
     EXPECT_EQ(model.count(110, kAna), 1);
@@ -336,7 +309,7 @@ TEST_F(ChildCategory, LeavingWithAChangeAndNonReloadsAndSendsNothing)
     EXPECT_FALSE(stateOf(70).allowed);
     model.clearLog();
 
-    const QStringList boxes = leaveAnswering({false});
+    const QStringList boxes = leaveAnswering({Answer::No});
     EXPECT_EQ(boxes, QStringList{common("ids_completeWhenPass")});
     EXPECT_EQ(model.count(110), 0);
     EXPECT_EQ(model.count(132), 0);

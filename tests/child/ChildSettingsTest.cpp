@@ -30,6 +30,10 @@
 
 namespace {
 
+using childtest::Answer;
+using childtest::BoxAnswers;
+using childtest::common;
+
 constexpr int kMia = 5, kLeo = 6, kLogged = 7;
 
 kdsim::SimState family()
@@ -44,44 +48,6 @@ kdsim::SimState family()
         state.users[user.id] = user;
     state.nextId = 8;
     return state;
-}
-
-enum class Answer { Yes, No, Close };
-
-// Answers the modal boxes in turn as they come up and notes their messages.
-class BoxAnswers
-{
-public:
-    explicit BoxAnswers(std::vector<Answer> list) : answers(std::move(list))
-    {
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible() || answers.empty())
-                return;
-            messages << box->findChild<QLabel *>("labelMain")->text();
-            centres << box->geometry().center();
-            const Answer answer = answers.front();
-            answers.erase(answers.begin());
-            QWidget *button = answer == Answer::Yes ? box->findChild<QWidget *>("pushButtonYes")
-                              : answer == Answer::No
-                                  ? box->findChild<QWidget *>("pushButtonNo")
-                                  : box->findChild<KDTitleBar *>("frameTitle")
-                                        ->findChild<QWidget *>("pushButtonClose");
-            QTest::mouseClick(button, Qt::LeftButton);
-        });
-        poll.start(0);
-    }
-    QStringList messages;
-    QList<QPoint> centres;
-
-private:
-    std::vector<Answer> answers;
-    QTimer poll;
-};
-
-QString common(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
 }
 
 class ChildSettings : public ::testing::Test

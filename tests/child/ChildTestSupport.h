@@ -5,9 +5,20 @@
 
 #include "KDChildSettings.h"
 #include "KDLanguage.h"
+#include "KDMessageBox.h"
 #include "KDSocket.h"
+#include "KDTitleBar.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QList>
+#include <QPoint>
 #include <QString>
+#include <QStringList>
+#include <QTest>
+#include <QTimer>
+
+#include <vector>
 
 inline int registerChildTestResources()
 {
@@ -28,6 +39,44 @@ inline void prepare()
     timeouts.receiveMs = 2000;
     KDSocket::setDefaultTimeouts(timeouts);
     KDChildSettings::tipsEnabled = false;
+}
+
+enum class Answer { Yes, No, Close };
+
+// Answers the modal boxes in turn as they come up and notes their messages.
+class BoxAnswers
+{
+public:
+    explicit BoxAnswers(std::vector<Answer> list) : answers(std::move(list))
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || answers.empty())
+                return;
+            messages << box->findChild<QLabel *>("labelMain")->text();
+            centres << box->geometry().center();
+            const Answer answer = answers.front();
+            answers.erase(answers.begin());
+            QWidget *button = answer == Answer::Yes ? box->findChild<QWidget *>("pushButtonYes")
+                              : answer == Answer::No
+                                  ? box->findChild<QWidget *>("pushButtonNo")
+                                  : box->findChild<KDTitleBar *>("frameTitle")
+                                        ->findChild<QWidget *>("pushButtonClose");
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        poll.start(0);
+    }
+    QStringList messages;
+    QList<QPoint> centres;
+
+private:
+    std::vector<Answer> answers;
+    QTimer poll;
+};
+
+inline QString common(const char *key)
+{
+    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
 }
 
 } // namespace childtest
