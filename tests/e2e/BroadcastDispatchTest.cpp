@@ -562,10 +562,7 @@ TEST_F(BroadcastDispatch, FreshImportUnderOpenSettingsLeavesNothingToSave)
 {
     KDMainParent controller;
     KDHome *home = controller.homeWindow();
-    home->takeUserList(KDDataManager::instance()->getUserInfoList(), 1);
-    home->updateHomeScreen();
-    home->show();
-    auto *list = home->findChild<QListWidget *>("listWidgetUsers");
+    QListWidget *list = e2e::showFamily(home);
     ASSERT_NE(list, nullptr);
     ASSERT_GT(list->count(), 0);
     home->itemUserClick(list->item(0));

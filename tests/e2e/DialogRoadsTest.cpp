@@ -135,12 +135,8 @@ TEST_F(DialogRoads, RowClickOpensTheChildsSettingsAndTheirCloseBringsHomeBack)
 {
     KDMainParent controller;
     KDHome *home = controller.homeWindow();
-    home->takeUserList(KDDataManager::instance()->getUserInfoList(), 1);
-    home->updateHomeScreen();
-    home->show();
+    QListWidget *list = e2e::showFamily(home);
     QSignalSpy shown(home, &KDHome::otherDialogShown);
-
-    auto *list = home->findChild<QListWidget *>("listWidgetUsers");
     ASSERT_NE(list, nullptr);
     ASSERT_GT(list->count(), 0);
     auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(0)));
@@ -177,10 +173,8 @@ TEST_F(DialogRoads, HidingEveryWindowClosesTheChildsSettings)
 {
     KDMainParent controller;
     KDHome *home = controller.homeWindow();
-    home->takeUserList(KDDataManager::instance()->getUserInfoList(), 1);
-    home->updateHomeScreen();
-    home->show();
-    auto *list = home->findChild<QListWidget *>("listWidgetUsers");
+    QListWidget *list = e2e::showFamily(home);
+    ASSERT_NE(list, nullptr);
     ASSERT_GT(list->count(), 0);
     home->itemUserClick(list->item(0));
     ASSERT_TRUE(home->isSettingsOpen());

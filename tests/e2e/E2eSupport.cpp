@@ -9,6 +9,7 @@
 #include "KdTestSupport.h"
 
 #include <QDir>
+#include <QListWidget>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -103,6 +104,14 @@ QString logPath()
 QByteArray logText()
 {
     return kdtest::readFile(logPath());
+}
+
+QListWidget *showFamily(KDHome *home)
+{
+    home->takeUserList(KDDataManager::instance()->getUserInfoList(), 1);
+    home->updateHomeScreen();
+    home->show();
+    return home->findChild<QListWidget *>("listWidgetUsers");
 }
 
 } // namespace e2e

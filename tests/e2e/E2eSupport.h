@@ -15,6 +15,9 @@
 #include <QString>
 #include <QUrl>
 
+class KDHome;
+class QListWidget;
+
 namespace e2e {
 
 // Stands in for the browser: install with QDesktopServices::setUrlHandler
@@ -35,6 +38,9 @@ kdsim::SimServiceModel &model();
 void resetFamily();
 // The program's images and French texts.
 void loadShippedTexts();
+// Fills the home screen with the data manager's family, as its worker would,
+// shows it and returns its list of rows.
+QListWidget *showFamily(KDHome *home);
 // The text log of the binary's platform root.
 QByteArray logText();
 QString logPath();
