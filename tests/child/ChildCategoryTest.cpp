@@ -318,4 +318,23 @@ TEST_F(ChildCategory, LeavingWithAChangeAndNonReloadsAndSendsNothing)
     EXPECT_FALSE(page->isDataChanged());
 }
 
+TEST_F(ChildCategory, LeavingUnchangedAsksNothingAndAClosedBoxKeepsTheEdit)
+{
+    openChild(kAna);
+    model.clearLog();
+    EXPECT_TRUE(leaveAnswering({}).isEmpty());
+    EXPECT_EQ(container->currentTab(), int(KDChildSettings::TabSites));
+
+    click(container->findChild<KDPushButton *>("btCategories"));
+    flip(102, 70);
+    const QStringList boxes = leaveAnswering({Answer::Close});
+    EXPECT_EQ(boxes, QStringList{common("ids_completeWhenPass")});
+    EXPECT_EQ(container->currentTab(), int(KDChildSettings::TabCategories));
+    EXPECT_TRUE(page->isVisible());
+    EXPECT_FALSE(stateOf(70).allowed);
+    EXPECT_TRUE(page->isDataChanged());
+    EXPECT_EQ(model.count(110), 0);
+    EXPECT_EQ(model.count(132), 0);
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 // The controller's roads to the about box, the choice after log-in and the
 // child log-in, against the simulator.
+#include "ChildTestSupport.h"
 #include "E2eSupport.h"
 #include "KDAboutScreen.h"
 #include "KDCommonScreen.h"
@@ -12,6 +13,7 @@
 #include "KDLoginUser.h"
 #include "KDMainParent.h"
 #include "SimFixture.h"
+#include "TipsDialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -25,6 +27,15 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+std::vector<TipsDialog *> shownTips()
+{
+    std::vector<TipsDialog *> shown;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        if (auto *tips = qobject_cast<TipsDialog *>(window); tips && tips->isVisible())
+            shown.push_back(tips);
+    return shown;
+}
 
 int aboutBoxes()
 {
@@ -153,6 +164,11 @@ TEST_F(DialogRoads, RowClickOpensTheChildsSettingsAndTheirCloseBringsHomeBack)
     EXPECT_EQ(host->userId(), uint32_t(row->getProfileID()));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
+    // The first settings of the run come with the activity's help, once.
+    ASSERT_EQ(shownTips().size(), 1u);
+    EXPECT_FALSE(
+        shownTips()[0]->findChild<QLabel *>("lbl_image")->pixmap(Qt::ReturnByValue).isNull());
+
     // A second click while the settings are open opens nothing more.
     home->itemUserClick(list->item(0));
     EXPECT_EQ(shown.count(), 1);
@@ -165,6 +181,12 @@ TEST_F(DialogRoads, RowClickOpensTheChildsSettingsAndTheirCloseBringsHomeBack)
     ASSERT_GE(shown.count(), 2);
     EXPECT_EQ(shown.first().at(0).toBool(), true);
     EXPECT_EQ(shown.last().at(0).toBool(), false);
+
+    shownTips()[0]->close();
+    home->itemUserClick(list->item(0));
+    EXPECT_TRUE(home->isSettingsOpen());
+    EXPECT_TRUE(shownTips().empty());
+    host->close();
 }
 
 // Hiding every window (a log-in asked for from the tray) closes the child's
@@ -179,8 +201,51 @@ TEST_F(DialogRoads, HidingEveryWindowClosesTheChildsSettings)
     home->itemUserClick(list->item(0));
     ASSERT_TRUE(home->isSettingsOpen());
 
+    ASSERT_FALSE(shownTips().empty());
     controller.hideAllDialog();
+    EXPECT_TRUE(shownTips().empty());
     EXPECT_FALSE(home->isSettingsOpen());
     EXPECT_FALSE(home->childSettingsHost()->isVisible());
     EXPECT_FALSE(home->isVisible());
+}
+
+// Deleting the shown child: the service is asked once, the settings close,
+// the home screen is told once and the row is gone after its worker's next
+// refresh.
+TEST_F(DialogRoads, DeletingTheShownChildRemovesItsRowAfterTheNextRefresh)
+{
+    KDMainParent controller;
+    KDHome *home = controller.homeWindow();
+    QListWidget *list = e2e::showFamily(home);
+    ASSERT_NE(list, nullptr);
+    const auto rowIds = [list] {
+        QList<int> ids;
+        for (int i = 0; i < list->count(); ++i)
+            if (auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(i))))
+                ids << row->getProfileID();
+        return ids;
+    };
+    const int camille = 3;
+    ASSERT_TRUE(rowIds().contains(camille));
+    home->itemUserClick(list->item(rowIds().indexOf(camille)));
+    KDCommonScreen *host = home->childSettingsHost();
+    ASSERT_TRUE(home->isSettingsOpen());
+    ASSERT_EQ(host->userId(), uint32_t(camille));
+    QSignalSpy deleted(host, &KDCommonScreen::userDeleted);
+    e2e::model().clearLog();
+
+    {
+        childtest::BoxAnswers answers({childtest::Answer::Yes});
+        QMetaObject::invokeMethod(host->childSettings(), "deleteProfile",
+                                  Q_ARG(uint32_t, uint32_t(camille)));
+        EXPECT_EQ(answers.messages.size(), 1);
+    }
+    EXPECT_EQ(e2e::model().count(113), 1);
+    EXPECT_EQ(e2e::model().count(113, camille), 1);
+    EXPECT_EQ(deleted.count(), 1);
+    EXPECT_FALSE(host->isVisible());
+    EXPECT_FALSE(home->isSettingsOpen());
+    EXPECT_TRUE(e2e::waitUntil([&] { return !rowIds().contains(camille) && !rowIds().isEmpty(); }))
+        << "rows: " << rowIds().size();
+    EXPECT_EQ(deleted.count(), 1);
 }

@@ -452,11 +452,7 @@ void KDChildSettings::switchToTab(int tab)
         emit tabChanged();
 
     if (tipsPending[tab] && tipsEnabled) {
-        delete tipsDialog;
-        tipsDialog = new TipsDialog();
-        tipsDialog->setScreenType(kTabs[tab].tipsScreen);
-        tipsDialog->showPage(1);
-        tipsDialog->show();
+        TipsDialog::showFresh(tipsDialog, kTabs[tab].tipsScreen);
         tipsPending[tab] = false;
     }
 }

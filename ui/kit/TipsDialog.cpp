@@ -71,6 +71,15 @@ int TipsDialog::pageCount() const
     return screenType >= 0 && screenType < kTypes ? kPictures[screenType].pages : 0;
 }
 
+void TipsDialog::showFresh(TipsDialog *&dialog, int type)
+{
+    delete dialog;
+    dialog = new TipsDialog();
+    dialog->setScreenType(type);
+    dialog->showPage(1);
+    dialog->show();
+}
+
 void TipsDialog::showPage(int page)
 {
     const int pages = pageCount();

@@ -29,6 +29,9 @@ public:
     ~TipsDialog() override;
 
     void setScreenType(int type);
+    // Replaces the slideshow held in `dialog` (deleting the old one) by a new
+    // one on the screen's first picture, and shows it.
+    static void showFresh(TipsDialog *&dialog, int type);
     // A page beyond the screen's pictures shows the nearest one.
     void showPage(int page);
 

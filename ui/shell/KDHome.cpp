@@ -16,6 +16,7 @@
 #include "KDWinRegistry.h"
 #include "KDWindowPlacement.h"
 #include "KdAccounts.h"
+#include "TipsDialog.h"
 #include "ui_KDHome.h"
 
 #include <QApplication>
@@ -218,6 +219,7 @@ KDHome::~KDHome()
     stopSignal.notify_all();
     if (worker.joinable())
         worker.join();
+    delete tipsDialog;
     delete childHost;
     delete ui;
 }
@@ -369,6 +371,8 @@ void KDHome::closeChildSettings()
 
 void KDHome::closeTips()
 {
+    if (tipsDialog)
+        tipsDialog->close();
     if (childHost && childHost->childSettings())
         childHost->childSettings()->closeTips();
 }
@@ -624,6 +628,11 @@ void KDHome::itemUserClick(QListWidgetItem *item)
     KD::centerOnScreen(childHost);
     childHost->activateWindow();
     childHost->show();
+    if (tipsPending) {
+        // Once a run, the first settings opened come with the activity's help.
+        TipsDialog::showFresh(tipsDialog, TipsDialog::Activity);
+        tipsPending = false;
+    }
     KDLogLine::trace() << "KDHome::itemUserClick"
                        << " Out";
 }

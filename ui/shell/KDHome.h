@@ -18,6 +18,7 @@
 
 class KDCommonScreen;
 class QListWidgetItem;
+class TipsDialog;
 namespace Ui {
 class KDHome;
 }
@@ -129,6 +130,9 @@ private:
     std::map<int, KDUserInfo> userList;
     uint8_t protectionActive;
     bool settingsOpen;
+    // The activity help shown over the first child settings opened in a run.
+    TipsDialog *tipsDialog = nullptr;
+    bool tipsPending = true;
     bool popupExpanded;
     QDialog *parentHost;
     bool parentHostRunning;

@@ -250,11 +250,7 @@ void KDMainParent::showHomeScreen()
     home->raise();
     home->setFocus();
     if (isFirstHomeShow) {
-        delete tipsDialog;
-        tipsDialog = new TipsDialog();
-        tipsDialog->setScreenType(TipsDialog::Home);
-        tipsDialog->showPage(1);
-        tipsDialog->show();
+        TipsDialog::showFresh(tipsDialog, TipsDialog::Home);
         isFirstHomeShow = false;
     }
 }
