@@ -4,10 +4,12 @@
 // name exists. A renamed widget would otherwise lose its text, or its
 // look-up, without a word.
 #include "KDAboutScreen.h"
+#include "KDAccountCreation.h"
 #include "KDCategoryList.h"
 #include "KDChildCategory.h"
 #include "KDChildSettings.h"
 #include "KDCommonScreen.h"
+#include "KDCreatePassword.h"
 #include "KDDataManager.h"
 #include "KDHome.h"
 #include "KDLoginAdmin.h"
@@ -129,6 +131,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
         {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
         {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
+        {make<KDAccountCreation>, {"ui/wizard/KDAccountCreation.cpp"}},
+        {make<KDCreatePassword>, {"ui/wizard/KDCreatePassword.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -141,16 +145,12 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
     };
     // Groups of screens still to be built; the common texts are no screen.
     const std::set<QString> notBuilt = {
-        "KDCommonStrings",         "KDProfileCreation",
-        "KDAccountCreation",       "KDChoiceProfileLevel",
-        "KDCreatePassword",        "KDPlanningTime",
-        "KDSurfingTime",           "KDUCWindowsAccount",
-        "KDParentConfidentiality", "KDParentEditor",
-        "KDParentNetworkSettings", "KDParentSettings",
-        "KDParentUpdater",         "KDChildPlanning",
-        "KDChildAccount",          "KDChildPersonalList",
-        "KDForgotPassword",        "KDQuestionAnswer",
-        "KDNewPassword",           "KDFPMailCode",
+        "KDCommonStrings",         "KDProfileCreation",     "KDChoiceProfileLevel",
+        "KDPlanningTime",          "KDSurfingTime",         "KDUCWindowsAccount",
+        "KDParentConfidentiality", "KDParentEditor",        "KDParentNetworkSettings",
+        "KDParentSettings",        "KDParentUpdater",       "KDChildPlanning",
+        "KDChildAccount",          "KDChildPersonalList",   "KDForgotPassword",
+        "KDQuestionAnswer",        "KDNewPassword",         "KDFPMailCode",
         "KDFPSecretQuestion",      "KDFPSecuritySelection",
     };
 
@@ -176,9 +176,10 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
                 << where << " looks up a missing " << name.toStdString();
     }
     EXPECT_EQ(covered,
-              (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildCategory",
-                                 "KDChildSettings", "KDCommonScreen", "KDHome", "KDLoginAdmin",
-                                 "KDLoginIntermediate", "KDLoginUser", "KDNotificationPopUp"}));
+              (std::set<QString>{"KDAboutScreen", "KDAccountCreation", "KDCategoryList",
+                                 "KDChildCategory", "KDCreatePassword", "KDChildSettings",
+                                 "KDCommonScreen", "KDHome", "KDLoginAdmin", "KDLoginIntermediate",
+                                 "KDLoginUser", "KDNotificationPopUp"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";
