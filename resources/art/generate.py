@@ -73,8 +73,6 @@ IMAGES = [
     # pictures of the screens that exist already are rendered from the real
     # widgets by tools/tipsshots (build/tipsshots), not drawn here.
     ("radio-checked.svg", "Radio_Checked.png", 16, 16),
-    ("tips-activity-1.svg", "Activite1qv.png", 1031, 640),
-    ("tips-activity-2.svg", "Activite2qv.png", 1031, 640),
     ("tips-account-1.svg", "Parametre1qv.png", 1031, 640),
     ("tips-account-2.svg", "Parametre2qv.png", 1031, 640),
     ("tips-account-3.svg", "Parametre3qv.png", 1031, 640),
