@@ -66,12 +66,13 @@ IMAGES = [
     ("url-edit.svg", "Edit.png", 15, 15),
     ("url-confirm.svg", "Edit_Confirm.png", 15, 15),
     ("error.svg", "Icon_Error.png", 20, 20),
+    # The activity chart: browsing at night, browsing by day only.
+    ("night.svg", "Night.png", 16, 16),
+    ("not-night.svg", "NotNight.png", 16, 16),
     # The help slideshow: its page marker and its pictures, by screen. The
     # pictures of the screens that exist already are rendered from the real
     # widgets by tools/tipsshots (build/tipsshots), not drawn here.
     ("radio-checked.svg", "Radio_Checked.png", 16, 16),
-    ("tips-activity-1.svg", "Activite1qv.png", 1031, 640),
-    ("tips-activity-2.svg", "Activite2qv.png", 1031, 640),
     ("tips-account-1.svg", "Parametre1qv.png", 1031, 640),
     ("tips-account-2.svg", "Parametre2qv.png", 1031, 640),
     ("tips-account-3.svg", "Parametre3qv.png", 1031, 640),

@@ -77,6 +77,56 @@ bool readIdSet(const QJsonValue &value, std::set<int32_t> &out)
     return true;
 }
 
+// "history": {"id": 9, "times": [[day, minutes, night], ...],
+//              "pages": [[day, outsideHours, blockedA, blockedB], ...]}
+// Lists of any length and any day index, as a service might send them.
+bool readHistory(const QJsonValue &value, std::optional<KDProfileHistory> &out)
+{
+    if (value.isUndefined())
+        return true;
+    if (!value.isObject())
+        return false;
+    const QJsonObject object = value.toObject();
+    KDProfileHistory history;
+    history.id = object.value("id").toInt(1);
+    history.begin = int32_t(object.value("begin").toDouble(0));
+    history.end = int32_t(object.value("end").toDouble(0));
+    auto numbers = [](const QJsonValue &row, int count, std::vector<int32_t> &fields) {
+        const QJsonArray array = row.toArray();
+        if (!row.isArray() || array.size() != count)
+            return false;
+        fields.clear();
+        for (const QJsonValue &field : array) {
+            if (!field.isDouble() && !field.isBool())
+                return false;
+            fields.push_back(field.isBool() ? int32_t(field.toBool()) : int32_t(field.toDouble()));
+        }
+        return true;
+    };
+    std::vector<int32_t> f;
+    for (const QJsonValue &row : object.value("times").toArray()) {
+        if (!numbers(row, 3, f))
+            return false;
+        STBlockingTimes record;
+        record.day = f[0];
+        record.minutes = f[1];
+        record.night = uint8_t(f[2] != 0);
+        history.times.push_back(record);
+    }
+    for (const QJsonValue &row : object.value("pages").toArray()) {
+        if (!numbers(row, 4, f))
+            return false;
+        STBlockingPages record;
+        record.day = f[0];
+        record.outsideHours = f[1];
+        record.blocked[0] = f[2];
+        record.blocked[1] = f[3];
+        history.pages.push_back(record);
+    }
+    out = history;
+    return true;
+}
+
 bool readUser(const QJsonObject &object, SimUser &user, QString *error)
 {
     if (!object.value("id").isDouble() || !object.value("name").isString())
@@ -129,6 +179,10 @@ bool readUser(const QJsonObject &object, SimUser &user, QString *error)
         return fail(error, where + "\"quotaMinutes\" must be an array");
     }
     user.safeSearch = object.value("safeSearch").toInt(0);
+    if (!readHistory(object.value("history"), user.history))
+        return fail(error, where
+                               + "\"history\" needs \"times\" rows [day, minutes, night] and "
+                                 "\"pages\" rows [day, outsideHours, blockedA, blockedB]");
     return true;
 }
 

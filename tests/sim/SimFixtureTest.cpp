@@ -102,6 +102,14 @@ TEST(SimFixture, DemoFamily)
     EXPECT_EQ(model.nextId(), 6);
     EXPECT_FALSE(state.config.answerHash256.empty());
     EXPECT_EQ(state.update.checkResult, 2);
+    // Lucas's own week: four hours twenty on day 4, at night.
+    const KDProfileHistory &week = state.users.at(4).history.value();
+    ASSERT_EQ(week.times.size(), 7u);
+    ASSERT_EQ(week.pages.size(), 7u);
+    EXPECT_EQ(week.times[4].minutes, 260);
+    EXPECT_EQ(week.times[4].night, 1);
+    EXPECT_EQ(week.pages[4].outsideHours, 8);
+    EXPECT_EQ(week.pages[4].blocked[0] + week.pages[4].blocked[1], 15);
 }
 
 TEST(SimFixture, BadFixturesLeaveTheStateAlone)
@@ -115,6 +123,7 @@ TEST(SimFixture, BadFixturesLeaveTheStateAlone)
         R"({"users": [{"id": 3, "name": "A", "quotaMinutes": [1, 2]}]})",
         R"({"users": [{"id": 3, "name": "A", "passwordHash": "00", "passwordType": 9}]})",
         R"({"users": [{"id": 3, "name": "A", "normalBlock": ["x"]}]})",
+        R"({"users": [{"id": 3, "name": "A", "history": {"times": [[0, 5]]}}]})",
     };
     for (const QByteArray &json : bad) {
         kdsim::SimState state = kdsim::seedState();

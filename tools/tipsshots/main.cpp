@@ -8,6 +8,9 @@
 //
 // Then rebuild: the pictures are compiled into the program.
 #include "KDBroadcastReceiver.h"
+#include "KDChildActivite.h"
+#include "KDChildSettings.h"
+#include "KDCommonScreen.h"
 #include "KDDataManager.h"
 #include "KDHome.h"
 #include "KDLanguage.h"
@@ -224,6 +227,63 @@ bool homePictures(const QString &folder)
            && save(second, folder, QStringLiteral("Tableau_de_bord2qv.png"));
 }
 
+// The activity tab of the demo family's teenager, on a fixed Wednesday so
+// the day names do not change from one run to the next: the surf chart,
+// then the blocked pages of a chosen day.
+bool activityPictures(const QString &folder)
+{
+    KDCommonScreen host;
+    auto *activity
+        = dynamic_cast<KDChildActivite *>(host.childSettings()->page(KDChildSettings::TabActivity));
+    if (!activity) {
+        std::fprintf(stderr, "tipsshots: the child settings have no activity tab\n");
+        return false;
+    }
+    activity->setClock([] { return QDateTime(QDate(2026, 12, 16), QTime(10, 0)); });
+    if (!host.showChild(4)) {
+        std::fprintf(stderr, "tipsshots: the demo family has no profile 4\n");
+        return false;
+    }
+    settle();
+
+    // The tabs and the page, scaled into the picture's frame.
+    QWidget *area = part(&host, "frameRight");
+    const double scale = 530.0 / area->height();
+    const QPixmap screen = area->grab().scaledToHeight(530, Qt::SmoothTransformation);
+    auto at = [&](QWidget *widget, QPoint point) { return (widget->mapTo(area, point)) * scale; };
+    auto inside = [&](const char *name) {
+        QWidget *widget = part(activity, name);
+        return at(widget, QPoint(widget->width() / 2, 24));
+    };
+    QWidget *today = part(activity, "Col_day1");
+
+    const QImage first = compose(
+        screen,
+        {{inside("Col_day5"), QStringLiteral("Le temps passé sur Internet, jour par jour.")},
+         {at(part(activity, "lblNight"), QPoint(-18, 10)),
+          QStringLiteral("Une lune : l'enfant a navigué la nuit, entre 0:00 et 6:00.")},
+         {at(today, QPoint(today->width() + 22, today->height() - 14)),
+          QStringLiteral("Aujourd'hui à droite, puis les six jours précédents.")}},
+        QStringLiteral("L'activité : le temps de surf des sept derniers jours"));
+
+    QWidget *saturday = part(activity, "lblDay5");
+    QTest::mouseClick(saturday, Qt::LeftButton, {}, saturday->rect().center());
+    settle();
+    const QPixmap chosen = area->grab().scaledToHeight(530, Qt::SmoothTransformation);
+    const QImage second = compose(
+        chosen,
+        {{at(part(activity, "lblDay7"), QPoint(-4, 10)),
+          QStringLiteral("Choisissez un jour : ses pages bloquées s'affichent.")},
+         {at(part(activity, "BlockedChart"), QPoint(-14, 10)),
+          QStringLiteral("Les pages demandées en dehors des horaires autorisés, puis les sites "
+                         "bloqués.")},
+         {at(part(activity, "label_3"), QPoint(-17, 10)),
+          QStringLiteral("Le total des pages bloquées sur les sept jours.")}},
+        QStringLiteral("L'activité : les pages bloquées, jour par jour"));
+    return save(first, folder, QStringLiteral("Activite1qv.png"))
+           && save(second, folder, QStringLiteral("Activite2qv.png"));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -265,8 +325,9 @@ int main(int argc, char **argv)
         return 1;
     }
     KD::testing::setHomeWorkerTimings(0, 20);
+    KDChildSettings::tipsEnabled = false;
 
-    const bool written = homePictures(folder);
+    const bool written = homePictures(folder) && activityPictures(folder);
     // The receiver's thread must end while the application object lives.
     KDBroadcastReceiver::shutdownInstance();
     simulator.stop();

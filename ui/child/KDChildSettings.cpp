@@ -1,5 +1,6 @@
 #include "KDChildSettings.h"
 
+#include "KDChildActivite.h"
 #include "KDChildCategory.h"
 #include "KDConfirmationPopUp.h"
 #include "KDCursor.h"
@@ -95,6 +96,7 @@ KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::
     ui->labelMemberName->setTextFormat(Qt::PlainText);
     for (int tab = 0; tab < TabCount; ++tab)
         applyTabStyle(tab, tab == m_currentTab);
+    setPage(TabActivity, std::make_unique<KDChildActivite>());
     auto categories = std::make_unique<KDChildCategory>();
     categories->setHeaderColor(7);
     setPage(TabCategories, std::move(categories));
