@@ -9,6 +9,9 @@
 #include "KDChildSettings.h"
 #include "KDCommonScreen.h"
 #include "KDDataManager.h"
+#include "KDFPMailCode.h"
+#include "KDFPSecretQuestion.h"
+#include "KDFPSecuritySelection.h"
 #include "KDHome.h"
 #include "KDLoginAdmin.h"
 #include "KDLoginIntermediate.h"
@@ -129,6 +132,9 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
         {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
         {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
+        {make<KD::FP::SecuritySelection>, {"ui/parent/KDFPSecuritySelection.cpp"}},
+        {make<KD::FP::SecretQuestion>, {"ui/parent/KDFPSecretQuestion.cpp"}},
+        {make<KD::FP::MailCode>, {"ui/parent/KDFPMailCode.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -178,7 +184,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
     EXPECT_EQ(covered,
               (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildCategory",
                                  "KDChildSettings", "KDCommonScreen", "KDHome", "KDLoginAdmin",
-                                 "KDLoginIntermediate", "KDLoginUser", "KDNotificationPopUp"}));
+                                 "KDLoginIntermediate", "KDLoginUser", "KDNotificationPopUp",
+                                 "KDFPSecuritySelection", "KDFPSecretQuestion", "KDFPMailCode"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";
