@@ -108,6 +108,8 @@ TEST_F(MailCodePage, CodeFromTheServiceRecordIsAcceptedAndANewShowingReplacesIt)
     ASSERT_EQ(mailed.size(), 2u);
     const QString second = QString::fromStdString(mailed[1].second);
     EXPECT_EQ(input.last().at(0).toBool(), true) << "the typed code still enables Next";
+    EXPECT_TRUE(border->isHidden()) << "the earlier code's error went with it";
+    EXPECT_EQ(message->text(), QString());
     if (second != first) {
         EXPECT_FALSE(page->isValidCode());
     }

@@ -146,7 +146,8 @@ void MailCode::requestCode()
     if (sent) {
         ui->lineEditCode->setEnabled(true);
         expectedCode = code;
-        ui->labelValidationCode->clear();
+        // A new code: an error about an earlier one no longer applies.
+        clearError();
     } else {
         KDLogLine::fatal() << "Can not get validation code";
         ui->labelValidationCode->setText(
