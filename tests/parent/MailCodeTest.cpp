@@ -3,7 +3,7 @@
 // showing sends a new code and forgets the old one, a failed or late send
 // disables the field, the installation address stands in for a missing one,
 // and a showing while a request waits sends nothing more. Codes are compared,
-// never printed.
+// never printed: a failure names the case, not the code.
 #include "KDFPMailCode.h"
 #include "KDLineEdit.h"
 #include "RecoveryTestSupport.h"
@@ -97,7 +97,7 @@ TEST_F(MailCodePage, CodeFromTheServiceRecordIsAcceptedAndANewShowingReplacesIt)
     EXPECT_EQ(message->text(), childtest::common("ids_codeBlockIncorrect"));
     field->selectAll();
     QTest::keyClicks(field, first + QStringLiteral("9"));
-    EXPECT_EQ(field->text(), first) << "at most six characters";
+    EXPECT_TRUE(field->text() == first) << "at most six characters";
     EXPECT_FALSE(border->isHidden()) << "an error stays until the field is emptied";
     EXPECT_TRUE(page->isValidCode());
 
@@ -119,13 +119,13 @@ TEST_F(MailCodePage, CodeFromTheServiceRecordIsAcceptedAndANewShowingReplacesIt)
     // Escape empties the field and hides the error.
     page->showCodeError(true);
     QTest::keyClick(field, Qt::Key_Escape);
-    EXPECT_EQ(field->text(), QString());
+    EXPECT_TRUE(field->text().isEmpty());
     EXPECT_TRUE(border->isHidden());
     EXPECT_EQ(message->text(), QString());
     EXPECT_EQ(input.last().at(0).toBool(), false);
 
     page->clearCode();
-    EXPECT_EQ(field->text(), QString());
+    EXPECT_TRUE(field->text().isEmpty());
     const QByteArray written = log();
     EXPECT_FALSE(written.contains(first.toLatin1())) << "a code is never logged";
     EXPECT_FALSE(written.contains(second.toLatin1()));

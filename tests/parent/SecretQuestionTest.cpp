@@ -103,7 +103,7 @@ TEST_F(SecretQuestionPage, AnswerCheckedAgainstTheServicesHashes)
     EXPECT_FALSE(error->isHidden());
     EXPECT_EQ(error->text(), childtest::common("ids_incorrectAnswer"));
     EXPECT_TRUE(edit->styleSheet().contains(QStringLiteral("rgb(228,33,33)")));
-    EXPECT_EQ(edit->text(), QStringLiteral("rex")) << "a refused answer stays";
+    EXPECT_TRUE(edit->text() == QStringLiteral("rex")) << "a refused answer stays";
 
     QTest::keyClick(edit, Qt::Key_Backspace);
     EXPECT_TRUE(error->isHidden()) << "the next edit hides the error";
@@ -120,7 +120,7 @@ TEST_F(SecretQuestionPage, AnswerCheckedAgainstTheServicesHashes)
     page->show();
     EXPECT_EQ(changed.takeFirst().at(0).toBool(), true);
     page->clearAnswer();
-    EXPECT_EQ(edit->text(), QString());
+    EXPECT_TRUE(edit->text().isEmpty());
     EXPECT_EQ(changed.last().at(0).toBool(), false);
 
     const QByteArray written = log();
