@@ -163,7 +163,14 @@ TEST_F(MailCodePage, FailedSendsDisableTheFieldAndAcceptNothing)
 
 TEST_F(MailCodePage, InstallationAddressStandsInForAMissingOne)
 {
+    // No address anywhere: nothing is sent and nothing can be accepted.
     setParent(u"Nom du chien ?", u"Rex", u"");
+    build();
+    showPage();
+    EXPECT_EQ(web.requestCount(), 0u);
+    EXPECT_FALSE(field->isEnabled());
+    EXPECT_EQ(message->text(), childtest::common("ids_connectServerProblem"));
+
     storeInstallationEmail(u"installation@example.org");
     build();
     showPage();
