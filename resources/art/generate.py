@@ -111,6 +111,11 @@ IMAGES = [
     ("choice-user.svg", "Icon_User.png", 70, 70),
     ("choice-settings.svg", "Icon_Settings.png", 70, 70),
     ("combo-down-arrow-light.svg", "DownArrow.png", 16, 16),
+    # The password recovery's two methods, each not chosen and chosen.
+    ("recovery-mail.svg", "Envelop_UnCheck.png", 70, 70),
+    ("recovery-mail-set.svg", "Envelop_Set.png", 70, 70),
+    ("recovery-question.svg", "Question_UnCheck.png", 70, 70),
+    ("recovery-question-set.svg", "Question_Set.png", 70, 70),
     # The log-in dialogs: the password eye in its three states and the
     # greyed OK button.
     ("eye-normal.svg", "Eye_Normal_Black.png", 24, 24),

@@ -40,6 +40,15 @@ private:
     QTemporaryDir dir;
 };
 
+// Requests to the loopback stand-ins must go straight there, never through
+// a proxy the environment names.
+inline void clearProxyEnvironment()
+{
+    for (const char *name :
+         {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+        qunsetenv(name);
+}
+
 inline QByteArray readFile(const QString &path)
 {
     QFile f(path);

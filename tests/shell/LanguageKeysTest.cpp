@@ -11,6 +11,9 @@
 #include "KDCommonScreen.h"
 #include "KDCreatePassword.h"
 #include "KDDataManager.h"
+#include "KDFPMailCode.h"
+#include "KDFPSecretQuestion.h"
+#include "KDFPSecuritySelection.h"
 #include "KDHome.h"
 #include "KDLoginAdmin.h"
 #include "KDLoginIntermediate.h"
@@ -133,6 +136,9 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
         {make<KDAccountCreation>, {"ui/wizard/KDAccountCreation.cpp"}},
         {make<KDCreatePassword>, {"ui/wizard/KDCreatePassword.cpp"}},
+        {make<KD::FP::SecuritySelection>, {"ui/parent/KDFPSecuritySelection.cpp"}},
+        {make<KD::FP::SecretQuestion>, {"ui/parent/KDFPSecretQuestion.cpp"}},
+        {make<KD::FP::MailCode>, {"ui/parent/KDFPMailCode.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -145,13 +151,12 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
     };
     // Groups of screens still to be built; the common texts are no screen.
     const std::set<QString> notBuilt = {
-        "KDCommonStrings",         "KDProfileCreation",     "KDChoiceProfileLevel",
-        "KDPlanningTime",          "KDSurfingTime",         "KDUCWindowsAccount",
-        "KDParentConfidentiality", "KDParentEditor",        "KDParentNetworkSettings",
-        "KDParentSettings",        "KDParentUpdater",       "KDChildPlanning",
-        "KDChildAccount",          "KDChildPersonalList",   "KDForgotPassword",
-        "KDQuestionAnswer",        "KDNewPassword",         "KDFPMailCode",
-        "KDFPSecretQuestion",      "KDFPSecuritySelection",
+        "KDCommonStrings",         "KDProfileCreation",   "KDChoiceProfileLevel",
+        "KDPlanningTime",          "KDSurfingTime",       "KDUCWindowsAccount",
+        "KDParentConfidentiality", "KDParentEditor",      "KDParentNetworkSettings",
+        "KDParentSettings",        "KDParentUpdater",     "KDChildPlanning",
+        "KDChildAccount",          "KDChildPersonalList", "KDForgotPassword",
+        "KDQuestionAnswer",        "KDNewPassword",
     };
 
     const Groups groups = readGroups();
@@ -179,7 +184,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
               (std::set<QString>{"KDAboutScreen", "KDAccountCreation", "KDCategoryList",
                                  "KDChildCategory", "KDCreatePassword", "KDChildSettings",
                                  "KDCommonScreen", "KDHome", "KDLoginAdmin", "KDLoginIntermediate",
-                                 "KDLoginUser", "KDNotificationPopUp"}));
+                                 "KDLoginUser", "KDNotificationPopUp", "KDFPSecuritySelection",
+                                 "KDFPSecretQuestion", "KDFPMailCode"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";

@@ -1,0 +1,176 @@
+// The secret question page against the service simulator: the answer checked
+// against the hash forms the service keeps (vectors computed apart from the
+// program), the field's error, Next's signal, and the question shown as the
+// parent typed it. The answers are compared, never printed.
+#include "KDErrorCheckingLineEdit.h"
+#include "KDFPSecretQuestion.h"
+#include "RecoveryTestSupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextDocument>
+
+namespace {
+
+using KD::FP::SecretQuestion;
+
+// "Rex": SHA-256 of its UTF-16LE units and NUL, and the Base64 SHA-1 of the
+// same bytes followed by the salt bytes 0a 1b 2c 3d 4e 5f 60 71.
+const std::u16string kRex256 = u"5ab35591c033109c32150a73586894a82d0b7c6e5c4b0a1a2ea0d5b72b383003";
+const std::u16string kRexSha1 = u"3hWVdKQeZ8oLEJ+7JLZigmk3jiU=";
+const std::u16string kSalt = u"ChssPU5fYHE=";
+// "Médor", SHA-256 form: the units are hashed, not a narrow encoding.
+const std::u16string kMedor256
+    = u"92a9b645d206de595892a2345fd32bcab712a0f7333aef4bc79a73084cad26b3";
+
+TEST(SecretAnswerHashes, StoredFormsDecideTheVerdict)
+{
+    struct Case
+    {
+        const char *name;
+        QString answer;
+        std::u16string hash256, hash, salt;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"SHA-256 form", "Rex", kRex256, u"", u"", true},
+        {"SHA-256 of accented units", QStringLiteral("Médor"), kMedor256, u"", u"", true},
+        {"salted SHA-1 form", "Rex", u"", kRexSha1, kSalt, true},
+        {"other letter case", "rex", kRex256, kRexSha1, kSalt, false},
+        {"leading space", " Rex", kRex256, u"", u"", false},
+        {"trailing space", "Rex ", u"", kRexSha1, kSalt, false},
+        {"empty answer", "", kRex256, u"", u"", false},
+        // A SHA-256 form present decides alone, even when it fails.
+        {"SHA-256 form wins", "Rex", kMedor256, kRexSha1, kSalt, false},
+        {"upper-case hex", "Rex", QString::fromStdU16String(kRex256).toUpper().toStdU16String(),
+         u"", u"", false},
+        {"older hash without salt", "Rex", u"", kRexSha1, u"", false},
+        {"wrong salt", "Rex", u"", kRexSha1, u"AAAAAAAAAAA=", false},
+        {"salt not Base64", "Rex", u"", kRexSha1, u"***", false},
+        {"nothing stored", "Rex", u"", u"", u"", false},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(SecretQuestion::answerMatches(c.answer, c.hash256, c.hash, c.salt), c.accepted)
+            << c.name;
+}
+
+class SecretQuestionPage : public recoverytest::RecoveryTest
+{
+protected:
+    void build()
+    {
+        page = std::make_unique<SecretQuestion>();
+        field = page->findChild<KDErrorCheckingLineEdit *>("frameAnswer");
+        ASSERT_TRUE(field);
+        edit = field->findChild<QLineEdit *>("lineEdit");
+        error = field->findChild<QLabel *>("labelError");
+        question = page->findChild<QLabel *>("labelQuestion");
+    }
+    void type(const QString &text)
+    {
+        edit->clear();
+        QTest::keyClicks(edit, text);
+    }
+
+    std::unique_ptr<SecretQuestion> page;
+    KDErrorCheckingLineEdit *field = nullptr;
+    QLineEdit *edit = nullptr;
+    QLabel *error = nullptr;
+    QLabel *question = nullptr;
+};
+
+TEST_F(SecretQuestionPage, AnswerCheckedAgainstTheServicesHashes)
+{
+    setParent(u"Nom du chien ?", u"Rex", u"parent@example.org");
+    build();
+    QSignalSpy changed(page.get(), &SecretQuestion::answerChanged);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    EXPECT_EQ(changed.takeFirst().at(0).toBool(), false) << "showing reports an empty answer";
+    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_EQ(question->text(), QStringLiteral("Nom du chien ?"));
+    EXPECT_EQ(edit->placeholderText(),
+              QStringLiteral("Saisissez votre réponse à la question secrète"));
+
+    type(QStringLiteral("   "));
+    EXPECT_EQ(changed.last().at(0).toBool(), false) << "blanks alone keep Next disabled";
+
+    type(QStringLiteral("rex"));
+    EXPECT_EQ(changed.last().at(0).toBool(), true);
+    EXPECT_FALSE(page->checkAnswer());
+    EXPECT_FALSE(error->isHidden());
+    EXPECT_EQ(error->text(), childtest::common("ids_incorrectAnswer"));
+    EXPECT_TRUE(edit->styleSheet().contains(QStringLiteral("rgb(228,33,33)")));
+    EXPECT_TRUE(edit->text() == QStringLiteral("rex")) << "a refused answer stays";
+
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    EXPECT_TRUE(error->isHidden()) << "the next edit hides the error";
+    EXPECT_TRUE(edit->styleSheet().contains(QStringLiteral("rgb(135,135,134)")));
+
+    type(QStringLiteral("Rex"));
+    EXPECT_TRUE(page->checkAnswer());
+    EXPECT_TRUE(error->isHidden());
+
+    // Coming back shows Next enabled for the answer still typed; a return
+    // through the method choice finds it cleared.
+    page->hide();
+    changed.clear();
+    page->show();
+    EXPECT_EQ(changed.takeFirst().at(0).toBool(), true);
+    page->clearAnswer();
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(changed.last().at(0).toBool(), false);
+
+    const QByteArray written = log();
+    EXPECT_TRUE(written.contains("Answer hash 256 is not empty"));
+    EXPECT_TRUE(written.contains("Answer not match"));
+    EXPECT_TRUE(written.contains("Answer is match"));
+    EXPECT_FALSE(written.contains("Rex")) << "the answer is never logged";
+    EXPECT_FALSE(written.contains("rex"));
+}
+
+TEST_F(SecretQuestionPage, NoStoredHashRefusesEveryAnswer)
+{
+    setParent(u"Nom du chien ?", u"", u"");
+    build();
+    type(QStringLiteral("Rex"));
+    EXPECT_FALSE(page->checkAnswer());
+    EXPECT_FALSE(error->isHidden());
+}
+
+TEST_F(SecretQuestionPage, QuestionShownAsPlainTextAndShortenedToItsLabel)
+{
+    const std::u16string longQuestion
+        = u"  <b>Quel est le nom de la rue où vous avez grandi &amp; joué ?</b>  ";
+    setParent(longQuestion, u"Rex", u"");
+    build();
+    const QString whole = QString::fromStdU16String(longQuestion);
+    EXPECT_EQ(question->textFormat(), Qt::PlainText);
+    EXPECT_TRUE(question->text().endsWith(QStringLiteral("...")));
+    EXPECT_TRUE(whole.trimmed().startsWith(question->text().chopped(3)));
+    EXPECT_LT(question->fontMetrics().horizontalAdvance(question->text()), question->width());
+    // The tool tip holds the whole question, as text and not as markup.
+    QTextDocument tip;
+    tip.setHtml(question->toolTip());
+    EXPECT_EQ(tip.toPlainText().trimmed(), whole.trimmed());
+
+    setParent(u"   ", u"Rex", u"");
+    build();
+    EXPECT_EQ(question->text(), QString());
+}
+
+TEST(SecretQuestionElision, CharactersOfNoWidthLeaveTheQuestionWhole)
+{
+    QLabel label;
+    label.resize(2, 20);
+    // Wider than the label, yet narrower than its count of characters: no
+    // average width to divide by.
+    const QString question = QStringLiteral("i") + QString(40, QChar(0x200B));
+    ASSERT_GE(label.fontMetrics().horizontalAdvance(question), label.width());
+    ASSERT_LT(label.fontMetrics().horizontalAdvance(question), question.size());
+    EXPECT_EQ(SecretQuestion::elideQuestion(question, &label), question);
+}
+
+} // namespace

@@ -1,0 +1,165 @@
+#include "KDFPSecretQuestion.h"
+
+#include "CUBuffer.h"
+#include "CUCryptText.h"
+#include "CXRHash.h"
+#include "KDDataManager.h"
+#include "KDErrorCheckingLineEdit.h"
+#include "KDFPTextCompare.h"
+#include "KDHelper.h"
+#include "KDLanguage.h"
+#include "KDLogLine.h"
+#include "KdCrypt.h"
+#include "ui_KDFPSecretQuestion.h"
+
+#include <QShowEvent>
+#include <QTextDocument>
+
+namespace KD {
+namespace FP {
+
+namespace {
+const char kGroup[] = "KDFPSecretQuestion";
+const char kEllipsis[] = "...";
+
+QString text(const char *key)
+{
+    return KDLanguage::getInstance()->getText(QLatin1String(kGroup), QLatin1String(key));
+}
+
+// A NUL-terminated UTF-16 text held in a buffer, as the text forms give it.
+std::u16string textOf(const CUBuffer &buffer)
+{
+    const auto *units = reinterpret_cast<const char16_t *>(buffer.GetData());
+    std::u16string result;
+    for (uint32_t i = 0; i + 1 < buffer.GetSize() && units[i / 2] != 0; i += 2)
+        result.push_back(units[i / 2]);
+    return result;
+}
+
+// The digest of data (and salt) in the requested text form; empty on failure.
+std::u16string digestText(kdwin::ALG_ID algorithm, const CUBuffer &data, const CUBuffer *salt,
+                          bool base64)
+{
+    CXRHash hash;
+    CUBuffer digest;
+    CUBuffer textForm;
+    if (hash.createHash(algorithm) < 0 || hash.Buffer(&data, digest, salt) < 0)
+        return std::u16string();
+    const kdwin::HRESULT written
+        = base64 ? CUBinaryToString(digest, textForm,
+                                    kdwin::CRYPT_STRING_BASE64 | kdwin::CRYPT_STRING_NOCRLF)
+                 : CUBinaryToHex(digest, textForm);
+    return written < 0 ? std::u16string() : textOf(textForm);
+}
+} // namespace
+
+SecretQuestion::SecretQuestion(QWidget *parent) : QWidget(parent), ui(new Ui::KDFPSecretQuestion)
+{
+    ui->setupUi(this);
+    ui->imgQuestionMark->setImage(QStringLiteral(":/images/Question_Set.png"));
+    for (QLabel *label :
+         {ui->labelSubtitle, ui->labelDescription, ui->labelQuestionTitle, ui->labelAnswerTitle})
+        label->setText(text(label->objectName().toLatin1().constData()));
+    ui->frameAnswer->setPlaceholderText(text("frameAnswer"));
+
+    // The question is the parent's own text: shown as typed, never as markup.
+    const QString question = QString::fromStdU16String(KDDataManager::instance()->getQuestion());
+    const QString trimmed = question.trimmed();
+    if (!trimmed.isEmpty()) {
+        ui->labelQuestion->setText(elideQuestion(trimmed, ui->labelQuestion));
+        ui->labelQuestion->setToolTip(Qt::convertFromPlainText(question, Qt::WhiteSpaceNormal));
+        ui->labelQuestion->setStyleSheet(KDHelper::instance()->getToolTipStyleSheet());
+    } else {
+        ui->labelQuestion->clear();
+    }
+    connect(ui->frameAnswer, &KDErrorCheckingLineEdit::lineEditChanged, this,
+            &SecretQuestion::onAnswerEdited);
+}
+
+SecretQuestion::~SecretQuestion()
+{
+    delete ui;
+}
+
+bool SecretQuestion::answerMatches(const QString &answer, const std::u16string &hash256,
+                                   const std::u16string &hash, const std::u16string &salt)
+{
+    // The hashed bytes: the UTF-16LE units and the terminating NUL.
+    CUBuffer data(answer.toStdU16String());
+    bool match = false;
+    if (!hash256.empty()) {
+        KDLogLine::info() << "Answer hash 256 is not empty";
+        const std::u16string typed = digestText(kdwin::CALG_SHA_256, data, nullptr, false);
+        match = !typed.empty() && equalInConstantTime(typed, hash256);
+    } else if (!hash.empty() && !salt.empty()) {
+        KDLogLine::info() << "Answer hash 128 is not empty";
+        CUBuffer saltText(salt);
+        CUBuffer saltBytes;
+        if (CUStringToBinary(saltText, saltBytes, kdwin::CRYPT_STRING_BASE64) >= 0) {
+            const std::u16string typed = digestText(kdwin::CALG_SHA1, data, &saltBytes, true);
+            match = !typed.empty() && equalInConstantTime(typed, hash);
+        }
+    }
+    data.Wipe();
+    KDLogLine::info() << (match ? "Answer is match" : "Answer not match");
+    return match;
+}
+
+bool SecretQuestion::isValidAnswer() const
+{
+    KDDataManager *manager = KDDataManager::instance();
+    return answerMatches(ui->frameAnswer->text(), manager->getAnswerHash256(),
+                         manager->getAnswerHash(), manager->getAnswerSalt());
+}
+
+bool SecretQuestion::checkAnswer()
+{
+    if (isValidAnswer()) {
+        ui->frameAnswer->hideError();
+        return true;
+    }
+    ui->frameAnswer->showError();
+    return false;
+}
+
+void SecretQuestion::clearAnswer()
+{
+    ui->frameAnswer->clear();
+}
+
+QString SecretQuestion::elideQuestion(const QString &question, const QLabel *label)
+{
+    const QFontMetrics metrics = label->fontMetrics();
+    const int width = metrics.horizontalAdvance(question);
+    const int average = question.isEmpty() ? 0 : width / question.size();
+    // Characters of no width (or none at all) leave nothing to measure by.
+    if (width < label->width() || average <= 0)
+        return question;
+    const QString ellipsis = QLatin1String(kEllipsis);
+    const int kept
+        = std::max(0, (label->width() - metrics.horizontalAdvance(ellipsis)) / average - 1);
+    // The average may undercount wide letters: shorten until the text fits,
+    // so that the "..." is never cut by the label's edge.
+    int count = kept;
+    QString shown = question.left(count) + ellipsis;
+    while (count > 0 && metrics.horizontalAdvance(shown) >= label->width())
+        shown = question.left(--count) + ellipsis;
+    return shown;
+}
+
+void SecretQuestion::showEvent(QShowEvent *event)
+{
+    emit answerChanged(!ui->frameAnswer->text().trimmed().isEmpty());
+    ui->frameAnswer->focusLineEdit();
+    QWidget::showEvent(event);
+}
+
+void SecretQuestion::onAnswerEdited(const QString &text)
+{
+    ui->frameAnswer->hideError();
+    emit answerChanged(!text.trimmed().isEmpty());
+}
+
+} // namespace FP
+} // namespace KD
