@@ -16,6 +16,7 @@
 #include "KDLoginUser.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
+#include "KDParentUpdater.h"
 #include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
 #include "SimServiceModel.h"
@@ -129,6 +130,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
         {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
         {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
+        {make<KDParentUpdater>, {"ui/parent/KDParentUpdater.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -138,20 +140,19 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {{"KDChildSettings", "labelMemberInformation"}, "the header shows the profile itself"},
         {{"KDChildSettings", "labelFilterLevel"}, "the level is the header's profile text"},
         {{"KDChildSettings", "labelParameter"}, "the tabs name the settings"},
+        {{"KDParentUpdater", "labelApplication"}, "the settings' tab names the page"},
+        {{"KDParentUpdater", "labelLastVerification"}, "the date label carries its prefix"},
+        {{"KDParentUpdater", "pushButtonSearchForUpdate"}, "the page sets its button's text"},
     };
     // Groups of screens still to be built; the common texts are no screen.
     const std::set<QString> notBuilt = {
-        "KDCommonStrings",         "KDProfileCreation",
-        "KDAccountCreation",       "KDChoiceProfileLevel",
-        "KDCreatePassword",        "KDPlanningTime",
-        "KDSurfingTime",           "KDUCWindowsAccount",
-        "KDParentConfidentiality", "KDParentEditor",
-        "KDParentNetworkSettings", "KDParentSettings",
-        "KDParentUpdater",         "KDChildPlanning",
-        "KDChildAccount",          "KDChildPersonalList",
-        "KDForgotPassword",        "KDQuestionAnswer",
-        "KDNewPassword",           "KDFPMailCode",
-        "KDFPSecretQuestion",      "KDFPSecuritySelection",
+        "KDCommonStrings",      "KDProfileCreation",       "KDAccountCreation",
+        "KDChoiceProfileLevel", "KDCreatePassword",        "KDPlanningTime",
+        "KDSurfingTime",        "KDUCWindowsAccount",      "KDParentConfidentiality",
+        "KDParentEditor",       "KDParentNetworkSettings", "KDParentSettings",
+        "KDChildPlanning",      "KDChildAccount",          "KDChildPersonalList",
+        "KDForgotPassword",     "KDQuestionAnswer",        "KDNewPassword",
+        "KDFPMailCode",         "KDFPSecretQuestion",      "KDFPSecuritySelection",
     };
 
     const Groups groups = readGroups();
@@ -175,10 +176,10 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
             EXPECT_TRUE(widget->findChild<QObject *>(name))
                 << where << " looks up a missing " << name.toStdString();
     }
-    EXPECT_EQ(covered,
-              (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildCategory",
-                                 "KDChildSettings", "KDCommonScreen", "KDHome", "KDLoginAdmin",
-                                 "KDLoginIntermediate", "KDLoginUser", "KDNotificationPopUp"}));
+    EXPECT_EQ(covered, (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildCategory",
+                                          "KDChildSettings", "KDCommonScreen", "KDHome",
+                                          "KDLoginAdmin", "KDLoginIntermediate", "KDLoginUser",
+                                          "KDNotificationPopUp", "KDParentUpdater"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";

@@ -9,6 +9,7 @@
 #include "KDListWidgetItem.h"
 #include "KDLogLine.h"
 #include "KDMessageBox.h"
+#include "KDParentUpdater.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
@@ -282,6 +283,13 @@ void KDHome::showUpdater()
 
 void KDHome::startUpdateDownload()
 {
+    if (updaterPage) {
+        // Through the page, so that it installs the download it asked for.
+        if (!updaterPage->requestDownloadUpdate())
+            KDLogLine::warn() << "KDHome::startUpdateDownload: the service was not asked";
+        updaterPage->showCheckUpdateStatus(1, std::u16string());
+        return;
+    }
     if (!KDDataManager::instance()->requestDownloadUpdate())
         KDLogLine::warn() << "KDHome::startUpdateDownload: the service was not asked";
 }
@@ -388,6 +396,8 @@ void KDHome::showUpdateProgress(int code, const std::u16string &text)
                        << " IN- code: " << code;
     updateProgressCode = code;
     updateProgressText = text;
+    if (updaterPage)
+        updaterPage->showUpdateProgress(code, text);
 }
 
 void KDHome::showCheckUpdateStatus(int status, const std::u16string &version)
@@ -396,6 +406,8 @@ void KDHome::showCheckUpdateStatus(int status, const std::u16string &version)
                        << " IN- status: " << status << " version: " << version;
     checkUpdateStatus = status;
     checkUpdateVersion = version;
+    if (updaterPage)
+        updaterPage->showCheckUpdateStatus(status, version);
 }
 
 void KDHome::activateSettingsScreen()

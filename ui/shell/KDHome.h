@@ -17,6 +17,7 @@
 #include <thread>
 
 class KDCommonScreen;
+class KDParentUpdater;
 class QListWidgetItem;
 namespace Ui {
 class KDHome;
@@ -74,6 +75,9 @@ public:
     // null while the program has none (the button then stays disabled).
     // Not owned.
     void setParentSettingsHost(QDialog *host) { parentHost = host; }
+    // The updater page that the update events and the download request go
+    // to, besides being kept here; null: none. Not owned.
+    void setUpdaterPage(KDParentUpdater *page) { updaterPage = page; }
     int rowCount() const { return numberOfRows; }
 
     void updateScrollButtons();
@@ -131,6 +135,7 @@ private:
     bool settingsOpen;
     bool popupExpanded;
     QDialog *parentHost;
+    KDParentUpdater *updaterPage = nullptr;
     bool parentHostRunning;
     int updateProgressCode;
     std::u16string updateProgressText;
