@@ -389,6 +389,20 @@ TEST_F(ParentUpdater, ConfirmedInstallStartsTheVerifiedSetupElevated)
     EXPECT_TRUE(logged("Cancel the install update, error code:  1223"));
 }
 
+// The home screen's "update" road asks for the download through the page, so
+// that the page installs what arrives.
+TEST_F(ParentUpdater, HomeScreenDownloadGoesThroughThePage)
+{
+    KD::testing::setHomeWorkerTimings(-1, 100);
+    KDParentUpdater page;
+    KDHome home;
+    home.setUpdaterPage(&page);
+    home.showUpdater();
+    EXPECT_EQ(model->count(140), 1);
+    EXPECT_TRUE(KDParentUpdater::manualInstall());
+    EXPECT_EQ(KDParentUpdater::lastStatus(), 1);
+}
+
 TEST_F(ParentUpdater, OnlyAVerifiedSetupIsStarted)
 {
     const QString good = signedSetup();
