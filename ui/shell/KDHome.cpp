@@ -281,6 +281,11 @@ void KDHome::showUpdater()
     on_pushButtonParentSettings_clicked();
 }
 
+void KDHome::setUpdaterPage(KDParentUpdater *page)
+{
+    updaterPage = page;
+}
+
 void KDHome::startUpdateDownload()
 {
     if (updaterPage) {

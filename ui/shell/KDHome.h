@@ -8,6 +8,7 @@
 #include "KDUserInfo.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <atomic>
 #include <condition_variable>
@@ -76,8 +77,9 @@ public:
     // Not owned.
     void setParentSettingsHost(QDialog *host) { parentHost = host; }
     // The updater page that the update events and the download request go
-    // to, besides being kept here; null: none. Not owned.
-    void setUpdaterPage(KDParentUpdater *page) { updaterPage = page; }
+    // to, besides being kept here; null: none. Not owned; forgotten when it
+    // goes away.
+    void setUpdaterPage(KDParentUpdater *page);
     int rowCount() const { return numberOfRows; }
 
     void updateScrollButtons();
@@ -135,7 +137,7 @@ private:
     bool settingsOpen;
     bool popupExpanded;
     QDialog *parentHost;
-    KDParentUpdater *updaterPage = nullptr;
+    QPointer<KDParentUpdater> updaterPage;
     bool parentHostRunning;
     int updateProgressCode;
     std::u16string updateProgressText;
