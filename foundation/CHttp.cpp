@@ -145,7 +145,7 @@ HRESULT CHttp::ExecuteLevel(const std::u16string &verbText, int redirects)
     CInternetHandle session(InternetOpenW(u"", INTERNET_OPEN_TYPE_PRECONFIG, u"", nullptr, 0));
     if (!session)
         return E_FAIL;
-    DWORD timeout = Timeout;
+    DWORD timeout = timeoutMs;
     InternetSetOptionW(session.Get(), INTERNET_OPTION_CONNECT_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(session.Get(), INTERNET_OPTION_SEND_TIMEOUT, &timeout, sizeof timeout);
     InternetSetOptionW(session.Get(), INTERNET_OPTION_RECEIVE_TIMEOUT, &timeout, sizeof timeout);
@@ -174,7 +174,7 @@ HRESULT CHttp::ExecuteLevel(const std::u16string &verbText, int redirects)
 
     DWORD wait = FirstRetryWait;
     for (int attempt = 1;; ++attempt) {
-        KDLogLine::trace() << kExecute << " Attempt " << attempt << "/" << MaxAttempts;
+        KDLogLine::trace() << kExecute << " Attempt " << attempt << "/" << maxAttempts;
         if (HttpSendRequestW(request.Get(), nullptr, 0, requestBody.GetData(),
                              requestBody.GetSize()))
             break;
@@ -186,7 +186,7 @@ HRESULT CHttp::ExecuteLevel(const std::u16string &verbText, int redirects)
                                << " HttpSendRequest failed with unhandled error: " << error;
             return hresultFromError(error);
         }
-        if (attempt >= MaxAttempts)
+        if (attempt >= maxAttempts)
             return hresultFromError(error);
         KDLogLine::trace() << kExecute << " Network issue detected (Error: " << error
                            << "). Waiting " << wait << "ms before retrying...";

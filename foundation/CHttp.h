@@ -35,6 +35,10 @@ public:
     CHttp() = default;
 
     void SetVerb(const char16_t *text);
+    // The connect, send and receive time-out, and how many sends a request
+    // that meets network trouble gets (the defaults above when not set).
+    void SetTimeout(kdwin::DWORD milliseconds) { timeoutMs = milliseconds; }
+    void SetMaxAttempts(int attempts) { maxAttempts = attempts < 1 ? 1 : attempts; }
     void SetRequestHeader(const std::u16string &name, const std::u16string &value);
     kdwin::HRESULT CrackUrl(const std::u16string &url);
     void BuildRequestHeaders(std::u16string &target) const;
@@ -61,6 +65,8 @@ protected:
     kdwin::DWORD bytesRead = 0;
     kdwin::DWORD contentLength = 0;
     kdwin::INTERNET_SCHEME scheme = 0;
+    kdwin::DWORD timeoutMs = Timeout;
+    int maxAttempts = MaxAttempts;
 
 private:
     kdwin::HRESULT ExecuteLevel(const std::u16string &verbText, int redirects);

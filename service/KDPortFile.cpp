@@ -99,6 +99,14 @@ int servicePort(const std::string &fileName, const std::string &word, int defaul
     return port;
 }
 
+std::optional<uint32_t> portFileOwner(const std::string &fileName)
+{
+    const PortFileResult file = readPortFile(fileName);
+    if (file.state == PortFileState::Missing || file.writableByOthers)
+        return std::nullopt;
+    return g_ownerSet ? g_owner.load() : file.ownerUid;
+}
+
 bool listenerBelongsTo(int port, uint32_t ownerUid)
 {
     if (port < 1 || port > 65535)

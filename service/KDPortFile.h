@@ -37,6 +37,11 @@ namespace KD {
 // names no owner: nothing is trusted then.
 int servicePort(const std::string &fileName, const std::string &word, int defaultPort);
 
+// The owner of the port file as the trust checks take it (a test's
+// replacement included); nullopt when the file is missing. A file writable by
+// group or others names no owner.
+std::optional<uint32_t> portFileOwner(const std::string &fileName);
+
 // True when every listener that would take a loopback connection on port
 // belongs to ownerUid, and there is one.
 bool listenerBelongsTo(int port, uint32_t ownerUid);

@@ -10,8 +10,8 @@ namespace kdsim {
 
 namespace {
 
-const char Usage[]
-    = "commands: broadcast TYPE [INTVALUE1 [TEXT...]] | echo on|off | clients | help";
+const char Usage[] = "commands: broadcast TYPE [INTVALUE1 [TEXT...]] | echo on|off | clients"
+                     " | update RESULT [VERSION] | help";
 
 bool answer(QString *reply, const QString &text, bool result)
 {
@@ -42,6 +42,20 @@ bool runCommand(const QString &line, ServiceSimulator &simulator, SimServiceMode
     if (command == "echo" && words.size() == 2 && (words.at(1) == "on" || words.at(1) == "off")) {
         model.setEchoBroadcasts(words.at(1) == "on");
         return answer(reply, "echo " + words.at(1), true);
+    }
+    if (command == "update" && (words.size() == 2 || words.size() == 3)) {
+        // What the next check (139) answers by its broadcast 423.
+        bool ok = false;
+        const int result = words.at(1).toInt(&ok);
+        if (!ok)
+            return answer(reply, "RESULT must be a number (1 up to date, 2 new version, 3 error)",
+                          false);
+        SimUpdate update = model.update();
+        update.checkResult = result;
+        update.versionText = words.value(2).toStdU16String();
+        model.setUpdate(update);
+        return answer(reply, QString("update check answers %1 %2").arg(result).arg(words.value(2)),
+                      true);
     }
     if (command == "broadcast" && words.size() >= 2) {
         bool ok = false;

@@ -14,6 +14,7 @@ class SimServiceModel;
 //   broadcast TYPE [INTVALUE1 [TEXT...]]
 //   echo on|off
 //   clients        (how many broadcast and request connections are open)
+//   update RESULT [VERSION]   (what the next update check answers)
 //   help
 // False when the line is no command; `reply` says what was done or why not.
 bool runCommand(const QString &line, ServiceSimulator &simulator, SimServiceModel &model,

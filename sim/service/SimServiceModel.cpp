@@ -3,6 +3,7 @@
 #include "SimBroadcastWriter.h"
 #include "SimFixture.h"
 #include "SimRecords.h"
+#include "SimUpdateSigning.h"
 
 #include "KDLogLine.h"
 #include "KDReplyAddUser.h"
@@ -476,9 +477,21 @@ QString SimServiceModel::setupFile()
         = dataFolder.isEmpty() ? kdwin::nativePath(windowsFolder) : dataFolder + "/Download";
     if (!QDir().mkpath(native))
         return QString();
+    // As the service leaves it: only its user may change the folder or the
+    // file, and the file is signed, so the program accepts to start it. Run,
+    // the stand-in setup does nothing.
+    const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                              | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+                                              | QFileDevice::ExeGroup | QFileDevice::ReadOther
+                                              | QFileDevice::ExeOther;
+    QFile::setPermissions(native, readable);
     QFile file(native + "/TutelioSetup.exe");
-    if (!file.exists()
-        && (!file.open(QIODevice::WriteOnly) || file.write("simulated setup program\n") < 0))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
+        || file.write("#!/bin/sh\n# simulated setup program\nexit 0\n") < 0)
+        return QString();
+    file.close();
+    file.setPermissions(readable);
+    if (!signSetupFile(file.fileName()))
         return QString();
     return windowsFolder + "\\TutelioSetup.exe";
 }

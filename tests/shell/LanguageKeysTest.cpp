@@ -21,6 +21,7 @@
 #include "KDLoginUser.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
+#include "KDParentUpdater.h"
 #include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
 #include "SimServiceModel.h"
@@ -139,6 +140,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KD::FP::SecuritySelection>, {"ui/parent/KDFPSecuritySelection.cpp"}},
         {make<KD::FP::SecretQuestion>, {"ui/parent/KDFPSecretQuestion.cpp"}},
         {make<KD::FP::MailCode>, {"ui/parent/KDFPMailCode.cpp"}},
+        {make<KDParentUpdater>, {"ui/parent/KDParentUpdater.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -148,16 +150,31 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {{"KDChildSettings", "labelMemberInformation"}, "the header shows the profile itself"},
         {{"KDChildSettings", "labelFilterLevel"}, "the level is the header's profile text"},
         {{"KDChildSettings", "labelParameter"}, "the tabs name the settings"},
+        {{"KDParentUpdater", "labelApplication"}, "the settings' tab names the page"},
+        {{"KDParentUpdater", "labelLastVerification"}, "the date label carries its prefix"},
+        {{"KDParentUpdater", "pushButtonSearchForUpdate"}, "the page sets its button's text"},
     };
     // Groups of screens still to be built; the common texts are no screen.
+    // clang-format off
     const std::set<QString> notBuilt = {
-        "KDCommonStrings",         "KDProfileCreation",   "KDChoiceProfileLevel",
-        "KDPlanningTime",          "KDSurfingTime",       "KDUCWindowsAccount",
-        "KDParentConfidentiality", "KDParentEditor",      "KDParentNetworkSettings",
-        "KDParentSettings",        "KDParentUpdater",     "KDChildPlanning",
-        "KDChildAccount",          "KDChildPersonalList", "KDForgotPassword",
-        "KDQuestionAnswer",        "KDNewPassword",
+        "KDCommonStrings",
+        "KDProfileCreation",
+        "KDChoiceProfileLevel",
+        "KDPlanningTime",
+        "KDSurfingTime",
+        "KDUCWindowsAccount",
+        "KDParentConfidentiality",
+        "KDParentEditor",
+        "KDParentNetworkSettings",
+        "KDParentSettings",
+        "KDChildPlanning",
+        "KDChildAccount",
+        "KDChildPersonalList",
+        "KDForgotPassword",
+        "KDQuestionAnswer",
+        "KDNewPassword",
     };
+    // clang-format on
 
     const Groups groups = readGroups();
     std::set<QString> covered;
@@ -180,12 +197,25 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
             EXPECT_TRUE(widget->findChild<QObject *>(name))
                 << where << " looks up a missing " << name.toStdString();
     }
-    EXPECT_EQ(covered,
-              (std::set<QString>{"KDAboutScreen", "KDAccountCreation", "KDCategoryList",
-                                 "KDChildCategory", "KDCreatePassword", "KDChildSettings",
-                                 "KDCommonScreen", "KDHome", "KDLoginAdmin", "KDLoginIntermediate",
-                                 "KDLoginUser", "KDNotificationPopUp", "KDFPSecuritySelection",
-                                 "KDFPSecretQuestion", "KDFPMailCode"}));
+    const std::set<QString> expectedGroups = {
+        "KDAboutScreen",
+        "KDAccountCreation",
+        "KDCategoryList",
+        "KDChildCategory",
+        "KDChildSettings",
+        "KDCommonScreen",
+        "KDCreatePassword",
+        "KDFPMailCode",
+        "KDFPSecretQuestion",
+        "KDFPSecuritySelection",
+        "KDHome",
+        "KDLoginAdmin",
+        "KDLoginIntermediate",
+        "KDLoginUser",
+        "KDNotificationPopUp",
+        "KDParentUpdater",
+    };
+    EXPECT_EQ(covered, expectedGroups);
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";

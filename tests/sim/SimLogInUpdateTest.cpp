@@ -9,6 +9,7 @@
 #include "KDRequestDownloadUpdate.h"
 #include "KDRequestUserInfo.h"
 #include "KdTestSupport.h"
+#include "SimUpdateSigning.h"
 
 #include <QDir>
 #include <QFile>
@@ -99,8 +100,12 @@ TEST(SimUpdate, FinishedDownloadLeavesTheSetupInTheProductFolder)
     EXPECT_EQ(broadcastType(a, 1), 419u);
     const QString windowsPath = "C:\\ProgramData\\Tutelio Sarvolt\\Download\\TutelioSetup.exe";
     EXPECT_EQ(textOf(a.broadcasts.at(1).message), windowsPath);
-    EXPECT_TRUE(QFile::exists(root.path()
-                              + "/drive_c/ProgramData/Tutelio Sarvolt/Download/TutelioSetup.exe"));
+    const QString setup
+        = root.path() + "/drive_c/ProgramData/Tutelio Sarvolt/Download/TutelioSetup.exe";
+    // Signed (Ed25519 signatures are deterministic) and changeable by its owner only.
+    EXPECT_EQ(readFile(setup + ".sig"), kdsim::signUpdateBytes(readFile(setup)));
+    EXPECT_EQ(readFile(setup + ".sig").size(), 64);
+    EXPECT_FALSE(QFile::permissions(setup) & (QFile::WriteGroup | QFile::WriteOther));
 
     // A simulator serving another root leaves it there.
     QTemporaryDir other;

@@ -167,7 +167,11 @@ TEST_F(SimLoopback, TypedCommandsSendBroadcastsAndSwitchTheEcho)
 
     EXPECT_TRUE(kdsim::runCommand("  echo   on ", *simulator, model, &reply));
     EXPECT_TRUE(model.echoBroadcasts());
-    for (const char *bad : {"broadcast 399", "broadcast 403 x", "echo maybe", "restart", ""}) {
+    EXPECT_TRUE(kdsim::runCommand("update 2 8.0.2.0", *simulator, model, &reply));
+    EXPECT_EQ(model.update().checkResult, 2);
+    EXPECT_EQ(model.update().versionText, u"8.0.2.0");
+    for (const char *bad : {"broadcast 399", "broadcast 403 x", "echo maybe", "restart", "",
+                            "update x", "update 2 8.0 9.0"}) {
         EXPECT_FALSE(kdsim::runCommand(bad, *simulator, model, &reply)) << bad;
     }
     EXPECT_TRUE(listener.silentFor(100));

@@ -9,6 +9,7 @@
 #include "KDListWidgetItem.h"
 #include "KDLogLine.h"
 #include "KDMessageBox.h"
+#include "KDParentUpdater.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
@@ -282,8 +283,20 @@ void KDHome::showUpdater()
     on_pushButtonParentSettings_clicked();
 }
 
+void KDHome::setUpdaterPage(KDParentUpdater *page)
+{
+    updaterPage = page;
+}
+
 void KDHome::startUpdateDownload()
 {
+    if (updaterPage) {
+        // Through the page, so that it installs the download it asked for.
+        if (!updaterPage->requestDownloadUpdate())
+            KDLogLine::warn() << "KDHome::startUpdateDownload: the service was not asked";
+        updaterPage->showCheckUpdateStatus(1, std::u16string());
+        return;
+    }
     if (!KDDataManager::instance()->requestDownloadUpdate())
         KDLogLine::warn() << "KDHome::startUpdateDownload: the service was not asked";
 }
@@ -392,6 +405,8 @@ void KDHome::showUpdateProgress(int code, const std::u16string &text)
                        << " IN- code: " << code;
     updateProgressCode = code;
     updateProgressText = text;
+    if (updaterPage)
+        updaterPage->showUpdateProgress(code, text);
 }
 
 void KDHome::showCheckUpdateStatus(int status, const std::u16string &version)
@@ -400,6 +415,8 @@ void KDHome::showCheckUpdateStatus(int status, const std::u16string &version)
                        << " IN- status: " << status << " version: " << version;
     checkUpdateStatus = status;
     checkUpdateVersion = version;
+    if (updaterPage)
+        updaterPage->showCheckUpdateStatus(status, version);
 }
 
 void KDHome::activateSettingsScreen()

@@ -8,6 +8,7 @@
 #include "KDUserInfo.h"
 
 #include <QDialog>
+#include <QPointer>
 
 #include <atomic>
 #include <condition_variable>
@@ -17,6 +18,7 @@
 #include <thread>
 
 class KDCommonScreen;
+class KDParentUpdater;
 class QListWidgetItem;
 class TipsDialog;
 namespace Ui {
@@ -75,6 +77,10 @@ public:
     // null while the program has none (the button then stays disabled).
     // Not owned.
     void setParentSettingsHost(QDialog *host) { parentHost = host; }
+    // The updater page that the update events and the download request go
+    // to, besides being kept here; null: none. Not owned; forgotten when it
+    // goes away.
+    void setUpdaterPage(KDParentUpdater *page);
     int rowCount() const { return numberOfRows; }
 
     void updateScrollButtons();
@@ -135,6 +141,7 @@ private:
     bool tipsPending = true;
     bool popupExpanded;
     QDialog *parentHost;
+    QPointer<KDParentUpdater> updaterPage;
     bool parentHostRunning;
     int updateProgressCode;
     std::u16string updateProgressText;

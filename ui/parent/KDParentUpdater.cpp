@@ -1,0 +1,624 @@
+#include "KDParentUpdater.h"
+
+#include "CUBuffer.h"
+#include "CXRHttp.h"
+#include "KDConfirmationPopUp.h"
+#include "KDDataManager.h"
+#include "KDLanguage.h"
+#include "KDLogLine.h"
+#include "KDNotificationPopUp.h"
+#include "KDPortFile.h"
+#include "KDStyle.h"
+#include "KDWebService.h"
+#include "KDWinProcess.h"
+#include "KDWinRegistry.h"
+#include "KdHandle.h"
+#include "KdLaunch.h"
+#include "KdPlatform.h"
+#include "KdSystemConfig.h"
+#include "jsonxx.h"
+#include "ui_KDParentUpdater.h"
+
+#include <QDateTime>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <sys/stat.h>
+#include <system_error>
+
+namespace {
+
+// The program's version as the web service knows it; the page shows it
+// without its last part.
+const char16_t *const kVersion = u"8.0.0.8";
+const char *const kBrand = "SARVOLT-FRA";
+const char *const kLastCheckPrefix = "Dernière mise à jour/vérification : ";
+const char *const kCheckText = "Vérifier la mise à jour";
+const char *const kInstallText = "Installer la mise à jour";
+const char *const kDateFormat = "yyyy-MM-dd hh:mm:ss";
+const char16_t *const kAppKey = u"Software\\rador";
+
+const char *const kPlainLook = "QPushButton#btChangeLogLink{text-decoration:none;color:black;"
+                               "border:none;text-align:left}";
+const char *const kLinkLook = "QPushButton#btChangeLogLink{text-decoration:underline;color:blue;"
+                              "border:none;text-align:left}";
+
+// Process-wide: one updater serves the whole program, whichever page shows it.
+bool g_manualInstall = false;
+std::atomic<bool> g_watchdogRunning{false};
+int g_lastStatus = -1;
+std::atomic<int> g_watchdogTimeoutMs{180000};
+
+QString common(const char *key)
+{
+    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
+}
+
+QString utf8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A JSON string's content: quotes, backslashes and control characters
+// escaped, and everything beyond ASCII as \u escapes, so that the body stays
+// one line and survives any code page.
+std::u16string jsonEscaped(const std::u16string &text)
+{
+    static const char16_t hex[] = u"0123456789abcdef";
+    std::u16string out;
+    for (const char16_t c : text) {
+        if (c == u'"' || c == u'\\') {
+            out += u'\\';
+            out += c;
+        } else if (c < 0x20 || c > 0x7e) {
+            out += u"\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(c >> shift) & 0xF];
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// The product's download folder, native and with its links resolved; empty
+// when it does not exist.
+QString downloadFolder()
+{
+    std::u16string data;
+    try {
+        data = KD::WinHelper::getProgramDataFolder();
+    } catch (const std::system_error &) {
+        return QString();
+    }
+    return QFileInfo(kdwin::nativePath(data + u"\\Download")).canonicalFilePath();
+}
+
+bool writableByOthers(const struct stat &info)
+{
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// The raw Ed25519 public key of "Update/PublicKey" (Base64 of 32 bytes).
+QByteArray publicKey()
+{
+    const QByteArray key = QByteArray::fromBase64(
+        kdwin::setting(QStringLiteral("Update/PublicKey"), QString()).trimmed().toLatin1());
+    return key.size() == 32 ? key : QByteArray();
+}
+
+bool signatureValid(const QByteArray &key, const QByteArray &data, const QByteArray &signature)
+{
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char *>(key.constData()),
+                                    size_t(key.size())),
+        &EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free);
+    if (!pkey || !context
+        || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
+        return false;
+    return EVP_DigestVerify(
+               context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+               size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+               size_t(data.size()))
+           == 1;
+}
+
+const char *checkName(KDParentUpdater::SetupCheck check)
+{
+    switch (check) {
+    case KDParentUpdater::SetupCheck::Ok:
+        return "ok";
+    case KDParentUpdater::SetupCheck::OutsideDownloadFolder:
+        return "not in the download folder";
+    case KDParentUpdater::SetupCheck::NotRegularFile:
+        return "not a regular file";
+    case KDParentUpdater::SetupCheck::WrongOwner:
+        return "not owned by the service's user";
+    case KDParentUpdater::SetupCheck::WritableByOthers:
+        return "writable by other users";
+    case KDParentUpdater::SetupCheck::NoPublicKey:
+        return "no public key to verify it with";
+    case KDParentUpdater::SetupCheck::NoSignature:
+        return "no signature";
+    case KDParentUpdater::SetupCheck::BadSignature:
+        return "bad signature";
+    }
+    return "?";
+}
+
+} // namespace
+
+KDParentUpdater::KDParentUpdater(QWidget *parent)
+    : QWidget(parent)
+    , newVersionPopUp(nullptr)
+    , ui(new Ui::KDParentUpdater)
+    , checkUpdateModeValue(0)
+{
+    ui->setupUi(this);
+    setupLanguage(this, children());
+    const QString version = QString::fromStdU16String(kVersion);
+    ui->labelVersion->setText(version.left(version.lastIndexOf(QLatin1Char('.'))));
+    ui->btCheckUpdate->setCursor(Qt::PointingHandCursor);
+    ui->btUninstall->setCursor(Qt::PointingHandCursor);
+    ui->btUninstall->setText(utf8("Désinstaller le tutelio"));
+
+    lastCheckText = utf8(kLastCheckPrefix) + readLastCheckTime();
+    ui->labelDateTimeUpdate->setText(lastCheckText);
+
+    ui->btCheckUpdate->setText(utf8(kCheckText));
+    ui->btCheckUpdate->show();
+    showCheckUpdateStatus(4, std::u16string());
+}
+
+KDParentUpdater::~KDParentUpdater()
+{
+    // Only the page whose watchdog runs may stop it: the flag is shared.
+    if (watchdog.joinable()) {
+        g_watchdogRunning = false;
+        watchdog.join();
+    }
+    delete ui;
+}
+
+QString KDParentUpdater::readLastCheckTime()
+{
+    kdwin::HKEY key = nullptr;
+    if (!KD::WinHelper::createRegistryKey(HKEY_CURRENT_USER, kAppKey, key)) {
+        KDLogLine::fatal() << "Could not open app key to get time of last check update!";
+        return QString();
+    }
+    std::u16string value;
+    const bool read = KD::WinHelper::readRegistryString(key, u"LastTimeCheckUpdate", value);
+    kdwin::RegCloseKey(key);
+    if (!read) {
+        KDLogLine::fatal() << "Could not get value of last check update!";
+        return QString();
+    }
+    if (!value.empty())
+        return QString::fromStdU16String(value);
+    QString own;
+    try {
+        own = kdwin::nativePath(KD::WinHelper::getExecutablePath());
+    } catch (const std::system_error &) {
+        return QString();
+    }
+    const QFileInfo info(own);
+    const QDateTime created = info.birthTime().isValid() ? info.birthTime() : info.lastModified();
+    return created.toString(QLatin1String(kDateFormat));
+}
+
+void KDParentUpdater::writeLastCheckTime(const QString &time)
+{
+    kdwin::HKEY key = nullptr;
+    if (!KD::WinHelper::createRegistryKey(HKEY_CURRENT_USER, kAppKey, key)) {
+        KDLogLine::fatal() << "Could not open app key to set time of last check update!";
+        return;
+    }
+    if (!KD::WinHelper::writeRegistryString(key, u"LastTimeCheckUpdate", time.toStdU16String()))
+        KDLogLine::info() << "Could not set last time check update !!!";
+    kdwin::RegCloseKey(key);
+}
+
+void KDParentUpdater::setInstallationMode(int mode)
+{
+    const std::u16string path
+        = KD::WinHelper::isWow64()
+              ? u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador"
+              : u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador";
+    kdwin::HKEY key = nullptr;
+    if (!KD::WinHelper::createRegistryKey(HKEY_LOCAL_MACHINE, path, key)) {
+        KDLogLine::info() << "Could not open app key to set installation mode !!!";
+        return;
+    }
+    if (!KD::WinHelper::writeRegistryString(key, u"InstallMode",
+                                            QString::number(mode).toStdU16String()))
+        KDLogLine::info() << "Could not set installation mode !!!";
+    kdwin::RegCloseKey(key);
+}
+
+void KDParentUpdater::setLinkLook(bool link)
+{
+    ui->btChangeLogLink->setStyleSheet(QLatin1String(link ? kLinkLook : kPlainLook));
+}
+
+void KDParentUpdater::setLinkText(const char *key)
+{
+    ui->btChangeLogLink->setText(common(key));
+}
+
+void KDParentUpdater::resetCheckButton()
+{
+    ui->btCheckUpdate->setText(utf8(kCheckText));
+    ui->btCheckUpdate->show();
+    ui->btCheckUpdate->setEnabled(true);
+}
+
+void KDParentUpdater::on_btCheckUpdate_clicked()
+{
+    KDLogLine::info() << "KDParentUpdater::on_btCheckUpdate_clicked"
+                      << "In: - with CheckUpdateMode: " << checkUpdateModeValue;
+    ui->btCheckUpdate->setEnabled(false);
+    ui->btUninstall->setEnabled(false);
+    if (checkUpdateModeValue == 0) {
+        const QString now = QDateTime::currentDateTime().toString(QLatin1String(kDateFormat));
+        writeLastCheckTime(now);
+        lastCheckText = utf8(kLastCheckPrefix) + now;
+        ui->labelDateTimeUpdate->setText(lastCheckText + QStringLiteral(" - "));
+        KDDataManager::instance()->requestCheckUpdate();
+        checkUpdateModeValue = 1;
+        setLinkLook(false);
+        ui->btChangeLogLink->setText(utf8("Vérification en cours..."));
+        ui->btChangeLogLink->show();
+    } else if (checkUpdateModeValue == 2) {
+        const KDMessageBox::Result answer = showConfirmationPopUp(
+            QString(), common("ids_confirm_install"), common("ids_YES"), common("ids_NO"));
+        if (answer == KDMessageBox::Yes) {
+            showCheckUpdateStatus(1, std::u16string());
+            requestDownloadUpdate();
+            if (watchdog.joinable())
+                watchdog.join();
+            g_watchdogRunning = true;
+            watchdog = std::thread(&KDParentUpdater::watchCheckUpdate, this);
+        } else {
+            ui->btCheckUpdate->setEnabled(true);
+            ui->btUninstall->setEnabled(true);
+        }
+    }
+}
+
+KDMessageBox::Result KDParentUpdater::showConfirmationPopUp(QString title, QString mainText,
+                                                            QString yesText, QString noText)
+{
+    return KD::showConfirmationPopUp(nullptr, title, mainText, yesText, noText);
+}
+
+void KDParentUpdater::on_btUninstall_clicked()
+{
+    ui->btCheckUpdate->setEnabled(false);
+    ui->btUninstall->setEnabled(false);
+    KD::WinHelper::CallUninstaller();
+    ui->btCheckUpdate->setEnabled(true);
+    ui->btUninstall->setEnabled(true);
+}
+
+void KDParentUpdater::on_btChangeLogLink_clicked()
+{
+    QDesktopServices::openUrl(QUrl(changeLogLinkText));
+}
+
+bool KDParentUpdater::requestDownloadUpdate()
+{
+    const bool accepted = KDDataManager::instance()->requestDownloadUpdate();
+    if (accepted)
+        g_manualInstall = true;
+    return accepted;
+}
+
+void KDParentUpdater::watchCheckUpdate()
+{
+    const auto start = std::chrono::steady_clock::now();
+    const auto limit = std::chrono::milliseconds(g_watchdogTimeoutMs.load());
+    const auto step = std::clamp<std::chrono::milliseconds>(limit / 4, std::chrono::milliseconds(1),
+                                                            std::chrono::milliseconds(50));
+    while (g_watchdogRunning) {
+        if (std::chrono::steady_clock::now() - start >= limit) {
+            // Only the side that clears the flag acts: a status that arrives
+            // at the same moment wins, and the reset is given once.
+            bool expected = true;
+            if (g_watchdogRunning.compare_exchange_strong(expected, false))
+                QMetaObject::invokeMethod(
+                    this, [this] { showCheckUpdateStatus(2, std::u16string()); },
+                    Qt::QueuedConnection);
+            return;
+        }
+        std::this_thread::sleep_for(step);
+    }
+}
+
+void KDParentUpdater::showCheckUpdateStatus(int status, const std::u16string &text)
+{
+    KDLogLine::info() << "[KDW-5597] showCheckUpdateStatus IN: new: " << status
+                      << " current: " << g_lastStatus << " version: " << text;
+    g_lastStatus = status;
+    g_watchdogRunning = false;
+
+    switch (status) {
+    case 0: {
+        checkUpdateModeValue = 2;
+        ui->btCheckUpdate->setText(utf8(kInstallText));
+        ui->btCheckUpdate->setEnabled(true);
+        ui->btUninstall->setEnabled(true);
+        const bool hasChangeLog = isHasChangeLog(text);
+        ui->btChangeLogLink->setText(utf8("Mise à jour disponible"));
+        ui->btChangeLogLink->show();
+        setLinkLook(hasChangeLog);
+        ui->btChangeLogLink->setEnabled(hasChangeLog);
+        ui->btChangeLogLink->setCursor(hasChangeLog ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        delete newVersionPopUp;
+        newVersionPopUp = new KDNotificationPopUp(this);
+        newVersionPopUp->showPopUpNewVersion(hasChangeLog, changeLogLinkText.toStdU16String());
+        break;
+    }
+    case 1:
+        break;
+    case 2:
+    case 3:
+        checkUpdateModeValue = 0;
+        resetCheckButton();
+        ui->btUninstall->setEnabled(true);
+        setLinkLook(false);
+        ui->btChangeLogLink->setText(utf8("Pas de mise à jour disponible"));
+        ui->btChangeLogLink->setEnabled(false);
+        ui->btChangeLogLink->show();
+        break;
+    case 4:
+        checkUpdateModeValue = 0;
+        ui->btCheckUpdate->setEnabled(true);
+        ui->btUninstall->setEnabled(true);
+        ui->btChangeLogLink->hide();
+        ui->labelDateTimeUpdate->setText(lastCheckText);
+        break;
+    case 5:
+        checkUpdateModeValue = 0;
+        resetCheckButton();
+        ui->btUninstall->setEnabled(true);
+        setLinkLook(false);
+        setLinkText("ids_silent_install_stop");
+        ui->btChangeLogLink->setEnabled(false);
+        ui->btChangeLogLink->show();
+        break;
+    case 6:
+    case 7:
+        checkUpdateModeValue = 0;
+        resetCheckButton();
+        ui->btUninstall->setEnabled(true);
+        setLinkLook(false);
+        ui->btChangeLogLink->setEnabled(false);
+        ui->btChangeLogLink->show();
+        break;
+    default:
+        break;
+    }
+    KDLogLine::info() << "[KDW-5597] showCheckUpdateStatus OUT";
+}
+
+bool KDParentUpdater::isHasChangeLog(const std::u16string &version)
+{
+    const char *const name = "KDParentUpdater::isHasChangeLog";
+    // The offered version comes from outside: encoded, it cannot add
+    // parameters or end the address.
+    QUrlQuery query;
+    query.setQuery(
+        QStringLiteral("src=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdU16String(kVersion)))
+        + QStringLiteral("&dest=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QString::fromStdU16String(version)))
+        + QStringLiteral("&brand=") + QLatin1String(kBrand));
+    QUrl link(KD::webServiceUrl(QStringLiteral("/changelog")));
+    link.setQuery(query);
+    changeLogLinkText = QString::fromUtf8(link.toEncoded());
+
+    const std::u16string body = u"{\"src\": \"" + std::u16string(kVersion) + u"\", \"dest\": \""
+                                + jsonEscaped(version) + u"\", \"brand\": \""
+                                + QString::fromLatin1(kBrand).toStdU16String() + u"\"}";
+    const std::u16string url
+        = KD::webServiceUrl(QStringLiteral("/api/check_changelog")).toStdU16String();
+    CXRHttp http;
+    http.SetContentType(u"text/plain");
+    http.SetExtraText(u"");
+    http.SetUrl(url.c_str());
+    http.SetVerb(u"POST");
+    http.SetBody(body.c_str());
+    http.SetTimeout(kdwin::DWORD(
+        std::max(1, kdwin::settingInt(QStringLiteral("Update/ChangelogTimeoutMs"), 30000))));
+    http.SetMaxAttempts(kdwin::settingInt(QStringLiteral("Update/ChangelogAttempts"), 5));
+    const kdwin::HRESULT result = http.Execute();
+    if (result != 0) {
+        KDLogLine::fatal() << name << "[KDW - 5932] Execute command fail:" << int(result);
+        return false;
+    }
+    CUBuffer reply;
+    http.GetResponse(reply);
+    if (reply.GetSize() == 0) {
+        KDLogLine::fatal() << name << " No response buffer - error code: " << int(result);
+        return false;
+    }
+    const std::string text(reinterpret_cast<const char *>(reply.GetData()), reply.GetSize());
+    jsonxx::Object answer;
+    if (!answer.parse(text)) {
+        KDLogLine::fatal() << name << " Can not parse the object json!";
+        return false;
+    }
+    return answer.has<jsonxx::Boolean>("message") && answer.get<jsonxx::Boolean>("message");
+}
+
+void KDParentUpdater::showUpdateProgress(int code, const std::u16string &text)
+{
+    setLinkLook(false);
+    switch (code) {
+    case 418:
+        setLinkText("ids_download_start");
+        showCheckUpdateStatus(1, std::u16string());
+        break;
+    case 419:
+        if (!text.empty() && QFileInfo::exists(kdwin::nativePath(text))) {
+            KDLogLine::info() << "[KDW-5570]  file exists, start install! File: " << text;
+            setLinkText("ids_download_finish");
+            handleWithInstallDownloadedFile(text);
+        } else {
+            KDLogLine::info() << "[KDW-5570]  file setup is not exist! File: " << text;
+            setLinkText("ids_download_error");
+            showCheckUpdateStatus(6, std::u16string());
+        }
+        break;
+    case 420:
+        setLinkText("ids_download_error");
+        showCheckUpdateStatus(6, std::u16string());
+        break;
+    case 422:
+        setLinkText("ids_silent_install_stop");
+        showCheckUpdateStatus(7, std::u16string());
+        break;
+    default:
+        break;
+    }
+}
+
+void KDParentUpdater::handleWithInstallDownloadedFile(const std::u16string &path)
+{
+    if (g_manualInstall) {
+        StartInstallUpdate(path);
+        return;
+    }
+    KDLogLine::info() << "[KDW-5570] handleWithInstallDownloadedFile:  show process for silent "
+                         "install";
+    showCheckUpdateStatus(1, std::u16string());
+}
+
+KDParentUpdater::SetupCheck KDParentUpdater::verifySetupFile(const std::u16string &path,
+                                                             QString *nativeOut)
+{
+    const QString folder = downloadFolder();
+    const QString native = kdwin::nativePath(path);
+    const QString real = QFileInfo(native).canonicalFilePath();
+    if (folder.isEmpty() || real.isEmpty() || !real.startsWith(folder + QLatin1Char('/')))
+        return SetupCheck::OutsideDownloadFolder;
+    if (nativeOut)
+        *nativeOut = real;
+
+    struct stat link = {};
+    if (::lstat(QFile::encodeName(native).constData(), &link) != 0 || !S_ISREG(link.st_mode))
+        return SetupCheck::NotRegularFile;
+    QFile file(real);
+    if (!file.open(QIODevice::ReadOnly))
+        return SetupCheck::OutsideDownloadFolder;
+    // The owner and mode of the very file that is read and verified.
+    struct stat info = {};
+    struct stat parent = {};
+    if (::fstat(file.handle(), &info) != 0 || !S_ISREG(info.st_mode))
+        return SetupCheck::NotRegularFile;
+    if (::stat(QFile::encodeName(QFileInfo(real).absolutePath()).constData(), &parent) != 0)
+        return SetupCheck::OutsideDownloadFolder;
+    const std::optional<uint32_t> owner = KD::portFileOwner("DFPort.dat");
+    if (!owner || info.st_uid != *owner || parent.st_uid != *owner)
+        return SetupCheck::WrongOwner;
+    if (writableByOthers(info) || writableByOthers(parent))
+        return SetupCheck::WritableByOthers;
+
+    const QByteArray key = publicKey();
+    if (key.isEmpty())
+        return SetupCheck::NoPublicKey;
+    QFile signatureFile(real + QStringLiteral(".sig"));
+    if (!signatureFile.open(QIODevice::ReadOnly))
+        return SetupCheck::NoSignature;
+    const QByteArray signature = signatureFile.read(65);
+    if (signature.size() != 64)
+        return SetupCheck::BadSignature;
+    return signatureValid(key, file.readAll(), signature) ? SetupCheck::Ok
+                                                          : SetupCheck::BadSignature;
+}
+
+bool KDParentUpdater::StartInstallUpdate(const std::u16string &path)
+{
+    KDLogLine::info() << "[KDW-5570] StartInstallUpdate:  " << path;
+    setLinkLook(false);
+    setLinkText("ids_install_start");
+    showCheckUpdateStatus(1, std::u16string());
+
+    // Started with administrator rights: only a file that passes every check
+    // runs, and it is named by the real path that was checked.
+    QString checked;
+    const SetupCheck check = verifySetupFile(path, &checked);
+    bool started = false;
+    kdwin::DWORD error = ErrorSetupRefused;
+    if (check != SetupCheck::Ok) {
+        KDLogLine::warn() << "[KDW-5570] The setup program is refused: " << checkName(check);
+    } else {
+        const std::u16string file = checked.toStdU16String();
+        kdwin::SHELLEXECUTEINFOW info = {};
+        info.cbSize = sizeof info;
+        info.fMask = kdwin::SEE_MASK_NOCLOSEPROCESS;
+        info.lpVerb = u"runas";
+        info.lpFile = file.c_str();
+        info.lpParameters = u" -s";
+        info.nShow = kdwin::SW_SHOWNORMAL;
+        started = kdwin::ShellExecuteExW(&info) && info.hProcess;
+        if (info.hProcess)
+            kdwin::CloseHandle(info.hProcess);
+        if (!started)
+            error = kdwin::GetLastError();
+    }
+    if (!started) {
+        KDLogLine::info() << "[KDW-5570] Cancel the install update, error code:  " << error;
+        showCheckUpdateStatus(5, std::u16string());
+        return false;
+    }
+    KDLogLine::info() << "[KDW-5570] Start install manual update...";
+    setInstallationMode(0);
+    return true;
+}
+
+bool KDParentUpdater::manualInstall()
+{
+    return g_manualInstall;
+}
+
+bool KDParentUpdater::watchdogRunning()
+{
+    return g_watchdogRunning;
+}
+
+int KDParentUpdater::lastStatus()
+{
+    return g_lastStatus;
+}
+
+namespace KD {
+namespace testing {
+
+void setUpdaterWatchdogTimeout(int ms)
+{
+    g_watchdogTimeoutMs = ms;
+}
+
+void resetUpdaterState()
+{
+    g_manualInstall = false;
+    g_lastStatus = -1;
+}
+
+} // namespace testing
+} // namespace KD

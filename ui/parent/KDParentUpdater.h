@@ -1,0 +1,111 @@
+// The "Application" page of the parent settings: the program's version and
+// the time of the last update check, the check itself, the offer of a new
+// version with its changelog, the download and installation that the service
+// reports, and the uninstaller. The service checks and downloads; the page
+// asks through the data manager and follows the events that reach it.
+#pragma once
+
+#include "KDLanguageSetup.h"
+#include "KDMessageBox.h"
+#include "KdWinTypes.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <string>
+#include <thread>
+
+class KDNotificationPopUp;
+namespace Ui {
+class KDParentUpdater;
+}
+
+class KDParentUpdater : public QWidget, public KDLanguageSetup
+{
+    Q_OBJECT
+    Q_INTERFACES(KDLanguageSetup)
+
+public:
+    // Why a downloaded setup program was not started.
+    enum class SetupCheck {
+        Ok,
+        OutsideDownloadFolder, // missing, or its real path leaves the download folder
+        NotRegularFile,        // a link, a folder or a device
+        WrongOwner,            // the file or its folder is not the service's
+        WritableByOthers,      // the file or its folder may be changed by others
+        NoPublicKey,           // no usable "Update/PublicKey" setting
+        NoSignature,           // no readable "<file>.sig"
+        BadSignature,
+    };
+    // The last error of a start refused by the checks: Windows' "the
+    // signature of this file cannot be verified".
+    static constexpr kdwin::DWORD ErrorSetupRefused = 577;
+
+    explicit KDParentUpdater(QWidget *parent = nullptr);
+    // Ends this page's watchdog; the watchdog of another page is left alone.
+    ~KDParentUpdater() override;
+
+    // A progress code of the service: 418 download started, 419 download
+    // finished (text: the setup file's path), 420 download failed, 422
+    // silent installation stopped.
+    void showUpdateProgress(int code, const std::u16string &text);
+    // A check status, 0 to 7 (text: the offered version for 0).
+    void showCheckUpdateStatus(int status, const std::u16string &text);
+    // Asks the service to download the update; on true a finished download
+    // is installed by this program.
+    bool requestDownloadUpdate();
+
+    // 0 a check may start, 1 a check runs, 2 a new version is offered.
+    int checkUpdateMode() const { return checkUpdateModeValue; }
+    const QString &changeLogLink() const { return changeLogLinkText; }
+
+    // The checks a setup program passes before it is started with
+    // administrator rights: its real path lies in the product's download
+    // folder, it is a regular file, it and its folder belong to the owner of
+    // the service's port file and nobody else may write them, and "<file>.sig"
+    // holds its Ed25519 signature by the "Update/PublicKey" key. nativeOut
+    // receives the real path that was checked.
+    static SetupCheck verifySetupFile(const std::u16string &path, QString *nativeOut = nullptr);
+
+    // Process-wide state shared by every page.
+    static bool manualInstall();
+    static bool watchdogRunning();
+    static int lastStatus();
+
+public slots:
+    void on_btCheckUpdate_clicked();
+    KDMessageBox::Result showConfirmationPopUp(QString title, QString mainText, QString yesText,
+                                               QString noText);
+    void on_btUninstall_clicked();
+    void on_btChangeLogLink_clicked();
+
+private:
+    static QString readLastCheckTime();
+    static void writeLastCheckTime(const QString &time);
+    static void setInstallationMode(int mode);
+    bool isHasChangeLog(const std::u16string &version);
+    void handleWithInstallDownloadedFile(const std::u16string &path);
+    bool StartInstallUpdate(const std::u16string &path);
+    void watchCheckUpdate();
+    void setLinkLook(bool link);
+    void setLinkText(const char *key);
+    void resetCheckButton();
+
+    KDNotificationPopUp *newVersionPopUp;
+    Ui::KDParentUpdater *ui;
+    QString changeLogLinkText;
+    QString lastCheckText;
+    int checkUpdateModeValue;
+    std::thread watchdog;
+};
+
+namespace KD {
+namespace testing {
+// How long the watchdog waits for news after a confirmed installation, in ms
+// (default 180000), for watchdogs started afterwards.
+void setUpdaterWatchdogTimeout(int ms);
+// Clears the process-wide manual-install flag and last status between tests.
+void resetUpdaterState();
+} // namespace testing
+} // namespace KD
