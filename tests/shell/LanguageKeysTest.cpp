@@ -7,6 +7,7 @@
 #include "KDCategoryList.h"
 #include "KDChildCategory.h"
 #include "KDChildSettings.h"
+#include "KDChoiceProfileLevel.h"
 #include "KDCommonScreen.h"
 #include "KDDataManager.h"
 #include "KDHome.h"
@@ -16,6 +17,7 @@
 #include "KDLoginUser.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
+#include "KDUCWindowsAccount.h"
 #include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
 #include "SimServiceModel.h"
@@ -129,6 +131,9 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
         {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
         {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
+        {make<KDChoiceProfileLevel>,
+         {"ui/wizard/KDChoiceProfileLevel.cpp", "ui/wizard/KDProfileSelection.cpp"}},
+        {make<KDUCWindowsAccount>, {"ui/wizard/KDUCWindowsAccount.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -138,6 +143,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {{"KDChildSettings", "labelMemberInformation"}, "the header shows the profile itself"},
         {{"KDChildSettings", "labelFilterLevel"}, "the level is the header's profile text"},
         {{"KDChildSettings", "labelParameter"}, "the tabs name the settings"},
+        {{"KDUCWindowsAccount", "pushButtonYes"}, "the step chooses with radio buttons"},
+        {{"KDUCWindowsAccount", "pushButtonNo"}, "the step chooses with radio buttons"},
     };
     // Groups of screens still to be built; the common texts are no screen.
     const std::set<QString> notBuilt = {
@@ -177,8 +184,9 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
     }
     EXPECT_EQ(covered,
               (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildCategory",
-                                 "KDChildSettings", "KDCommonScreen", "KDHome", "KDLoginAdmin",
-                                 "KDLoginIntermediate", "KDLoginUser", "KDNotificationPopUp"}));
+                                 "KDChildSettings", "KDChoiceProfileLevel", "KDCommonScreen",
+                                 "KDHome", "KDLoginAdmin", "KDLoginIntermediate", "KDLoginUser",
+                                 "KDNotificationPopUp", "KDUCWindowsAccount"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";
