@@ -15,6 +15,9 @@ KDChoiceProfileLevel::KDChoiceProfileLevel(QWidget *parent)
     ui->setupUi(this);
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("KDChoiceProfileLevel"));
+    // A plain widget paints no style-sheet background of its own; the step's
+    // colours must show on the wizard's dark frame.
+    setAttribute(Qt::WA_StyledBackground);
     selection = new KDProfileSelection(ui->widgetProfileSelection);
     setupLanguage(this, children());
     selection->extendWidth(130);

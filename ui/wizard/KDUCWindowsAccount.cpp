@@ -79,8 +79,9 @@ void KDUCWindowsAccount::applyStyles()
     ui->comboBoxWindowsAccount->setStyleSheet(
         QStringLiteral("QComboBox QAbstractItemView{background-color:") + c(10)
         + QStringLiteral(";selection-background-color:") + c(1) + QStringLiteral(";color:") + c(1)
-        + QStringLiteral(";font-size:14pt;}") + QStringLiteral("QComboBox{font:bold 14px;color:")
-        + c(1) + QStringLiteral(";border:1px solid gray;selection-color:") + c(13)
+        + QStringLiteral(";font-size:14pt;}")
+        + QStringLiteral("QComboBox{font:bold 14px \"Arial\";color:") + c(1)
+        + QStringLiteral(";border:1px solid gray;selection-color:") + c(13)
         + QStringLiteral(";selection-background-color:") + c(0) + QStringLiteral(";}")
         + QStringLiteral("QComboBox::down-arrow{image:url(:/images/CBDownArrow.png);"
                          "width:16px;height:16px;border:none;}"
@@ -91,11 +92,13 @@ void KDUCWindowsAccount::applyStyles()
     ui->comboBoxWindowsAccount->setContextMenuPolicy(Qt::NoContextMenu);
     ui->comboBoxWindowsAccount->view()->verticalScrollBar()->setContextMenuPolicy(
         Qt::NoContextMenu);
-    ui->pushButtonSelect->setStyleSheet(
-        QStringLiteral("QPushButton#pushButtonSelect{font:bold 14px;color:rgb(41,170,226);"
-                       "background-color:rgb(0,0,0);border:none;}"
-                       "QPushButton#pushButtonSelect:focus{border:none;outline:none;}"
-                       "QToolTip{color:black;background-color:white;font-size:14px;}"));
+    // The family is named: a style-sheet font without one falls back to the
+    // application's, which is wider than the button lying over the list.
+    ui->pushButtonSelect->setStyleSheet(QStringLiteral(
+        "QPushButton#pushButtonSelect{font:bold 14px \"Arial\";color:rgb(41,170,226);"
+        "background-color:rgb(0,0,0);border:none;}"
+        "QPushButton#pushButtonSelect:focus{border:none;outline:none;}"
+        "QToolTip{color:black;background-color:white;font-size:14px;}"));
     for (QRadioButton *radio : {ui->radioButtonYes, ui->radioButtonNo})
         radio->setStyleSheet(QStringLiteral("QRadioButton:focus{border:none;outline:none;}"));
 }
