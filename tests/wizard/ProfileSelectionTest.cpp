@@ -12,8 +12,6 @@ namespace {
 class ProfileSelectionTest : public ::testing::Test
 {
 protected:
-    void SetUp() override { childtest::prepare(); }
-
     QPushButton *button() { return chooser.findChild<QPushButton *>("pushButtonCurrentProfile"); }
     KDCustomComboBox *list()
     {
@@ -22,6 +20,8 @@ protected:
     QString imageStyle() { return chooser.findChild<QLabel *>("labelProfileImage")->styleSheet(); }
     QString description() { return chooser.findChild<QLabel *>("labelProfileInformation")->text(); }
 
+    // The texts are loaded before the chooser reads them.
+    bool prepared = (childtest::prepare(), true);
     KDProfileSelection chooser;
 };
 
