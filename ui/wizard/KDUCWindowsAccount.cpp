@@ -67,6 +67,9 @@ KDUCWindowsAccount::KDUCWindowsAccount(QWidget *parent)
 
 KDUCWindowsAccount::~KDUCWindowsAccount()
 {
+    // The list closes its pop-up as the base class hides the children, after
+    // the form is gone: it must no longer reach this step.
+    disconnect(ui->comboBoxWindowsAccount, nullptr, this, nullptr);
     delete ui;
 }
 
