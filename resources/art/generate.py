@@ -155,6 +155,15 @@ IMAGES = [
     ("menu-sites-selected.svg", "menu-sites-selected.png", 95, 65),
     # The categories page's way back to the filters.
     ("retour.svg", "Retour.png", 200, 30),
+    # The level chooser's dark list arrow and the profile wizard's step
+    # buttons (back, forward, create), each plain, pressed or greyed.
+    ("combo-down-arrow-black.svg", "DownArrow_Black.png", 16, 16),
+    ("nav-previous.svg", "Previous.png", 122, 32),
+    ("nav-next.svg", "Next_Hover.png", 122, 32),
+    ("nav-next-press.svg", "Next_Press.png", 122, 32),
+    ("nav-next-disabled.svg", "Next_Disable.png", 122, 32),
+    ("nav-finish.svg", "Finish_Hover.png", 122, 32),
+    ("nav-finish-press.svg", "Finish_Press.png", 122, 32),
 ]
 
 # The window icon: the detailed drawing from 32 pixels up, the bolder one below.

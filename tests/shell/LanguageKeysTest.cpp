@@ -8,6 +8,7 @@
 #include "KDCategoryList.h"
 #include "KDChildCategory.h"
 #include "KDChildSettings.h"
+#include "KDChoiceProfileLevel.h"
 #include "KDCommonScreen.h"
 #include "KDCreatePassword.h"
 #include "KDDataManager.h"
@@ -22,6 +23,7 @@
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
 #include "KDParentUpdater.h"
+#include "KDUCWindowsAccount.h"
 #include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
 #include "SimServiceModel.h"
@@ -141,6 +143,9 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KD::FP::SecretQuestion>, {"ui/parent/KDFPSecretQuestion.cpp"}},
         {make<KD::FP::MailCode>, {"ui/parent/KDFPMailCode.cpp"}},
         {make<KDParentUpdater>, {"ui/parent/KDParentUpdater.cpp"}},
+        {make<KDChoiceProfileLevel>,
+         {"ui/wizard/KDChoiceProfileLevel.cpp", "ui/wizard/KDProfileSelection.cpp"}},
+        {make<KDUCWindowsAccount>, {"ui/wizard/KDUCWindowsAccount.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -153,16 +158,16 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {{"KDParentUpdater", "labelApplication"}, "the settings' tab names the page"},
         {{"KDParentUpdater", "labelLastVerification"}, "the date label carries its prefix"},
         {{"KDParentUpdater", "pushButtonSearchForUpdate"}, "the page sets its button's text"},
+        {{"KDUCWindowsAccount", "pushButtonYes"}, "the step chooses with radio buttons"},
+        {{"KDUCWindowsAccount", "pushButtonNo"}, "the step chooses with radio buttons"},
     };
     // Groups of screens still to be built; the common texts are no screen.
     // clang-format off
     const std::set<QString> notBuilt = {
         "KDCommonStrings",
         "KDProfileCreation",
-        "KDChoiceProfileLevel",
         "KDPlanningTime",
         "KDSurfingTime",
-        "KDUCWindowsAccount",
         "KDParentConfidentiality",
         "KDParentEditor",
         "KDParentNetworkSettings",
@@ -198,22 +203,11 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
                 << where << " looks up a missing " << name.toStdString();
     }
     const std::set<QString> expectedGroups = {
-        "KDAboutScreen",
-        "KDAccountCreation",
-        "KDCategoryList",
-        "KDChildCategory",
-        "KDChildSettings",
-        "KDCommonScreen",
-        "KDCreatePassword",
-        "KDFPMailCode",
-        "KDFPSecretQuestion",
-        "KDFPSecuritySelection",
-        "KDHome",
-        "KDLoginAdmin",
-        "KDLoginIntermediate",
-        "KDLoginUser",
-        "KDNotificationPopUp",
-        "KDParentUpdater",
+        "KDAboutScreen",   "KDAccountCreation",    "KDCategoryList",        "KDChildCategory",
+        "KDChildSettings", "KDChoiceProfileLevel", "KDCommonScreen",        "KDCreatePassword",
+        "KDFPMailCode",    "KDFPSecretQuestion",   "KDFPSecuritySelection", "KDHome",
+        "KDLoginAdmin",    "KDLoginIntermediate",  "KDLoginUser",           "KDNotificationPopUp",
+        "KDParentUpdater", "KDUCWindowsAccount",
     };
     EXPECT_EQ(covered, expectedGroups);
     for (const auto &entry : groups) {

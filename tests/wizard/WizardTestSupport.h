@@ -1,7 +1,23 @@
-// Small helpers the wizard step tests share.
+// What the wizard-step tests share: the next Tab stop, picking an entry of a combo box's pop-up
+// list the way the parent does, and profiles in the data manager's cache.
 #pragma once
 
+#include "KDCustomComboBox.h"
+#include "KDDataManager.h"
+#include "KDUserInfo.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QTest>
 #include <QWidget>
+#include <ostream>
+#include <string>
+
+// Readable failures for texts and lists of texts.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
 
 namespace wizardtest {
 
@@ -15,6 +31,44 @@ inline QWidget *nextTabStop(QWidget *widget)
             return next;
     }
     return nullptr;
+}
+
+// Opens nothing itself: the pop-up must be open. Clicks the row in the list.
+inline void clickPopupRow(QComboBox *combo, int row)
+{
+    QAbstractItemView *view = combo->view();
+    // The pop-up ignores a release that comes within a double-click time of
+    // its opening (the click that opened it); the tests click at once.
+    const int saved = QApplication::doubleClickInterval();
+    QApplication::setDoubleClickInterval(0);
+    const QPoint at = view->visualRect(combo->model()->index(row, 0)).center();
+    QTest::mouseMove(view->viewport(), at);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QApplication::setDoubleClickInterval(saved);
+}
+
+inline KDUserInfo profile(const std::u16string &name, uint32_t rid = 0,
+                          KD::UserLevel level = KD::LevelTeenager)
+{
+    KDUserInfo info;
+    info.setName(name);
+    info.level = level;
+    info.rid = rid;
+    info.flags = rid ? KDUserInfo::FlagBound : 0;
+    return info;
+}
+
+// The cache holds the parent and the given child profiles (ids from 2 on).
+inline void setProfiles(const std::vector<KDUserInfo> &children)
+{
+    KDClientData &cache = KDDataManager::instance()->clientData();
+    cache.clear();
+    KDUserInfo parent = profile(u"Parent", 0, KD::LevelParent);
+    parent.flags = KDUserInfo::FlagParent;
+    cache.setUserInfo(1, parent);
+    int id = 2;
+    for (const KDUserInfo &child : children)
+        cache.setUserInfo(id++, child);
 }
 
 } // namespace wizardtest
