@@ -149,6 +149,12 @@ IMAGES = [
     ("menu-sites-selected.svg", "menu-sites-selected.png", 95, 65),
     # The categories page's way back to the filters.
     ("retour.svg", "Retour.png", 200, 30),
+    # The planning grid's legend, and the activity chart's marks for a day
+    # with browsing at night or by day only.
+    ("nav-blocked.svg", "Navigation_Blocked.png", 16, 16),
+    ("nav-authorised.svg", "Navigation_Authorised.png", 16, 16),
+    ("night.svg", "Night.png", 16, 16),
+    ("not-night.svg", "NotNight.png", 16, 16),
 ]
 
 # The window icon: the detailed drawing from 32 pixels up, the bolder one below.

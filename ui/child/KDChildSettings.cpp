@@ -1,6 +1,7 @@
 #include "KDChildSettings.h"
 
 #include "KDChildCategory.h"
+#include "KDChildPlanning.h"
 #include "KDConfirmationPopUp.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
@@ -98,6 +99,9 @@ KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::
     auto categories = std::make_unique<KDChildCategory>();
     categories->setHeaderColor(7);
     setPage(TabCategories, std::move(categories));
+    auto planning = std::make_unique<KDChildPlanning>();
+    KD::setWidgetTextColor(planning.get(), 11);
+    setPage(TabPlanning, std::move(planning));
     KDLogLine::trace() << "KDChildSettings::KDChildSettings"
                        << " OUT";
 }
