@@ -6,6 +6,7 @@
 #include "KDAboutScreen.h"
 #include "KDCategoryList.h"
 #include "KDChildCategory.h"
+#include "KDChildPlanning.h"
 #include "KDChildSettings.h"
 #include "KDCommonScreen.h"
 #include "KDDataManager.h"
@@ -16,6 +17,7 @@
 #include "KDLoginUser.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
+#include "KDPlanningTime.h"
 #include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
 #include "SimServiceModel.h"
@@ -129,6 +131,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
         {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
         {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
+        {make<KDChildPlanning>, {"ui/child/KDChildPlanning.cpp"}},
+        {make<KDPlanningTime>, {"ui/wizard/KDPlanningTime.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -138,6 +142,22 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {{"KDChildSettings", "labelMemberInformation"}, "the header shows the profile itself"},
         {{"KDChildSettings", "labelFilterLevel"}, "the level is the header's profile text"},
         {{"KDChildSettings", "labelParameter"}, "the tabs name the settings"},
+        {{"KDChildPlanning", "labelPlanning"}, "one heading names time and planning"},
+        {{"KDChildPlanning", "labelWeekdayPre"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDChildPlanning", "labelWeekendPre"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDChildPlanning", "labelWeekdayPost"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDChildPlanning", "labelWeekendPost"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDPlanningTime", "labelAskName"}, "asked by the name step"},
+        {{"KDPlanningTime", "labelAskYear"}, "asked by the name step"},
+        {{"KDPlanningTime", "labelWeekdayPre"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDPlanningTime", "labelWeekendPre"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDPlanningTime", "labelMondayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelTuesdayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelWednesdayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelThursdayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelFridayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelSaturdayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelSundayQuota"}, "the grid's day labels name the combos' rows"},
     };
     // Groups of screens still to be built; the common texts are no screen.
     const std::set<QString> notBuilt = {
@@ -177,8 +197,9 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
     }
     EXPECT_EQ(covered,
               (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildCategory",
-                                 "KDChildSettings", "KDCommonScreen", "KDHome", "KDLoginAdmin",
-                                 "KDLoginIntermediate", "KDLoginUser", "KDNotificationPopUp"}));
+                                 "KDChildPlanning", "KDPlanningTime", "KDChildSettings",
+                                 "KDCommonScreen", "KDHome", "KDLoginAdmin", "KDLoginIntermediate",
+                                 "KDLoginUser", "KDNotificationPopUp"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";
