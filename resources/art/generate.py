@@ -164,6 +164,9 @@ IMAGES = [
     ("nav-next-disabled.svg", "Next_Disable.png", 122, 32),
     ("nav-finish.svg", "Finish_Hover.png", 122, 32),
     ("nav-finish-press.svg", "Finish_Press.png", 122, 32),
+    # The planning grid's legend.
+    ("nav-blocked.svg", "Navigation_Blocked.png", 16, 16),
+    ("nav-authorised.svg", "Navigation_Authorised.png", 16, 16),
 ]
 
 # The window icon: the detailed drawing from 32 pixels up, the bolder one below.

@@ -4,10 +4,14 @@
 #pragma once
 
 #include "KDChildSettings.h"
+#include "KDCommonScreen.h"
+#include "KDDataManager.h"
 #include "KDLanguage.h"
 #include "KDMessageBox.h"
 #include "KDSocket.h"
 #include "KDTitleBar.h"
+#include "ServiceSimulator.h"
+#include "SimServiceModel.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -17,7 +21,9 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 inline int registerChildTestResources()
@@ -78,5 +84,45 @@ inline QString common(const char *key)
 {
     return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
 }
+
+// The settings host of the child pages over the service simulator, its
+// cache read anew from the simulated family of the test.
+class HostTest : public ::testing::Test
+{
+protected:
+    virtual kdsim::SimState family() const = 0;
+    // Runs after every openHost, e.g. to find the page under test.
+    virtual void hostOpened() {}
+
+    void SetUp() override
+    {
+        prepare();
+        model.setState(family());
+        simulator.setRequestHandler(model.handler());
+        ASSERT_TRUE(simulator.start());
+        openHost();
+    }
+    void TearDown() override
+    {
+        host.reset();
+        simulator.stop();
+        KDDataManager::instance()->clientData().clear();
+        KDChildSettings::tipsEnabled = true;
+    }
+    void openHost()
+    {
+        host.reset();
+        KDDataManager::instance()->clientData().clear();
+        ASSERT_TRUE(KDDataManager::instance()->importData());
+        host = std::make_unique<KDCommonScreen>();
+        container = host->childSettings();
+        hostOpened();
+    }
+
+    kdsim::SimServiceModel model;
+    kdsim::ServiceSimulator simulator;
+    std::unique_ptr<KDCommonScreen> host;
+    KDChildSettings *container = nullptr;
+};
 
 } // namespace childtest

@@ -7,6 +7,7 @@
 #include "KDAccountCreation.h"
 #include "KDCategoryList.h"
 #include "KDChildCategory.h"
+#include "KDChildPlanning.h"
 #include "KDChildSettings.h"
 #include "KDChoiceProfileLevel.h"
 #include "KDCommonScreen.h"
@@ -23,6 +24,7 @@
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
 #include "KDParentUpdater.h"
+#include "KDPlanningTime.h"
 #include "KDUCWindowsAccount.h"
 #include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
@@ -146,6 +148,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChoiceProfileLevel>,
          {"ui/wizard/KDChoiceProfileLevel.cpp", "ui/wizard/KDProfileSelection.cpp"}},
         {make<KDUCWindowsAccount>, {"ui/wizard/KDUCWindowsAccount.cpp"}},
+        {make<KDChildPlanning>, {"ui/child/KDChildPlanning.cpp"}},
+        {make<KDPlanningTime>, {"ui/wizard/KDPlanningTime.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -160,19 +164,33 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {{"KDParentUpdater", "pushButtonSearchForUpdate"}, "the page sets its button's text"},
         {{"KDUCWindowsAccount", "pushButtonYes"}, "the step chooses with radio buttons"},
         {{"KDUCWindowsAccount", "pushButtonNo"}, "the step chooses with radio buttons"},
+        {{"KDChildPlanning", "labelPlanning"}, "one heading names time and planning"},
+        {{"KDChildPlanning", "labelWeekdayPre"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDChildPlanning", "labelWeekendPre"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDChildPlanning", "labelWeekdayPost"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDChildPlanning", "labelWeekendPost"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDPlanningTime", "labelAskName"}, "asked by the name step"},
+        {{"KDPlanningTime", "labelAskYear"}, "asked by the name step"},
+        {{"KDPlanningTime", "labelWeekdayPre"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDPlanningTime", "labelWeekendPre"}, "a quota per day, no weekday/weekend pair"},
+        {{"KDPlanningTime", "labelMondayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelTuesdayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelWednesdayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelThursdayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelFridayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelSaturdayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDPlanningTime", "labelSundayQuota"}, "the grid's day labels name the combos' rows"},
     };
     // Groups of screens still to be built; the common texts are no screen.
     // clang-format off
     const std::set<QString> notBuilt = {
         "KDCommonStrings",
         "KDProfileCreation",
-        "KDPlanningTime",
         "KDSurfingTime",
         "KDParentConfidentiality",
         "KDParentEditor",
         "KDParentNetworkSettings",
         "KDParentSettings",
-        "KDChildPlanning",
         "KDChildAccount",
         "KDChildPersonalList",
         "KDForgotPassword",
@@ -203,11 +221,26 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
                 << where << " looks up a missing " << name.toStdString();
     }
     const std::set<QString> expectedGroups = {
-        "KDAboutScreen",   "KDAccountCreation",    "KDCategoryList",        "KDChildCategory",
-        "KDChildSettings", "KDChoiceProfileLevel", "KDCommonScreen",        "KDCreatePassword",
-        "KDFPMailCode",    "KDFPSecretQuestion",   "KDFPSecuritySelection", "KDHome",
-        "KDLoginAdmin",    "KDLoginIntermediate",  "KDLoginUser",           "KDNotificationPopUp",
-        "KDParentUpdater", "KDUCWindowsAccount",
+        "KDAboutScreen",
+        "KDAccountCreation",
+        "KDCategoryList",
+        "KDChildCategory",
+        "KDChildPlanning",
+        "KDChildSettings",
+        "KDChoiceProfileLevel",
+        "KDCommonScreen",
+        "KDCreatePassword",
+        "KDFPMailCode",
+        "KDFPSecretQuestion",
+        "KDFPSecuritySelection",
+        "KDHome",
+        "KDLoginAdmin",
+        "KDLoginIntermediate",
+        "KDLoginUser",
+        "KDNotificationPopUp",
+        "KDParentUpdater",
+        "KDPlanningTime",
+        "KDUCWindowsAccount",
     };
     EXPECT_EQ(covered, expectedGroups);
     for (const auto &entry : groups) {

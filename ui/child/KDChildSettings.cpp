@@ -2,6 +2,7 @@
 
 #include "KDChildActivite.h"
 #include "KDChildCategory.h"
+#include "KDChildPlanning.h"
 #include "KDConfirmationPopUp.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
@@ -100,6 +101,9 @@ KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::
     auto categories = std::make_unique<KDChildCategory>();
     categories->setHeaderColor(7);
     setPage(TabCategories, std::move(categories));
+    auto planning = std::make_unique<KDChildPlanning>();
+    KD::setWidgetTextColor(planning.get(), 11);
+    setPage(TabPlanning, std::move(planning));
     KDLogLine::trace() << "KDChildSettings::KDChildSettings"
                        << " OUT";
 }

@@ -1,5 +1,7 @@
 #include "KDConfirmationPopUp.h"
 
+#include "KDLanguage.h"
+
 #include <QLabel>
 #include <QWidget>
 
@@ -22,6 +24,19 @@ KDMessageBox::Result showConfirmationPopUp(QWidget *host, const QString & /*titl
     }
     box.exec();
     return box.result;
+}
+
+void showTechnicalProblem(QWidget *over)
+{
+    KDMessageBox box(nullptr);
+    box.setMessage(
+        KDLanguage::getInstance()->getCommonText(QStringLiteral("ids_technical_problem")));
+    box.setType(0, QString(), QString(), QString(), QString());
+    if (over) {
+        const QPoint centre = over->mapToGlobal(over->rect().center());
+        box.move(centre - QPoint(box.width() / 2, box.height() / 2));
+    }
+    box.exec();
 }
 
 } // namespace KD

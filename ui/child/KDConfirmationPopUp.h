@@ -16,4 +16,8 @@ KDMessageBox::Result showConfirmationPopUp(QWidget *host, const QString &title,
                                            const QString &mainText, const QString &yesText,
                                            const QString &noText);
 
+// The one-button box a settings page shows when the service refused or did
+// not answer a save ("ids_technical_problem"), centred over `over` when given.
+void showTechnicalProblem(QWidget *over);
+
 } // namespace KD
