@@ -192,7 +192,9 @@ TEST_F(ChildPlanning, EditsLeaveAsQuotasMondayFirstThenPlanningSundayFirstAndCom
     std::copy(week.begin(), week.end(), saved.begin());
     EXPECT_EQ(model.user(kLea)->planning, saved);
 
-    openHost();
+    // Reopened over a cache read anew from the service.
+    KDDataManager::instance()->clientData().clear();
+    ASSERT_TRUE(KDDataManager::instance()->importData());
     openChild(kLea);
     EXPECT_EQ(shownQuotas(), (std::array<int, 7>{2, 3, 4, 8, 6, 7, 1}));
     EXPECT_EQ(shownPlanning(), saved);
@@ -220,8 +222,8 @@ TEST_F(ChildPlanning, OnlyWhatDiffersFromTheStoredValuesIsSent)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
+        // Showing the child reads it anew from the service.
         model.setState(planningFamily());
-        openHost();
         openChild(kLea);
         c.edit();
         EXPECT_EQ(page->isDataChanged(), !c.codes.empty());
