@@ -1,6 +1,7 @@
 #include "KDChildSettings.h"
 
 #include "KDChildCategory.h"
+#include "KDChildPersonalList.h"
 #include "KDConfirmationPopUp.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
@@ -98,6 +99,7 @@ KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::
     auto categories = std::make_unique<KDChildCategory>();
     categories->setHeaderColor(7);
     setPage(TabCategories, std::move(categories));
+    setPage(TabSites, std::make_unique<KDChildPersonalList>());
     KDLogLine::trace() << "KDChildSettings::KDChildSettings"
                        << " OUT";
 }
