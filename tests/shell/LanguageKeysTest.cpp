@@ -6,6 +6,7 @@
 #include "KDAboutScreen.h"
 #include "KDCategoryList.h"
 #include "KDChildCategory.h"
+#include "KDChildPersonalList.h"
 #include "KDChildSettings.h"
 #include "KDCommonScreen.h"
 #include "KDDataManager.h"
@@ -129,6 +130,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
         {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
         {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
+        {make<KDChildPersonalList>, {"ui/child/KDChildPersonalList.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -177,8 +179,9 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
     }
     EXPECT_EQ(covered,
               (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildCategory",
-                                 "KDChildSettings", "KDCommonScreen", "KDHome", "KDLoginAdmin",
-                                 "KDLoginIntermediate", "KDLoginUser", "KDNotificationPopUp"}));
+                                 "KDChildPersonalList", "KDChildSettings", "KDCommonScreen",
+                                 "KDHome", "KDLoginAdmin", "KDLoginIntermediate", "KDLoginUser",
+                                 "KDNotificationPopUp"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";

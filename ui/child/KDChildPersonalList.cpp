@@ -76,6 +76,9 @@ KDChildPersonalList::KDChildPersonalList(QWidget *parent)
                                              "border: none; width: 12px;}")
                             + QStringLiteral("QScrollBar::handle:vertical{background:gray; "
                                              "min-height: 0px; max-height:20px; width: 10px;}"));
+        // A widget with a style sheet takes the application's font, not the
+        // page's; the rows take theirs from the list.
+        list->setFont(KD::arialFont(10));
         list->setContextMenuPolicy(Qt::NoContextMenu);
         list->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     }
@@ -331,6 +334,9 @@ void KDChildPersonalList::sortAndUpdate(const Side &side)
     for (const QString &address : qAsConst(*side.addresses)) {
         auto *row = new KDURLLine();
         row->setText(address);
+        row->setFont(side.list->font());
+        for (QWidget *part : row->findChildren<QWidget *>())
+            part->setFont(side.list->font());
         auto *item = new QListWidgetItem();
         item->setToolTip(KD::plainToolTip(address));
         item->setSizeHint(QSize(side.list->width(), kRowHeight));
