@@ -205,6 +205,19 @@ TEST_F(PersonalListPage, ListRulesOnScreen)
     }
     EXPECT_EQ(rows(list), QStringList{"site.example/page"});
 
+    // A save covers both lists and takes their rows out of reach.
+    for (bool locked : {true, false}) {
+        page.setLocked(locked);
+        for (const auto &cover : {std::make_pair(list, "labelWListOverlay"),
+                                  std::make_pair(blockedList(&page), "labelBListOverlay")}) {
+            auto *overlay = page.findChild<QLabel *>(cover.second);
+            EXPECT_EQ(overlay->isVisible(), locked);
+            EXPECT_EQ(overlay->geometry(), cover.first->geometry());
+            EXPECT_EQ(cover.first->isEnabled(), !locked);
+            EXPECT_EQ(cover.first->item(0)->flags() == Qt::ItemFlags(), locked);
+        }
+    }
+
     type(&page, true, "a.example/?x=<b>&y=1");
     EXPECT_EQ(KD::plainToolTip(QStringLiteral("a.example/?x=<b>&y=1")), list->item(0)->toolTip());
 }
@@ -450,8 +463,15 @@ TEST_F(ChildPersonalList, LeavingDuringAnEditKeepsTheTab)
                       list->visualItemRect(list->item(0)).center());
     QTest::mouseClick(list->itemWidget(list->item(0))->findChild<QWidget *>("pushButtonEdit"),
                       Qt::LeftButton);
+    list->itemWidget(list->item(0))->findChild<QLineEdit *>("lineEditText")->setText("b.example");
     EXPECT_EQ(leave({Answer::Yes}), QStringList{common("ids_incompleteWhenPass")});
     EXPECT_TRUE(page->isVisible());
+
+    // A click outside abandons the edit; the tab can then be left untouched.
+    EXPECT_TRUE(container->endUrlEditing(QPoint()));
+    EXPECT_EQ(rows(list), QStringList{"a.example"});
+    EXPECT_TRUE(leave({Answer::Yes}).isEmpty());
+    EXPECT_FALSE(page->isVisible());
     EXPECT_EQ(model.count(109), 0);
 }
 

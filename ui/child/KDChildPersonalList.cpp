@@ -191,9 +191,11 @@ KDMessageBox::Result KDChildPersonalList::showMessage(const char *key, bool yesN
     if (onPage) {
         const QPoint corner = mapToGlobal(QPoint(0, 0));
         box.move(corner + QPoint((width() - box.width()) / 2, (height() - box.height()) / 2));
-    } else if (host) {
-        box.move(host->pos()
-                 + QPoint((host->width() - box.width()) / 2, (host->height() - box.height()) / 2));
+    } else if (QWidget *centre = host ? host : (window() != this ? window() : nullptr)) {
+        // Without a host set, the window the page is shown in stands for it.
+        box.move(
+            centre->pos()
+            + QPoint((centre->width() - box.width()) / 2, (centre->height() - box.height()) / 2));
     }
     box.exec();
     return box.result;
