@@ -416,44 +416,48 @@ TEST_F(ChildPersonalList, TheRepairOfStoredAddressesConverges)
 
 // 249 blocked pages of one domain, the domain allowed: 250 changes go in
 // two requests; a refusal stops at the first, with one box, and the tab
-// shows the stored lists again.
-TEST_F(ChildPersonalList, LargeChangeSetsGoInChunks)
+// shows the stored lists again. One test per outcome: each builds hundreds
+// of rows, slow under the sanitizers.
+class ChildPersonalListChunks : public ChildPersonalList, public ::testing::WithParamInterface<bool>
 {
+};
+
+TEST_P(ChildPersonalListChunks, LargeChangeSetsGoInChunks)
+{
+    const bool refused = GetParam();
     std::map<std::u16string, uint8_t> pages;
     for (int i = 0; i < 249; ++i)
         pages[u"s.example/p" + QString::number(i).toStdU16String()] = 0;
+    open(pages);
+    EXPECT_EQ(type(page, true, "s.example"), QStringList{common("ids_sameDomain")});
+    EXPECT_TRUE(rows(blockedList(page)).isEmpty());
+    if (refused)
+        model.addFault(109, kdsim::SimFault::False);
 
-    for (bool refused : {false, true}) {
-        SCOPED_TRACE(refused);
-        open(pages);
-        EXPECT_EQ(type(page, true, "s.example"), QStringList{common("ids_sameDomain")});
-        EXPECT_TRUE(rows(blockedList(page)).isEmpty());
-        if (refused)
-            model.addFault(109, kdsim::SimFault::False);
-
-        const QStringList boxes = leave({Answer::Yes, Answer::Yes});
-        const std::vector<kdsim::SimRequest> sent = model.requests(109);
-        if (!refused) {
-            EXPECT_EQ(boxes, QStringList{common("ids_completeWhenPass")});
-            ASSERT_EQ(sent.size(), 2u);
-            EXPECT_EQ(items(sent[0]).size(), 200u);
-            EXPECT_EQ(items(sent[1]).size(), 50u);
-            EXPECT_EQ(items(sent[1]).back().url, u"s.example");
-            EXPECT_EQ(model.user(kLea)->personal,
-                      (std::map<std::u16string, uint8_t>{{u"s.example", 1}}));
-        } else {
-            EXPECT_EQ(boxes, (QStringList{common("ids_completeWhenPass"),
-                                          common("ids_technical_problem")}));
-            EXPECT_EQ(sent.size(), 1u);
-            EXPECT_EQ(model.user(kLea)->personal, pages);
-            showSites();
-            EXPECT_EQ(rows(blockedList(page)).size(), 249);
-            EXPECT_TRUE(rows(allowedList(page)).isEmpty());
-            EXPECT_FALSE(page->isDataChanged());
-        }
-        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    const QStringList boxes = leave({Answer::Yes, Answer::Yes});
+    const std::vector<kdsim::SimRequest> sent = model.requests(109);
+    if (!refused) {
+        EXPECT_EQ(boxes, QStringList{common("ids_completeWhenPass")});
+        ASSERT_EQ(sent.size(), 2u);
+        EXPECT_EQ(items(sent[0]).size(), 200u);
+        EXPECT_EQ(items(sent[1]).size(), 50u);
+        EXPECT_EQ(items(sent[1]).back().url, u"s.example");
+        EXPECT_EQ(model.user(kLea)->personal,
+                  (std::map<std::u16string, uint8_t>{{u"s.example", 1}}));
+    } else {
+        EXPECT_EQ(boxes,
+                  (QStringList{common("ids_completeWhenPass"), common("ids_technical_problem")}));
+        EXPECT_EQ(sent.size(), 1u);
+        EXPECT_EQ(model.user(kLea)->personal, pages);
+        EXPECT_TRUE(showSites().isEmpty());
+        EXPECT_EQ(rows(blockedList(page)).size(), 249);
+        EXPECT_TRUE(rows(allowedList(page)).isEmpty());
+        EXPECT_FALSE(page->isDataChanged());
     }
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(SavedOrRefused, ChildPersonalListChunks, ::testing::Values(false, true));
 
 TEST_F(ChildPersonalList, LeavingDuringAnEditKeepsTheTab)
 {
