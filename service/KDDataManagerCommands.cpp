@@ -397,9 +397,14 @@ bool KDDataManager::modifyPersonalList(int userId, const std::vector<std::u16str
 {
     static const char *const method = "modifyPersonalList";
     const size_t n = std::min({urls.size(), allowed.size(), add.size()});
+    // A removal of an address stored exactly as given goes as given: a stored
+    // address that is not in the unified form could otherwise never be erased.
+    const KDPersonalList stored = cache.getPersonalList(userId);
     std::vector<std::u16string> unified = urls;
-    for (std::u16string &url : unified)
-        unifyURL(url);
+    for (size_t i = 0; i < n; ++i) {
+        if (add[i] || !stored.count(urls[i]))
+            unifyURL(unified[i]);
+    }
     auto applyToCache = [&](size_t from, size_t to) {
         for (size_t i = from; i < to; ++i) {
             if (add[i])

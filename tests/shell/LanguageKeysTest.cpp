@@ -7,6 +7,7 @@
 #include "KDAccountCreation.h"
 #include "KDCategoryList.h"
 #include "KDChildCategory.h"
+#include "KDChildPersonalList.h"
 #include "KDChildPlanning.h"
 #include "KDChildSettings.h"
 #include "KDChoiceProfileLevel.h"
@@ -150,6 +151,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDUCWindowsAccount>, {"ui/wizard/KDUCWindowsAccount.cpp"}},
         {make<KDChildPlanning>, {"ui/child/KDChildPlanning.cpp"}},
         {make<KDPlanningTime>, {"ui/wizard/KDPlanningTime.cpp"}},
+        {make<KDChildPersonalList>, {"ui/child/KDChildPersonalList.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -192,7 +194,6 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDParentNetworkSettings",
         "KDParentSettings",
         "KDChildAccount",
-        "KDChildPersonalList",
         "KDForgotPassword",
         "KDQuestionAnswer",
         "KDNewPassword",
@@ -221,25 +222,16 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
                 << where << " looks up a missing " << name.toStdString();
     }
     const std::set<QString> expectedGroups = {
-        "KDAboutScreen",
-        "KDAccountCreation",
-        "KDCategoryList",
-        "KDChildCategory",
-        "KDChildPlanning",
-        "KDChildSettings",
-        "KDChoiceProfileLevel",
-        "KDCommonScreen",
-        "KDCreatePassword",
-        "KDFPMailCode",
-        "KDFPSecretQuestion",
-        "KDFPSecuritySelection",
-        "KDHome",
-        "KDLoginAdmin",
-        "KDLoginIntermediate",
-        "KDLoginUser",
-        "KDNotificationPopUp",
-        "KDParentUpdater",
-        "KDPlanningTime",
+        "KDAboutScreen",         "KDAccountCreation",
+        "KDCategoryList",        "KDChildCategory",
+        "KDChildPersonalList",   "KDChildPlanning",
+        "KDChildSettings",       "KDChoiceProfileLevel",
+        "KDCommonScreen",        "KDCreatePassword",
+        "KDFPMailCode",          "KDFPSecretQuestion",
+        "KDFPSecuritySelection", "KDHome",
+        "KDLoginAdmin",          "KDLoginIntermediate",
+        "KDLoginUser",           "KDNotificationPopUp",
+        "KDParentUpdater",       "KDPlanningTime",
         "KDUCWindowsAccount",
     };
     EXPECT_EQ(covered, expectedGroups);

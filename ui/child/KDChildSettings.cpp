@@ -2,6 +2,7 @@
 
 #include "KDChildActivite.h"
 #include "KDChildCategory.h"
+#include "KDChildPersonalList.h"
 #include "KDChildPlanning.h"
 #include "KDConfirmationPopUp.h"
 #include "KDCursor.h"
@@ -104,6 +105,7 @@ KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::
     auto planning = std::make_unique<KDChildPlanning>();
     KD::setWidgetTextColor(planning.get(), 11);
     setPage(TabPlanning, std::move(planning));
+    setPage(TabSites, std::make_unique<KDChildPersonalList>());
     KDLogLine::trace() << "KDChildSettings::KDChildSettings"
                        << " OUT";
 }
