@@ -149,6 +149,16 @@ IMAGES = [
     ("menu-sites-selected.svg", "menu-sites-selected.png", 95, 65),
     # The categories page's way back to the filters.
     ("retour.svg", "Retour.png", 200, 30),
+    # The parent account page: its three blocks' pictures, the fields' eye
+    # and the send button's two active states.
+    ("key-parent.svg", "TheKeyParent.png", 70, 70),
+    ("envelope-set.svg", "Envelop_Set.png", 70, 70),
+    ("envelope-unset.svg", "Envelop_Unset.png", 70, 70),
+    ("question-set.svg", "Question_Set.png", 70, 70),
+    ("eye-normal.svg", "Eye_Normal.png", 24, 24),
+    ("eye-hover.svg", "Eye_Blue.png", 24, 24),
+    ("button-ok-static.svg", "Finish_Hover.png", 100, 30),
+    ("button-ok-click.svg", "Finish_Press.png", 100, 30),
 ]
 
 # The window icon: the detailed drawing from 32 pixels up, the bolder one below.

@@ -16,6 +16,7 @@
 #include "KDLoginUser.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
+#include "KDParentEditor.h"
 #include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
 #include "SimServiceModel.h"
@@ -129,6 +130,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
         {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
         {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
+        {make<KDParentEditor>, {"ui/parent/KDParentEditor.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -138,14 +140,19 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {{"KDChildSettings", "labelMemberInformation"}, "the header shows the profile itself"},
         {{"KDChildSettings", "labelFilterLevel"}, "the level is the header's profile text"},
         {{"KDChildSettings", "labelParameter"}, "the tabs name the settings"},
+        {{"KDParentEditor", "labelEmailAddress"}, "the address field has a placeholder"},
+        {{"KDParentEditor", "labelContent"}, "the send button says what happens"},
+        {{"KDParentEditor", "labelSecretQuestion"}, "the question field has a placeholder"},
+        {{"KDParentEditor", "labelResponse"}, "the answer field has a placeholder"},
     };
     // Groups of screens still to be built; the common texts are no screen.
+    // clang-format off
     const std::set<QString> notBuilt = {
         "KDCommonStrings",         "KDProfileCreation",
         "KDAccountCreation",       "KDChoiceProfileLevel",
         "KDCreatePassword",        "KDPlanningTime",
         "KDSurfingTime",           "KDUCWindowsAccount",
-        "KDParentConfidentiality", "KDParentEditor",
+        "KDParentConfidentiality",
         "KDParentNetworkSettings", "KDParentSettings",
         "KDParentUpdater",         "KDChildPlanning",
         "KDChildAccount",          "KDChildPersonalList",
@@ -153,6 +160,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDNewPassword",           "KDFPMailCode",
         "KDFPSecretQuestion",      "KDFPSecuritySelection",
     };
+    // clang-format on
 
     const Groups groups = readGroups();
     std::set<QString> covered;
@@ -175,10 +183,10 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
             EXPECT_TRUE(widget->findChild<QObject *>(name))
                 << where << " looks up a missing " << name.toStdString();
     }
-    EXPECT_EQ(covered,
-              (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildCategory",
-                                 "KDChildSettings", "KDCommonScreen", "KDHome", "KDLoginAdmin",
-                                 "KDLoginIntermediate", "KDLoginUser", "KDNotificationPopUp"}));
+    EXPECT_EQ(covered, (std::set<QString>{"KDAboutScreen", "KDCategoryList", "KDChildCategory",
+                                          "KDChildSettings", "KDCommonScreen", "KDHome",
+                                          "KDLoginAdmin", "KDLoginIntermediate", "KDLoginUser",
+                                          "KDNotificationPopUp", "KDParentEditor"}));
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
             << "group " << entry.first.toStdString() << " has no screen";
