@@ -276,6 +276,10 @@ TEST_F(ParentEditor, PasswordChangeReachesTheServiceAndComesBackThroughTheBroadc
     // A legacy hash after the change: only the broadcast makes the check local.
     model->setNewPasswordKind(2);
     KDMainParent controller;
+    // The broadcast is taken by the test's own tick below, after the save:
+    // the controller's poll would otherwise take it at a moment of its own.
+    for (QTimer *timer : controller.findChildren<QTimer *>())
+        timer->stop();
     ASSERT_TRUE(simulator->waitForBroadcastClients(1, 5000));
     KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();
     while (!receiver->isEmpty())

@@ -105,6 +105,10 @@ KDParentEditor::KDParentEditor(QWidget *parent)
 
 KDParentEditor::~KDParentEditor()
 {
+    // QWidget's destructor still moves the focus out of a field, whose signal
+    // would reach this object after its members are gone.
+    for (QObject *child : findChildren<QObject *>())
+        disconnect(child, nullptr, this, nullptr);
     {
         std::lock_guard<std::mutex> lock(countDownMutex);
         stopFlag = true;
