@@ -138,14 +138,20 @@ void KDParentEditor::runCountDown()
 {
     std::unique_lock<std::mutex> lock(countDownMutex);
     while (!stopFlag) {
+        // A whole tick first: a click just after the thread started still
+        // gets its full count.
+        const bool woken
+            = countDownWake.wait_for(lock, std::chrono::milliseconds(tickMs.load()),
+                                     [this] { return stopFlag.load() || tickChanged; });
+        if (woken) {
+            tickChanged = false; // stopping, or a new period to wait
+            continue;
+        }
         // Lowered only from a value above 0, so a concurrent restart at 10
         // is never lost and the count never goes below 0.
         int current = countDown.load();
         while (current > 0 && !countDown.compare_exchange_weak(current, current - 1)) {
         }
-        countDownWake.wait_for(lock, std::chrono::milliseconds(tickMs.load()),
-                               [this] { return stopFlag.load() || tickChanged; });
-        tickChanged = false;
     }
 }
 
