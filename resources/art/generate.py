@@ -167,6 +167,12 @@ IMAGES = [
     # The planning grid's legend.
     ("nav-blocked.svg", "Navigation_Blocked.png", 16, 16),
     ("nav-authorised.svg", "Navigation_Authorised.png", 16, 16),
+    # The parent account page: its three blocks' pictures, the fields' eye
+    # (the send button shares the wizard's).
+    ("key-parent.svg", "TheKeyParent.png", 70, 70),
+    ("envelope-unset.svg", "Envelop_Unset.png", 70, 70),
+    ("eye-normal.svg", "Eye_Normal.png", 24, 24),
+    ("eye-hover.svg", "Eye_Blue.png", 24, 24),
 ]
 
 # The window icon: the detailed drawing from 32 pixels up, the bolder one below.

@@ -24,6 +24,7 @@
 #include "KDLoginUser.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
+#include "KDParentEditor.h"
 #include "KDParentUpdater.h"
 #include "KDPlanningTime.h"
 #include "KDUCWindowsAccount.h"
@@ -152,6 +153,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildPlanning>, {"ui/child/KDChildPlanning.cpp"}},
         {make<KDPlanningTime>, {"ui/wizard/KDPlanningTime.cpp"}},
         {make<KDChildPersonalList>, {"ui/child/KDChildPersonalList.cpp"}},
+        {make<KDParentEditor>, {"ui/parent/KDParentEditor.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -182,6 +184,10 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {{"KDPlanningTime", "labelFridayQuota"}, "the grid's day labels name the combos' rows"},
         {{"KDPlanningTime", "labelSaturdayQuota"}, "the grid's day labels name the combos' rows"},
         {{"KDPlanningTime", "labelSundayQuota"}, "the grid's day labels name the combos' rows"},
+        {{"KDParentEditor", "labelEmailAddress"}, "the address field has a placeholder"},
+        {{"KDParentEditor", "labelContent"}, "the send button says what happens"},
+        {{"KDParentEditor", "labelSecretQuestion"}, "the question field has a placeholder"},
+        {{"KDParentEditor", "labelResponse"}, "the answer field has a placeholder"},
     };
     // Groups of screens still to be built; the common texts are no screen.
     // clang-format off
@@ -190,7 +196,15 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDProfileCreation",
         "KDSurfingTime",
         "KDParentConfidentiality",
-        "KDParentEditor",
+        "KDParentNetworkSettings",
+        "KDParentSettings",
+        "KDChildAccount",
+        "KDForgotPassword",
+        "KDQuestionAnswer",
+        "KDNewPassword",
+        "KDCommonStrings",
+        "KDProfileCreation",
+        "KDSurfingTime",
         "KDParentNetworkSettings",
         "KDParentSettings",
         "KDChildAccount",
@@ -231,8 +245,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDFPSecuritySelection", "KDHome",
         "KDLoginAdmin",          "KDLoginIntermediate",
         "KDLoginUser",           "KDNotificationPopUp",
-        "KDParentUpdater",       "KDPlanningTime",
-        "KDUCWindowsAccount",
+        "KDParentEditor",        "KDParentUpdater",
+        "KDPlanningTime",        "KDUCWindowsAccount",
     };
     EXPECT_EQ(covered, expectedGroups);
     for (const auto &entry : groups) {

@@ -1,0 +1,506 @@
+// The parent account editor against the service simulator and the web
+// service stand-in on loopback: a new password reaches the service for the
+// parent and comes back through broadcast 415, the secret question leaves
+// with its answer and is stored as hashes, an e-mail address is saved only
+// with the code that was mailed to it, the send button's guards, a refused
+// save, and no secret typed here reaches the log, the recorder or the output.
+// Secrets are compared, never printed.
+#include "ChildTestSupport.h"
+#include "KDBroadcastReceiver.h"
+#include "KDDataManager.h"
+#include "KDLineEdit.h"
+#include "KDLogLine.h"
+#include "KDMainParent.h"
+#include "KDMonitoring.h"
+#include "KDParentEditor.h"
+#include "KDPushButton.h"
+#include "KDRequestChangeEmail.h"
+#include "KDRequestChangePassword.h"
+#include "KDRequestChangeQuestionAnswer.h"
+#include "KdPlatform.h"
+#include "KdTestSupport.h"
+#include "ServiceSimulator.h"
+#include "SimFixture.h"
+#include "SimServiceModel.h"
+#include "WebServiceStandIn.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using childtest::Answer;
+using childtest::BoxAnswers;
+using childtest::common;
+using kdsim::ScriptedResponse;
+
+constexpr int kParentId = 3; // after a child, so the first user is not the parent
+constexpr const char *kQuestion = "Ville natale ?";
+
+kdsim::SimState family(bool withQuestion)
+{
+    kdsim::SimState state = kdsim::seedState();
+    state.users.clear();
+    for (const kdsim::SimUser &user : {
+             kdsim::makeUser(1, u"Mia", 2, 0),
+             kdsim::makeUser(kParentId, u"Parent", 7, KDUserInfo::FlagParent),
+         })
+        state.users[user.id] = user;
+    state.nextId = 4;
+    state.config.email = u"ancien@example.org";
+    state.config.question
+        = withQuestion ? QString::fromLatin1(kQuestion).toStdU16String() : std::u16string();
+    return state;
+}
+
+// A code of the same length that differs from the given one.
+QString otherCode(const QString &code)
+{
+    QString other = code;
+    other[0] = code.at(0) == QLatin1Char('0') ? QLatin1Char('1') : QLatin1Char('0');
+    return other;
+}
+
+class ParentEditor : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        for (const char *name :
+             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+            qunsetenv(name);
+        childtest::prepare();
+        root = std::make_unique<kdtest::ScopedRoot>();
+        web = std::make_unique<kdsim::WebServiceStandIn>();
+        ASSERT_TRUE(web->start());
+        QFile settings(root->path() + QStringLiteral("/settings.ini"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        // A short limit: a request without an answer must not hold a test.
+        settings.write("[WebService]\nBaseUrl=" + QByteArray::fromStdString(web->baseUrl())
+                       + "\nValidationTimeoutMs=600\n");
+        settings.close();
+        kdwin::testing::resetForTest(root->path()); // settings are read once per root
+
+        savedLogPath = KDLogLine::filePath;
+        KDLogLine::setMaxLevel(5);
+        QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
+        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+
+        model = std::make_unique<kdsim::SimServiceModel>();
+        simulator = std::make_unique<kdsim::ServiceSimulator>();
+        simulator->setRequestHandler(model->handler());
+        ASSERT_TRUE(simulator->start());
+        // Every editor's count-down waits a long tick unless a test shortens
+        // it: an editor whose destructor did not wake the thread would hang.
+        KDParentEditor::setDefaultCountDownTick(std::chrono::hours(1));
+    }
+    static void TearDownTestSuite()
+    {
+        KDParentEditor::setDefaultCountDownTick(KDParentEditor::DefaultTick);
+        KDBroadcastReceiver::shutdownInstance();
+        simulator->stop();
+        simulator.reset();
+        model.reset();
+        web->stop();
+        web.reset();
+        KDLogLine::setFilePath(savedLogPath);
+        root.reset();
+    }
+
+    void SetUp() override { start(true); }
+    void TearDown() override
+    {
+        editor.reset();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        KDDataManager::instance()->clientData().clear();
+        web->clearScript();
+        web->setCodeSink(nullptr);
+    }
+
+    void start(bool withQuestion)
+    {
+        editor.reset();
+        model->setState(family(withQuestion));
+        model->clearFaults();
+        model->setEchoBroadcasts(true);
+        KDDataManager::instance()->clientData().clear();
+        ASSERT_TRUE(KDDataManager::instance()->importData());
+        ASSERT_TRUE(KDDataManager::instance()->importConfig());
+        editor = std::make_unique<KDParentEditor>();
+        editor->show();
+        model->clearLog();
+        web->clearRequests();
+        web->setCodeSink([this](const std::string &, const std::string &code) {
+            mailedCode = QString::fromStdString(code);
+        });
+    }
+
+    template<typename T = KDLineEdit>
+    T *child(const char *name)
+    {
+        T *widget = editor->findChild<T *>(QLatin1String(name));
+        EXPECT_TRUE(widget) << name;
+        return widget;
+    }
+    QString text(const char *label) { return child<QLabel>(label)->text(); }
+    void type(const char *field, const QString &value)
+    {
+        KDLineEdit *edit = child(field);
+        edit->clear();
+        QTest::keyClicks(edit, value);
+    }
+    void clickSend()
+    {
+        QTest::mouseClick(child<KDPushButton>("pushButtonSendEmail"), Qt::LeftButton);
+    }
+    size_t mailRequests() const { return web->requestCount(); }
+
+    static QByteArray logBytes()
+    {
+        return kdtest::readFile(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")));
+    }
+
+    static std::unique_ptr<kdtest::ScopedRoot> root;
+    static std::unique_ptr<kdsim::WebServiceStandIn> web;
+    static std::unique_ptr<kdsim::SimServiceModel> model;
+    static std::unique_ptr<kdsim::ServiceSimulator> simulator;
+    static std::string savedLogPath;
+    std::unique_ptr<KDParentEditor> editor;
+    QString mailedCode;
+};
+
+std::unique_ptr<kdtest::ScopedRoot> ParentEditor::root;
+std::unique_ptr<kdsim::WebServiceStandIn> ParentEditor::web;
+std::unique_ptr<kdsim::SimServiceModel> ParentEditor::model;
+std::unique_ptr<kdsim::ServiceSimulator> ParentEditor::simulator;
+std::string ParentEditor::savedLogPath;
+
+TEST_F(ParentEditor, UntouchedPageIsUnchangedCompleteValidAndSendsNothing)
+{
+    EXPECT_FALSE(editor->isDataChanged());
+    EXPECT_TRUE(editor->isDataComplete());
+    EXPECT_TRUE(editor->isDataValid());
+    EXPECT_FALSE(child("lineEditConfirmPassword")->isEnabled());
+    EXPECT_FALSE(child("lineEditCode")->isEnabled());
+    EXPECT_FALSE(child<KDPushButton>("pushButtonSendEmail")->isEnabled());
+    EXPECT_TRUE(child("lineEditSecretQuestion")->isVisible());
+    EXPECT_TRUE(child<QLabel>("labelImageEnvelop")->styleSheet().contains("Envelop_Set.png"));
+    editor->submitData();
+    EXPECT_TRUE(model->requests().empty());
+
+    // Without a stored question the question cannot be changed here.
+    start(false);
+    EXPECT_FALSE(child("lineEditSecretQuestion")->isVisible());
+    EXPECT_FALSE(child("lineEditResponse")->isVisible());
+    EXPECT_TRUE(child("lineEditPassword")->isVisible());
+}
+
+// What the page says of each input and how it judges it, field by field.
+TEST_F(ParentEditor, RefusalsByField)
+{
+    struct Case
+    {
+        const char *name;
+        QString password, confirmation, question, answer, email;
+        bool changed, complete, valid;
+        const char *label; // the verdict label to read, and its common text
+        const char *key;
+    };
+    const Case cases[] = {
+        {"blanks only", "    ", "    ", "", "", "", true, true, false, "labelLevel",
+         "ids_passwordIncorrect"},
+        {"space inside", "ab cd", "ab cd", "", "", "", true, true, false, "labelLevel",
+         "ids_passwordIncorrect"},
+        {"too short", "abc", "abc", "", "", "", true, true, false, "labelLevel",
+         "ids_passwordTooShort"},
+        {"low", "abcd", "abcd", "", "", "", true, true, true, "labelLevel", "ids_passwordLow"},
+        {"strong", "abcdefghij", "abcdefghij", "", "", "", true, true, true, "labelLevel",
+         "ids_passwordStrong"},
+        {"trailing blank in the confirmation", "abcdef", "abcdef ", "", "", "", true, true, false,
+         "labelCheckPassword", "ids_passwordNotMatch"},
+        {"no confirmation", "abcdef", "", "", "", "", true, false, false, "labelLevel",
+         "ids_passwordAverage"},
+        {"question without answer", "", "", "Mon chat ?", "", "", true, false, false,
+         "labelCheckQuestion", "ids_validated"},
+        {"answer without question", "", "", "", "Minou", "", true, false, false, "labelCheckAnswer",
+         "ids_validated"},
+        {"question of blanks is no change", "", "", "   ", "", "", false, true, true,
+         "labelCheckQuestion", "ids_cannotEmpty"},
+        {"bad address", "", "", "", "", "parent@", false, true, false, "labelCheckEmail",
+         "ids_emailIncorrect"},
+        {"good address not yet sent", "", "", "", "", " parent@example.org ", false, true, true,
+         "labelCheckEmail", "ids_validated"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        editor->resetData();
+        type("lineEditPassword", c.password);
+        type("lineEditConfirmPassword", c.confirmation);
+        type("lineEditSecretQuestion", c.question);
+        type("lineEditResponse", c.answer);
+        type("lineEditEmailAddress", c.email);
+        EXPECT_EQ(editor->isDataChanged(), c.changed);
+        EXPECT_EQ(editor->isDataComplete(), c.complete);
+        EXPECT_EQ(editor->isDataValid(), c.valid);
+        EXPECT_EQ(text(c.label), common(c.key));
+        EXPECT_EQ(child<KDPushButton>("pushButtonSendEmail")->isEnabled(),
+                  c.email == " parent@example.org ");
+    }
+
+    // Clearing the password empties and locks the confirmation again.
+    editor->resetData();
+    type("lineEditPassword", "abc");
+    EXPECT_FALSE(editor->isDataValid());
+    type("lineEditConfirmPassword", "abc");
+    type("lineEditPassword", "");
+    EXPECT_FALSE(child("lineEditConfirmPassword")->isEnabled());
+    EXPECT_TRUE(child("lineEditConfirmPassword")->text().isEmpty());
+    EXPECT_TRUE(editor->isDataValid());
+    EXPECT_FALSE(editor->isDataChanged());
+    EXPECT_TRUE(model->requests().empty());
+}
+
+// The password goes to the user with the parent bit; the service announces
+// it with 415, which puts it in the cache: the next log-in check needs no
+// request.
+TEST_F(ParentEditor, PasswordChangeReachesTheServiceAndComesBackThroughTheBroadcast)
+{
+    // A legacy hash after the change: only the broadcast makes the check local.
+    model->setNewPasswordKind(2);
+    KDMainParent controller;
+    // The broadcast is taken by the test's own tick below, after the save:
+    // the controller's poll would otherwise take it at a moment of its own.
+    for (QTimer *timer : controller.findChildren<QTimer *>())
+        timer->stop();
+    ASSERT_TRUE(simulator->waitForBroadcastClients(1, 5000));
+    KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();
+    while (!receiver->isEmpty())
+        receiver->popBroadcast();
+    model->clearLog();
+
+    type("lineEditPassword", "Nouveau-7");
+    type("lineEditConfirmPassword", "Nouveau-7");
+    ASSERT_TRUE(editor->isDataChanged() && editor->isDataComplete() && editor->isDataValid());
+    editor->submitData();
+
+    const auto changes = model->requests(KDRequestChangePassword::Code);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0].userId, std::optional<int32_t>(kParentId));
+    EXPECT_TRUE(child("lineEditPassword")->text().isEmpty()) << "the page is cleared";
+    EXPECT_FALSE(editor->isDataChanged());
+
+    for (int waited = 0; receiver->isEmpty() && waited < 5000; waited += 5)
+        QThread::msleep(5);
+    ASSERT_FALSE(receiver->isEmpty()) << "415 never arrived";
+    ASSERT_TRUE(QMetaObject::invokeMethod(&controller, "checkBroadcast", Qt::DirectConnection));
+    model->clearLog();
+    EXPECT_TRUE(KDDataManager::instance()->checkAdminPassword(u"Nouveau-7"));
+    EXPECT_FALSE(KDDataManager::instance()->checkAdminPassword(u"Parent1"));
+    EXPECT_TRUE(model->requests().empty()) << "checked against the cache";
+}
+
+TEST_F(ParentEditor, QuestionAndAnswerAreSentAndStoredAsHashes)
+{
+    type("lineEditSecretQuestion", "  Nom du chat ?  ");
+    type("lineEditResponse", " Minou ");
+    ASSERT_TRUE(editor->isDataComplete() && editor->isDataValid());
+    editor->submitData();
+
+    EXPECT_EQ(model->count(KDRequestChangeQuestionAnswer::Code), 1);
+    const kdsim::SimConfig stored = model->config();
+    EXPECT_EQ(stored.question, u"Nom du chat ?");
+    // The service keeps the trimmed answer's hash (UTF-16LE and its NUL).
+    const std::u16string answer = u"Minou";
+    const QByteArray bytes(reinterpret_cast<const char *>(answer.c_str()),
+                           int((answer.size() + 1) * 2));
+    EXPECT_EQ(
+        QString::fromStdU16String(stored.answerHash256),
+        QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+    // The cache holds the service's hashes, read back.
+    EXPECT_EQ(KDDataManager::instance()->getAnswerHash256(), stored.answerHash256);
+    EXPECT_EQ(KDDataManager::instance()->getQuestion(), u"Nom du chat ?");
+}
+
+// The address is saved only with the code mailed to it, and it is the
+// address the code went to, even when the field changed since.
+TEST_F(ParentEditor, EmailIsSavedOnlyWithTheMailedCode)
+{
+    type("lineEditEmailAddress", "nouveau@example.org");
+    clickSend();
+    ASSERT_EQ(mailRequests(), 1u);
+    ASSERT_EQ(mailedCode.size(), 6);
+    EXPECT_TRUE(child("lineEditCode")->isEnabled());
+    EXPECT_TRUE(editor->isDataChanged());
+    EXPECT_FALSE(editor->isDataComplete()) << "the code is still to be typed";
+    clickSend();
+    EXPECT_EQ(mailRequests(), 1u) << "same address within the count-down";
+    type("lineEditEmailAddress", "autre@example.org");
+    clickSend();
+    EXPECT_EQ(mailRequests(), 2u) << "another address goes at once";
+
+    // Another code, and the right one with a leading blank, are refused.
+    for (const QString &wrong : {otherCode(mailedCode), QLatin1Char(' ') + mailedCode}) {
+        type("lineEditCode", wrong);
+        EXPECT_FALSE(editor->isDataValid());
+        EXPECT_EQ(text("labelVerifyCode"), common("ids_codeActivationIncorrect"));
+    }
+    editor->submitData();
+    EXPECT_EQ(model->count(KDRequestChangeEmail::Code), 0) << "a wrong code sends nothing";
+    EXPECT_EQ(model->config().email, u"ancien@example.org");
+
+    type("lineEditEmailAddress", "final@example.org");
+    clickSend();
+    ASSERT_EQ(mailRequests(), 3u);
+    type("lineEditCode", mailedCode);
+    type("lineEditEmailAddress", "modifie@example.org");
+    ASSERT_TRUE(editor->isDataComplete());
+    ASSERT_TRUE(editor->isDataValid());
+    editor->submitData();
+    EXPECT_EQ(model->count(KDRequestChangeEmail::Code), 1);
+    EXPECT_EQ(model->config().email, u"final@example.org");
+    EXPECT_EQ(KDDataManager::instance()->getEmail(), u"final@example.org");
+}
+
+TEST_F(ParentEditor, SendButtonGuardsAndFailures)
+{
+    // A click while the request runs sends nothing.
+    ScriptedResponse slow = ScriptedResponse::json("{\"result\": \"true\"}");
+    slow.delayMs = 200;
+    web->script(slow);
+    type("lineEditEmailAddress", "parent@example.org");
+    QTimer::singleShot(50, [this] { clickSend(); });
+    clickSend();
+    EXPECT_EQ(mailRequests(), 1u);
+    EXPECT_TRUE(logBytes().contains("btnSendEmail::Is processing..."));
+
+    // A refusal, an error status and a time-out are failures; the same
+    // address may then be sent again at once.
+    ScriptedResponse late = ScriptedResponse::json("{\"result\": \"true\"}");
+    late.delayMs = 2000;
+    const ScriptedResponse failures[] = {
+        ScriptedResponse::json("{\"result\": \"false\"}"),
+        ScriptedResponse::text(500, "{}"),
+        late,
+    };
+    for (size_t i = 0; i < std::size(failures); ++i) {
+        SCOPED_TRACE(i);
+        editor->resetData();
+        type("lineEditEmailAddress", QStringLiteral("echec%1@example.org").arg(i));
+        web->clearRequests();
+        web->script(failures[i]);
+        clickSend();
+        EXPECT_EQ(text("labelCheckEmail"), common("ids_connectServerProblem"));
+        EXPECT_FALSE(child("lineEditCode")->isEnabled());
+        EXPECT_FALSE(editor->isDataChanged());
+        clickSend();
+        EXPECT_EQ(mailRequests(), 2u) << "a failed address is not held back";
+        EXPECT_TRUE(child("lineEditCode")->isEnabled());
+    }
+}
+
+TEST_F(ParentEditor, CountDownRunsOnItsTickAndLetsTheSameAddressAgain)
+{
+    type("lineEditEmailAddress", "parent@example.org");
+    clickSend();
+    const QString first = mailedCode;
+    EXPECT_EQ(editor->countDownValue(), KDParentEditor::CountDownStart);
+    clickSend();
+    EXPECT_EQ(mailRequests(), 1u);
+
+    editor->setCountDownTick(std::chrono::milliseconds(1));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return editor->countDownValue() == 0; }, 5000));
+    clickSend();
+    ASSERT_EQ(mailRequests(), 2u);
+    // The new code replaces the first.
+    if (mailedCode != first) { // one chance in a million that they are equal
+        type("lineEditCode", first);
+        EXPECT_FALSE(editor->isDataValid());
+    }
+    type("lineEditCode", mailedCode);
+    EXPECT_TRUE(editor->isDataValid());
+}
+
+TEST_F(ParentEditor, RefusedSaveShowsOneTechnicalProblemBox)
+{
+    model->addFault(KDRequestChangePassword::Code, kdsim::SimFault::False, 1);
+    model->addFault(KDRequestChangeQuestionAnswer::Code, kdsim::SimFault::False, 1);
+    type("lineEditPassword", "Nouveau-7");
+    type("lineEditConfirmPassword", "Nouveau-7");
+    type("lineEditSecretQuestion", "Nom du chat ?");
+    type("lineEditResponse", "Minou");
+    BoxAnswers boxes({Answer::Yes, Answer::Yes});
+    editor->submitData();
+    EXPECT_EQ(boxes.messages, QStringList{common("ids_technical_problem")});
+    EXPECT_EQ(model->count(KDRequestChangePassword::Code), 1);
+    EXPECT_EQ(model->count(KDRequestChangeQuestionAnswer::Code), 1);
+    EXPECT_EQ(model->config().question, QString::fromLatin1(kQuestion).toStdU16String());
+    EXPECT_FALSE(editor->isDataChanged()) << "cleared as after any save";
+
+    // A save that goes through shows nothing.
+    type("lineEditPassword", "Nouveau-8");
+    type("lineEditConfirmPassword", "Nouveau-8");
+    BoxAnswers none({Answer::Yes});
+    editor->submitData();
+    EXPECT_TRUE(none.messages.isEmpty());
+}
+
+// Every password, answer and code typed here, then none of them in the log,
+// the recorder or the test's own output, in UTF-8 or UTF-16LE.
+TEST_F(ParentEditor, SecretsStayOutOfTheLogTheRecorderAndTheOutput)
+{
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    QStringList secrets
+        = {QStringLiteral("Zq8-parent"), QStringLiteral("Zq8-typo"), QStringLiteral("Yv6-reponse")};
+    type("lineEditPassword", secrets[0]);
+    type("lineEditConfirmPassword", secrets[1]);
+    editor->isDataValid();
+    type("lineEditConfirmPassword", secrets[0]);
+    type("lineEditSecretQuestion", "Nom du chat ?");
+    type("lineEditResponse", secrets[2]);
+    type("lineEditEmailAddress", "parent@example.org");
+    clickSend();
+    const QString wrongCode = otherCode(mailedCode);
+    type("lineEditCode", wrongCode);
+    editor->isDataValid();
+    editor->checkAndFocusIncorrectFields();
+    type("lineEditCode", mailedCode);
+    ASSERT_TRUE(editor->isDataValid());
+    editor->submitData();
+    ASSERT_EQ(model->count(KDRequestChangeEmail::Code), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    secrets << mailedCode << wrongCode;
+
+    const QByteArray log = logBytes();
+    ASSERT_FALSE(log.isEmpty());
+    KDDataManager *manager = KDDataManager::instance();
+    const QByteArray recorded = kdtest::readFile(
+        QString::fromStdString(KD::Monitoring::filePath(manager->getMonitoring()->getFileName())));
+    ASSERT_FALSE(recorded.isEmpty());
+    const QByteArray output = QByteArray::fromStdString(out + err);
+    for (int i = 0; i < secrets.size(); ++i) {
+        const QByteArray utf8 = secrets[i].toUtf8();
+        const QByteArray utf16(reinterpret_cast<const char *>(secrets[i].utf16()),
+                               secrets[i].size() * 2);
+        for (const auto &place :
+             {std::make_pair("log", &log), std::make_pair("recorder", &recorded),
+              std::make_pair("output", &output)}) {
+            // Only the index is printed, never the secret.
+            EXPECT_FALSE(place.second->contains(utf8))
+                << "secret " << i << " in the " << place.first << " (UTF-8)";
+            EXPECT_FALSE(place.second->contains(utf16))
+                << "secret " << i << " in the " << place.first << " (UTF-16LE)";
+        }
+    }
+}
+
+} // namespace
