@@ -74,33 +74,12 @@ std::ostream &operator<<(std::ostream &out, const LineState &state)
     return out << (state.allowed ? "allowed" : "blocked") << (state.locked ? "+locked" : "");
 }
 
-class ChildCategory : public ::testing::Test
+class ChildCategory : public childtest::HostTest
 {
 protected:
-    void SetUp() override
+    kdsim::SimState family() const override { return ::family(); }
+    void hostOpened() override
     {
-        childtest::prepare();
-        model.setState(family());
-        simulator.setRequestHandler(model.handler());
-        ASSERT_TRUE(simulator.start());
-        openHost();
-    }
-    void TearDown() override
-    {
-        host.reset();
-        simulator.stop();
-        KDDataManager::instance()->clientData().clear();
-        KDChildSettings::tipsEnabled = true;
-    }
-
-    // A fresh host over a cache read anew from the service.
-    void openHost()
-    {
-        host.reset();
-        KDDataManager::instance()->clientData().clear();
-        ASSERT_TRUE(KDDataManager::instance()->importData());
-        host = std::make_unique<KDCommonScreen>();
-        container = host->childSettings();
         page = dynamic_cast<KDChildCategory *>(container->page(KDChildSettings::TabCategories));
         ASSERT_TRUE(page);
     }
@@ -194,10 +173,6 @@ protected:
         return boxes.messages;
     }
 
-    kdsim::SimServiceModel model;
-    kdsim::ServiceSimulator simulator;
-    std::unique_ptr<KDCommonScreen> host;
-    KDChildSettings *container = nullptr;
     KDChildCategory *page = nullptr;
 };
 
@@ -286,19 +261,26 @@ TEST_F(ChildCategory, SaveSendsSafeSearchThenExactlyTheChangedPairs)
 
 TEST_F(ChildCategory, ARefusedSaveShowsOneBoxAndTheStoredStateAgain)
 {
-    openChild(kAna);
-    model.addFault(110, kdsim::SimFault::False);
-    flip(102, 70);
-    model.clearLog();
+    for (const std::vector<int> &refused : {std::vector<int>{110}, std::vector<int>{132, 110}}) {
+        SCOPED_TRACE(refused.size());
+        model.setState(family());
+        openHost();
+        openChild(kAna);
+        model.clearFaults();
+        for (int code : refused)
+            model.addFault(code, kdsim::SimFault::False);
+        flip(102, 70);
+        model.clearLog();
 
-    const QStringList boxes = leaveAnswering({Answer::Yes, Answer::Yes});
-    ASSERT_EQ(boxes.size(), 2);
-    EXPECT_EQ(boxes[1], common("ids_technical_problem"));
-    EXPECT_EQ(model.count(110, kAna), 1);
-    EXPECT_TRUE(model.user(kAna)->normalBlock.count(70) == 0);
-    EXPECT_EQ(stateOf(70), (LineState{true, false}));
-    EXPECT_FALSE(page->isDataChanged());
-    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        const QStringList boxes = leaveAnswering({Answer::Yes, Answer::Yes, Answer::Yes});
+        ASSERT_EQ(boxes.size(), 2);
+        EXPECT_EQ(boxes[1], common("ids_technical_problem"));
+        EXPECT_EQ(model.count(110, kAna), 1);
+        EXPECT_TRUE(model.user(kAna)->normalBlock.count(70) == 0);
+        EXPECT_EQ(stateOf(70), (LineState{true, false}));
+        EXPECT_FALSE(page->isDataChanged());
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 TEST_F(ChildCategory, LeavingWithAChangeAndNonReloadsAndSendsNothing)

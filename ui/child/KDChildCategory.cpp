@@ -1,6 +1,7 @@
 #include "KDChildCategory.h"
 
 #include "KDCategoryList.h"
+#include "KDConfirmationPopUp.h"
 #include "KDDataManager.h"
 #include "KDHelper.h"
 #include "KDLanguage.h"
@@ -191,19 +192,23 @@ void KDChildCategory::submitData()
         }
     }
 
+    bool failed = false;
     if (!manager->updateSafeSearchState(int(userID), safeSearch ? 1 : 0)) {
         KDLogLine::fatal() << "KDChildCategory::submitData"
                            << "=====>: Save safesearch error!";
         KDLogLine::fatal() << "UserID: " << userID;
-        showTechnicalProblem();
+        failed = true;
     }
     if (!manager->modifyCategory(int(userID), ids, allowed, false)) {
         KDLogLine::fatal() << "KDChildCategory::submitData"
                            << "=====>: Save categoryList error!";
         KDLogLine::fatal() << "UserID: " << userID;
         KDLogLine::fatal() << "Category count: " << ids.size();
-        showTechnicalProblem();
+        failed = true;
     }
+    // Both requests may fail; the parent is told once.
+    if (failed)
+        KD::showTechnicalProblem(parentWidget());
 
     ui->frameCategory->setEnabled(true);
     ui->pushButtonReturn->setEnabled(true);
@@ -243,16 +248,4 @@ void KDChildCategory::on_pushButtonReturn_clicked()
     isProcessing = true;
     emit done();
     isProcessing = false;
-}
-
-void KDChildCategory::showTechnicalProblem()
-{
-    KDMessageBox box(nullptr);
-    box.setMessage(common("ids_technical_problem"));
-    box.setType(0, QString(), QString(), QString(), QString());
-    if (QWidget *host = parentWidget()) {
-        const QPoint centre = host->mapToGlobal(host->rect().center());
-        box.move(centre - QPoint(box.width() / 2, box.height() / 2));
-    }
-    box.exec();
 }

@@ -52,8 +52,6 @@ private slots:
     void on_pushButtonReturn_clicked();
 
 private:
-    void showTechnicalProblem();
-
     Ui::KDChildCategory *ui;
     uint32_t userID = 0;
     KDCategoryMap categories;
