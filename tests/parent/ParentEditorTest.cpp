@@ -286,6 +286,7 @@ TEST_F(ParentEditor, PasswordChangeReachesTheServiceAndComesBackThroughTheBroadc
         receiver->popBroadcast();
     model->clearLog();
 
+    const auto taken415 = [] { return logBytes().count("Got an broadcast item, number: 415"); };
     type("lineEditPassword", "Nouveau-7");
     type("lineEditConfirmPassword", "Nouveau-7");
     ASSERT_TRUE(editor->isDataChanged() && editor->isDataComplete() && editor->isDataValid());
@@ -297,10 +298,18 @@ TEST_F(ParentEditor, PasswordChangeReachesTheServiceAndComesBackThroughTheBroadc
     EXPECT_TRUE(child("lineEditPassword")->text().isEmpty()) << "the page is cleared";
     EXPECT_FALSE(editor->isDataChanged());
 
-    for (int waited = 0; receiver->isEmpty() && waited < 5000; waited += 5)
-        QThread::msleep(5);
-    ASSERT_FALSE(receiver->isEmpty()) << "415 never arrived";
-    ASSERT_TRUE(QMetaObject::invokeMethod(&controller, "checkBroadcast", Qt::DirectConnection));
+    // Broadcasts of the set-up may still come in ahead of 415 on a slow
+    // machine: dispatch every item until 415 has been taken.
+    const auto dispatched415
+        = [] { return logBytes().contains("Got an broadcast item, number: 415"); };
+    for (int waited = 0; !dispatched415() && waited < 10000; waited += 5) {
+        if (receiver->isEmpty())
+            QThread::msleep(5);
+        else
+            ASSERT_TRUE(
+                QMetaObject::invokeMethod(&controller, "checkBroadcast", Qt::DirectConnection));
+    }
+    ASSERT_TRUE(dispatched415()) << "415 never arrived";
     model->clearLog();
     EXPECT_TRUE(KDDataManager::instance()->checkAdminPassword(u"Nouveau-7"));
     EXPECT_FALSE(KDDataManager::instance()->checkAdminPassword(u"Parent1"));
