@@ -402,21 +402,25 @@ void KDProfileCreation::updateNavigationButtons(bool enabled)
     const bool onLast = step != 0 && step >= lastStepInUse;
     next->setText(commonText(onLast ? "ids_begin_create_user" : "ids_next"));
     const QString images = QStringLiteral(":/ZODiruzavade7/images/");
-    const QString normal = images + (onLast ? "Finish_Hover.png" : "Next_Hover.png");
-    const QString pressed = images + (onLast ? "Finish_Press.png" : "Next_Press.png");
-    const QString disabled = images + (onLast ? "Cancel_Disable.png" : "Next_Disable.png");
-    const QString focus = QStringLiteral("QPushButton:focus{border:none;outline:none;}");
+    const auto image = [&images](const char *name) {
+        return QStringLiteral("background-image:url(") + images + QLatin1String(name)
+               + QStringLiteral(");");
+    };
+    // The longer finish caption keeps clear of the tick at the image's right.
+    const QString caption
+        = onLast ? QStringLiteral("font:bold 8pt \"Arial\";padding-right:20px;") : QString();
+    QString style = QStringLiteral("QPushButton{border:none;") + caption;
     if (enabled) {
-        next->setStyleSheet(QStringLiteral("QPushButton{border:none;background-image:url(") + normal
-                            + QStringLiteral(");color:") + KD::paletteText(13)
-                            + QStringLiteral(";}QPushButton:hover{background-image:url(") + normal
-                            + QStringLiteral(");}QPushButton:pressed{background-image:url(")
-                            + pressed + QStringLiteral(");}") + focus);
+        const QString normal = image(onLast ? "Finish_Hover.png" : "Next_Hover.png");
+        style += normal + QStringLiteral("color:") + KD::paletteText(13)
+                 + QStringLiteral(";}QPushButton:hover{") + normal
+                 + QStringLiteral("}QPushButton:pressed{")
+                 + image(onLast ? "Finish_Press.png" : "Next_Press.png") + QStringLiteral("}");
     } else {
-        next->setStyleSheet(QStringLiteral("QPushButton{border:none;background-image:url(")
-                            + disabled + QStringLiteral(");color:") + KD::paletteText(9)
-                            + QStringLiteral(";}") + focus);
+        style += image(onLast ? "Cancel_Disable.png" : "Next_Disable.png")
+                 + QStringLiteral("color:") + KD::paletteText(9) + QStringLiteral(";}");
     }
+    next->setStyleSheet(style + QStringLiteral("QPushButton:focus{border:none;outline:none;}"));
 }
 
 void KDProfileCreation::setControlsEnabled(bool enabled)
