@@ -7,6 +7,8 @@
 #include "KDDataManager.h"
 #include "KDHome.h"
 #include "KDListWidgetItem.h"
+#include "KDLogLine.h"
+#include "KDMonitoring.h"
 #include "KDPlanningTime.h"
 #include "KDProfileCreation.h"
 #include "KDScreenProgress.h"
@@ -17,6 +19,7 @@
 #include "WizardTestSupport.h"
 
 #include <QDate>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
@@ -500,6 +503,86 @@ TEST_F(ProfileCreationTest, APasswordOfAStepNoLongerInUseIsNotSent)
         ASSERT_LT(level, sent.size());
         EXPECT_EQ(int(sent[level]), 1);
     }
+}
+
+// The passwords typed (a mistyped confirmation first), then neither in the
+// log, the traffic recorder nor the test's own output, in UTF-8 or UTF-16LE.
+TEST_F(ProfileCreationTest, PasswordsStayOutOfTheLogTheRecorderAndTheOutput)
+{
+    const std::string savedPath = KDLogLine::filePath;
+    const int savedLevel = KDLogLine::maxLevel;
+    KDLogLine::setMaxLevel(5);
+    QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
+    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const QStringList secrets = {QStringLiteral("Wq7-enfant"), QStringLiteral("Wq7-faute")};
+    {
+        KDProfileCreation wizard;
+        wizard.show();
+        typeName(wizard, "Petit Chat");
+        next(wizard);
+        next(wizard);
+        next(wizard);
+        typePasswords(wizard, secrets[0], secrets[1]);
+        wizard.findChild<QLineEdit *>("lineEditPasswordConfirm")->clear();
+        QTest::keyClicks(wizard.findChild<QLineEdit *>("lineEditPasswordConfirm"), secrets[0]);
+        next(wizard);
+    }
+    const QByteArray output = QByteArray::fromStdString(testing::internal::GetCapturedStdout()
+                                                        + testing::internal::GetCapturedStderr());
+    KDLogLine::setFilePath(savedPath);
+    KDLogLine::setMaxLevel(savedLevel);
+    ASSERT_EQ(model.count(100), 1);
+
+    const QByteArray log = kdtest::readFile(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")));
+    ASSERT_FALSE(log.isEmpty());
+    const QByteArray recorded = kdtest::readFile(
+        QString::fromStdString(KD::Monitoring::filePath(data()->getMonitoring()->getFileName())));
+    for (int i = 0; i < secrets.size(); ++i) {
+        const QByteArray utf8 = secrets[i].toUtf8();
+        const QByteArray utf16(reinterpret_cast<const char *>(secrets[i].utf16()),
+                               secrets[i].size() * 2);
+        for (const auto &place :
+             {std::make_pair("log", &log), std::make_pair("recorder", &recorded),
+              std::make_pair("output", &output)}) {
+            // Only the index is printed, never the password.
+            EXPECT_FALSE(place.second->contains(utf8))
+                << "password " << i << " in the " << place.first << " (UTF-8)";
+            EXPECT_FALSE(place.second->contains(utf16))
+                << "password " << i << " in the " << place.first << " (UTF-16LE)";
+        }
+    }
+}
+
+// A press of Next that arrives while the finish's message box runs its own
+// loop does nothing: one finish, one message.
+TEST_F(ProfileCreationTest, NextPressedDuringTheFinishIsIgnored)
+{
+    model.addFault(100, SimFault::False);
+    KDProfileCreation wizard;
+    wizard.show();
+    typeName(wizard, "Petit Chat");
+    next(wizard);
+    chooseLevel(wizard, KD::LevelChild);
+    next(wizard);
+
+    int boxes = 0;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (++boxes == 1)
+            wizard.on_pushButtonNext_clicked();
+        QTest::mouseClick(box->findChild<QWidget *>("pushButtonYes"), Qt::LeftButton);
+    });
+    poll.start(0);
+    next(wizard);
+    poll.stop();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(model.count(100), 1);
+    EXPECT_FALSE(wizard.isVisible());
 }
 
 } // namespace
