@@ -1,5 +1,6 @@
 #include "KDDataManager.h"
 
+#include "KDLocalAccounts.h"
 #include "KDLogLine.h"
 #include "KDReplyCategoryList.h"
 #include "KDReplySafeSearch.h"
@@ -387,28 +388,9 @@ int KDDataManager::listAllWindowsAccountRID(std::vector<std::string> &rids)
     KDLogLine::trace() << "KDDataManager::listAllWindowsAccountRID"
                        << "IN";
     rids.clear();
-    kdwin::DWORD index = 0;
-    kdwin::NET_API_STATUS status;
-    do {
-        kdwin::DWORD count = 0;
-        void *buffer = nullptr;
-        status = kdwin::NetQueryDisplayInformation(nullptr, 1, index, 1000,
-                                                   kdwin::MAX_PREFERRED_LENGTH, &count, &buffer);
-        if (status != kdwin::NERR_Success && status != kdwin::ERROR_MORE_DATA)
-            break;
-        const auto *entries = static_cast<const kdwin::NET_DISPLAY_USER *>(buffer);
-        for (kdwin::DWORD i = 0; entries && i < count; ++i) {
-            index = entries[i].usri1_next_index;
-            if (entries[i].usri1_flags & kdwin::UF_ACCOUNTDISABLE)
-                continue;
-            rids.push_back(std::to_string(entries[i].usri1_user_id));
-        }
-        if (buffer)
-            kdwin::NetApiBufferFree(buffer);
-        // A continuation that returned nothing would never advance.
-        if (count == 0)
-            break;
-    } while (status == kdwin::ERROR_MORE_DATA);
+    KD::forEachEnabledLocalAccount([&rids](const kdwin::NET_DISPLAY_USER &account) {
+        rids.push_back(std::to_string(account.usri1_user_id));
+    });
 
     qDebug("List windows account RID:");
     KDLogLine::trace() << "List windows account RID:";

@@ -293,27 +293,6 @@ TEST_F(HomeScreen, UnusableEntriesStayReadableAndGreyAllOver)
     home.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
 
-    // The disabled add-user tile greys under the pointer; its label must
-    // still stand out from that grey.
-    auto *tile = home.findChild<QWidget *>("frameAddUser");
-    auto *label = home.findChild<QLabel *>("labelAddUser");
-    QEvent enter(QEvent::Enter);
-    QApplication::sendEvent(tile, &enter);
-    const QImage picture = tile->grab().toImage();
-    const QColor background(picture.pixel(5, 5));
-    int contrast = 0;
-    const QRect text = label->geometry();
-    for (int y = text.top(); y <= text.bottom(); ++y) {
-        for (int x = text.left(); x <= text.right(); ++x)
-            contrast
-                = std::max(contrast, std::abs(qGray(picture.pixel(x, y)) - background.value()));
-    }
-    EXPECT_GE(contrast, 50) << "label lost on the hover grey";
-    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
-    QEvent leave(QEvent::Leave);
-    QApplication::sendEvent(tile, &leave);
-    EXPECT_TRUE(label->styleSheet().contains(KD::paletteText(7)));
-
     // The disabled parent settings: gear and text in the same grey, nothing
     // left white.
     auto *settings = home.findChild<QPushButton *>("pushButtonParentSettings");

@@ -27,6 +27,7 @@
 #include "KDParentEditor.h"
 #include "KDParentUpdater.h"
 #include "KDPlanningTime.h"
+#include "KDProfileCreation.h"
 #include "KDUCWindowsAccount.h"
 #include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
@@ -154,6 +155,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDPlanningTime>, {"ui/wizard/KDPlanningTime.cpp"}},
         {make<KDChildPersonalList>, {"ui/child/KDChildPersonalList.cpp"}},
         {make<KDParentEditor>, {"ui/parent/KDParentEditor.cpp"}},
+        {make<KDProfileCreation>, {"ui/wizard/KDProfileCreation.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -193,7 +195,6 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
     // clang-format off
     const std::set<QString> notBuilt = {
         "KDCommonStrings",
-        "KDProfileCreation",
         "KDSurfingTime",
         "KDParentConfidentiality",
         "KDParentNetworkSettings",
@@ -203,7 +204,6 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDQuestionAnswer",
         "KDNewPassword",
         "KDCommonStrings",
-        "KDProfileCreation",
         "KDSurfingTime",
         "KDParentNetworkSettings",
         "KDParentSettings",
@@ -246,7 +246,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDLoginAdmin",          "KDLoginIntermediate",
         "KDLoginUser",           "KDNotificationPopUp",
         "KDParentEditor",        "KDParentUpdater",
-        "KDPlanningTime",        "KDUCWindowsAccount",
+        "KDPlanningTime",        "KDProfileCreation",
+        "KDUCWindowsAccount",
     };
     EXPECT_EQ(covered, expectedGroups);
     for (const auto &entry : groups) {

@@ -5,10 +5,6 @@
 #include "WizardTestSupport.h"
 
 #include <QAbstractItemView>
-#include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
@@ -19,27 +15,8 @@
 
 namespace {
 
-struct Account
-{
-    const char *name;
-    const char *fullName;
-    int uid;
-    bool disabled;
-};
-
-// The machine's local accounts, as the platform stand-in reads them.
-void writeAccounts(const QString &root, const std::vector<Account> &accounts)
-{
-    QJsonArray list;
-    for (const Account &a : accounts)
-        list.append(QJsonObject{{"name", QString::fromUtf8(a.name)},
-                                {"fullName", QString::fromUtf8(a.fullName)},
-                                {"uid", a.uid},
-                                {"disabled", a.disabled}});
-    QFile file(root + QStringLiteral("/system.json"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(QJsonDocument(QJsonObject{{"accounts", list}}).toJson());
-}
+using wizardtest::Account;
+using wizardtest::writeAccounts;
 
 QStringList listed(KDUCWindowsAccount &step)
 {

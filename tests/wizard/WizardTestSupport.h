@@ -8,10 +8,16 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTest>
 #include <QWidget>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
+#include <vector>
 
 // Readable failures for texts and lists of texts.
 inline void PrintTo(const QString &text, std::ostream *out)
@@ -20,6 +26,28 @@ inline void PrintTo(const QString &text, std::ostream *out)
 }
 
 namespace wizardtest {
+
+struct Account
+{
+    const char *name;
+    const char *fullName;
+    int uid;
+    bool disabled;
+};
+
+// The machine's local accounts, as the platform stand-in reads them.
+inline void writeAccounts(const QString &root, const std::vector<Account> &accounts)
+{
+    QJsonArray list;
+    for (const Account &a : accounts)
+        list.append(QJsonObject{{"name", QString::fromUtf8(a.name)},
+                                {"fullName", QString::fromUtf8(a.fullName)},
+                                {"uid", a.uid},
+                                {"disabled", a.disabled}});
+    QFile file(root + QStringLiteral("/system.json"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(QJsonDocument(QJsonObject{{"accounts", list}}).toJson());
+}
 
 // The widget Tab moves to from `widget`: the next one in the focus chain that
 // takes the focus by Tab (labels sit in the chain too).

@@ -5,11 +5,14 @@
 #include "KDCursor.h"
 #include "KDDataManager.h"
 #include "KDHelper.h"
+#include "KDHomeFrame.h"
+#include "KDLabelClick.h"
 #include "KDLanguage.h"
 #include "KDListWidgetItem.h"
 #include "KDLogLine.h"
 #include "KDMessageBox.h"
 #include "KDParentUpdater.h"
+#include "KDProfileCreation.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
@@ -45,11 +48,9 @@ namespace {
 std::atomic<int> firstDelay{1500};
 std::atomic<int> stepDelay{100};
 
-// Palette colours: the grey of the entries this build cannot use yet (texts
-// and the gear alike), and the darker grey of the add-user label while its
-// disabled tile shows the hover grey.
+// Palette colour: the grey of the entries this build cannot use yet (texts
+// and the gear alike).
 constexpr int kDisabledText = 7;
-constexpr int kDisabledTextOnHover = 11;
 
 QColor paletteColor(int index)
 {
@@ -183,14 +184,11 @@ KDHome::KDHome(QWidget *parent)
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
     ui->frameTitle->setWidth(width() - 2);
 
-    // The profile creation wizard and the parent settings are screens of
-    // their own that this build does not have yet: their entries are shown
-    // but cannot be used.
-    ui->frameAddUser->setEnabled(false);
-    setAddUserLabelColor(kDisabledText);
-    // The tile greys under the pointer even while disabled: its greyed
-    // label then takes a darker grey that stays readable on the hover grey.
-    ui->frameAddUser->installEventFilter(this);
+    // The whole add-user tile starts the wizard, its label as its button.
+    connect(ui->frameAddUser, &KDHomeFrame::clicked, this, &KDHome::addUserClicked);
+    connect(ui->labelAddUser, &KDLabelClick::clicked, this, &KDHome::addUserClicked);
+    // The parent settings are a screen of their own that this build does not
+    // have yet: the entry is shown but cannot be used.
     ui->pushButtonParentSettings->setEnabled(false);
     // The gear greys with its text.
     QIcon gear(QStringLiteral(":/images/Gear.png"));
@@ -746,21 +744,24 @@ void KDHome::reject()
     closeHome();
 }
 
-bool KDHome::eventFilter(QObject *watched, QEvent *event)
+void KDHome::on_pushButtonAddUser_clicked()
 {
-    if (watched == ui->frameAddUser) {
-        if (event->type() == QEvent::Enter)
-            setAddUserLabelColor(kDisabledTextOnHover);
-        else if (event->type() == QEvent::Leave)
-            setAddUserLabelColor(kDisabledText);
-    }
-    return QDialog::eventFilter(watched, event);
+    addUserClicked();
 }
 
-void KDHome::setAddUserLabelColor(int paletteIndex)
+void KDHome::addUserClicked()
 {
-    ui->labelAddUser->setStyleSheet(QStringLiteral("QLabel:disabled{color: ")
-                                    + KD::paletteText(paletteIndex) + QStringLiteral(";}"));
+    qDebug("KDHome::on_pushButtonAddUser_clicked");
+    hide();
+    emit otherDialogShown(true);
+    qDebug("Set current dialog shown TRUE");
+    {
+        KDProfileCreation wizard(nullptr);
+        connect(&wizard, &KDProfileCreation::closeAndBackToHome, this, &QWidget::show);
+        wizard.exec();
+    }
+    emit otherDialogShown(false);
+    qDebug("Set current dialog shown FALSE");
 }
 
 void KDHome::showEvent(QShowEvent *event)

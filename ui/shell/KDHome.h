@@ -105,6 +105,8 @@ public slots:
     void reject() override;
     // The child settings were closed: the home screen shows again.
     void commonScreenClosed();
+    // Runs the profile creation wizard; the add-user tile and its label.
+    void addUserClicked();
 
 private slots:
     void on_pushButtonUp_clicked();
@@ -112,18 +114,17 @@ private slots:
     void on_btShow_clicked();
     void on_btCheckUpdate_clicked();
     void on_pushButtonParentSettings_clicked();
+    void on_pushButtonAddUser_clicked();
 
 protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Hides the window and tells the controller that nothing stands in
     // front of it any more.
     void closeHome();
-    void setAddUserLabelColor(int paletteIndex);
     void setupPopupUI();
     // The service downloads the update; its progress comes back as
     // broadcasts.

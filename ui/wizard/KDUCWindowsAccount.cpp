@@ -3,7 +3,9 @@
 #include "KDDataManager.h"
 #include "KDHelper.h"
 #include "KDLanguage.h"
+#include "KDLocalAccounts.h"
 #include "KDLogLine.h"
+#include "KDProfileNameRules.h"
 #include "KDStyle.h"
 #include "KDUserInfo.h"
 #include "KDWinProcess.h"
@@ -15,23 +17,6 @@
 #include <map>
 
 namespace {
-
-// Profile names match when they differ only in the case of the letters A to Z;
-// every other character, accented letters included, must be the same.
-char16_t foldAscii(char16_t c)
-{
-    return (c >= u'A' && c <= u'Z') ? char16_t(c - u'A' + u'a') : c;
-}
-
-bool sameProfileName(const std::u16string &a, const std::u16string &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (foldAscii(a[i]) != foldAscii(b[i]))
-            return false;
-    return true;
-}
 
 std::u16string text(const kdwin::WCHAR *value)
 {
@@ -116,49 +101,28 @@ int KDUCWindowsAccount::loadWindowsAccounts()
     bool vistaOrLater = true; // kept when the version cannot be read
     KD::WinHelper::isVistaOrLater(vistaOrLater);
 
-    kdwin::DWORD index = 0;
-    kdwin::NET_API_STATUS status;
-    do {
-        kdwin::DWORD count = 0;
-        void *buffer = nullptr;
-        status = kdwin::NetQueryDisplayInformation(nullptr, 1, index, 1000,
-                                                   kdwin::MAX_PREFERRED_LENGTH, &count, &buffer);
-        if (status != kdwin::NERR_Success && status != kdwin::ERROR_MORE_DATA) {
-            KDLogLine::info() << "NetQueryDisplayInformation failed: " << unsigned(status);
-            break;
-        }
-        const auto *entries = static_cast<const kdwin::NET_DISPLAY_USER *>(buffer);
-        for (kdwin::DWORD i = 0; entries && i < count; ++i) {
-            const kdwin::NET_DISPLAY_USER &entry = entries[i];
-            index = entry.usri1_next_index;
-            if (entry.usri1_flags & kdwin::UF_ACCOUNTDISABLE)
-                continue;
-            ++enabled;
-            bool bound = false;
-            for (const auto &user : users)
-                bound = bound || user.second.rid == entry.usri1_user_id;
-            if (bound)
-                continue;
-            const std::u16string fullName = text(entry.usri1_full_name);
-            const std::u16string name
-                = !fullName.empty() && vistaOrLater ? fullName : text(entry.usri1_name);
-            if (KDHelper::instance()->checkWindowsAccountName(name) != 0)
-                continue;
-            bool taken = false;
-            for (const auto &user : users)
-                taken = taken || sameProfileName(user.second.getName(), name);
-            if (taken)
-                continue;
-            ui->comboBoxWindowsAccount->addItem(QString::fromStdU16String(name),
-                                                uint(entry.usri1_user_id));
-            ++added;
-        }
-        if (buffer)
-            kdwin::NetApiBufferFree(buffer);
-        // A continuation that returned nothing would never advance.
-        if (count == 0)
-            break;
-    } while (status == kdwin::ERROR_MORE_DATA);
+    const kdwin::NET_API_STATUS status
+        = KD::forEachEnabledLocalAccount([&](const kdwin::NET_DISPLAY_USER &entry) {
+              ++enabled;
+              for (const auto &user : users)
+                  if (user.second.rid == entry.usri1_user_id)
+                      return;
+              const std::u16string fullName = text(entry.usri1_full_name);
+              const std::u16string name
+                  = !fullName.empty() && vistaOrLater ? fullName : text(entry.usri1_name);
+              if (KDHelper::instance()->checkWindowsAccountName(name) != 0)
+                  return;
+              const QString shown = QString::fromStdU16String(name);
+              for (const auto &user : users)
+                  if (KDProfileNameRules::sameName(QString::fromStdU16String(user.second.getName()),
+                                                   shown,
+                                                   KDProfileNameRules::Comparison::AsciiCaseFolded))
+                      return;
+              ui->comboBoxWindowsAccount->addItem(shown, uint(entry.usri1_user_id));
+              ++added;
+          });
+    if (status != kdwin::NERR_Success)
+        KDLogLine::info() << "NetQueryDisplayInformation failed: " << unsigned(status);
     KDLogLine::info() << "Windows accounts enabled: " << enabled << ", offered: " << added;
     KDLogLine::trace() << "KDUCWindowsAccount::loadWindowsAccounts OUT";
     return added;

@@ -1,0 +1,496 @@
+#include "KDProfileCreation.h"
+
+#include "KDAccountCreation.h"
+#include "KDChoiceProfileLevel.h"
+#include "KDCreatePassword.h"
+#include "KDCursor.h"
+#include "KDDataManager.h"
+#include "KDHelper.h"
+#include "KDLanguage.h"
+#include "KDLogLine.h"
+#include "KDMessageBox.h"
+#include "KDPlanningTime.h"
+#include "KDProfileNameRules.h"
+#include "KDStyle.h"
+#include "KDUCWindowsAccount.h"
+#include "ui_KDProfileCreation.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QKeyEvent>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+QString commonText(const char *key)
+{
+    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
+}
+
+const char *const stepTitleKeys[] = {"ids_creationStep0", "ids_creationStep1", "ids_creationStep2",
+                                     "ids_creationStep3", "ids_creationStep4"};
+
+// Places a step in the content frame, centred.
+void placeStep(QWidget *step, QWidget *frame)
+{
+    step->setParent(frame);
+    step->move((frame->width() - step->width()) / 2, (frame->height() - step->height()) / 2);
+}
+
+} // namespace
+
+KDProfileCreation::KDProfileCreation(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , ui(new Ui::KDProfileCreation)
+    , windowsAccount(new KDUCWindowsAccount)
+    , accountCreation(new KDAccountCreation)
+    , choiceProfileLevel(new KDChoiceProfileLevel)
+    , planningTime(new KDPlanningTime)
+    , createPassword(new KDCreatePassword)
+{
+    KDLogLine::trace() << "KDProfileCreation::KDProfileCreation IN";
+    ui->setupUi(this);
+    if (objectName().isEmpty())
+        setObjectName(QStringLiteral("KDProfileCreation"));
+    activateWindow();
+    raise();
+    setupLanguage(this, children());
+    setWindowTitle(QStringLiteral("Tutelio"));
+    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
+
+    ui->frameTitle->setParentWindow(this);
+    ui->frameTitle->setMovable(true);
+    connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
+    ui->frameTitle->setWidth(width() - 2);
+
+    const auto c = [](int index) { return KD::paletteText(index); };
+    ui->pushButtonPrevious->setStyleSheet(
+        QStringLiteral("QPushButton{background-image:url(:/ZODiruzavade7/images/Previous.png);"
+                       "border:none;text-align:center;padding-left:20px;color:")
+        + c(10)
+        + QStringLiteral(";}QPushButton:hover{background-image:url(:/ZODiruzavade7/images/"
+                         "Previous.png);}QPushButton:pressed{background-image:url(:/"
+                         "ZODiruzavade7/images/Previous.png);}"
+                         "QPushButton:focus{border:none;outline:none;}"));
+    ui->pushButtonBack->setStyleSheet(
+        QStringLiteral("QPushButton{background-image:url(:/images/ButtonBackParent.png);"
+                       "border:none;color:")
+        + c(13) + QStringLiteral(";}QPushButton:focus{border:none;outline:none;}")
+        + KDHelper::instance()->getToolTipStyleSheet());
+    ui->pushButtonPrevious->setText(commonText("ids_previous"));
+    ui->pushButtonPrevious->hide();
+    // Enter is Next's, whichever button holds the focus.
+    ui->pushButtonPrevious->setAutoDefault(false);
+    ui->pushButtonBack->setAutoDefault(false);
+    updateNavigationButtons(false);
+    ui->pushButtonNext->setFocus();
+
+    // White on black, the dialog's look; the account and name steps share it.
+    const QString plain
+        = QStringLiteral("color:") + c(13) + QStringLiteral(";background-color:") + c(10) + ";";
+    setStyleSheet(plain);
+
+    placeStep(windowsAccount, ui->frameContent);
+    windowsAccount->setStyleSheet(plain);
+    connect(windowsAccount, &KDUCWindowsAccount::enabledNextStep, this,
+            &KDProfileCreation::setEnabledNextStep);
+    connect(windowsAccount, &KDUCWindowsAccount::suggestProfileWindows, this,
+            &KDProfileCreation::setSuggestedWindowsProfile);
+
+    placeStep(accountCreation, ui->frameContent);
+    accountCreation->setStyleSheet(plain);
+    connect(accountCreation, &KDAccountCreation::profileIsSet, this,
+            &KDProfileCreation::setEnabledNextStep);
+    connect(accountCreation, &KDAccountCreation::profileLevelSuggested, this,
+            &KDProfileCreation::setSuggestToProfileLevel);
+    accountCreation->requestLevelSuggestion();
+    accountCreation->hide();
+
+    placeStep(choiceProfileLevel, ui->frameContent);
+    choiceProfileLevel->applyStyle(10, 8);
+    connect(choiceProfileLevel, &KDChoiceProfileLevel::profileLevelIsSelected, this,
+            &KDProfileCreation::profileLevelSetTotalStep);
+    choiceProfileLevel->hide();
+
+    placeStep(planningTime, ui->frameContent);
+    planningTime->setStyleSheet(QStringLiteral("color:") + c(13) + QStringLiteral(";"));
+    connect(planningTime, &KDPlanningTime::enabledNextStep, this,
+            &KDProfileCreation::setEnabledNextStep);
+    planningTime->hide();
+
+    placeStep(createPassword, ui->frameContent);
+    connect(createPassword, &KDCreatePassword::enabledNextStep, this,
+            &KDProfileCreation::setEnabledNextStep);
+    createPassword->hide();
+
+    ui->frameStepImage->setTotalSteps(lastStepInUse);
+    ui->frameStepImage->setCurrentStep(step);
+
+    if (!isAccountStepUsed()) {
+        step = 1;
+        previousStep = 1;
+    } else {
+        step = 0;
+    }
+    showStep();
+    KDLogLine::trace() << "KDProfileCreation::KDProfileCreation OUT";
+}
+
+KDProfileCreation::~KDProfileCreation()
+{
+    delete ui;
+}
+
+bool KDProfileCreation::isAccountStepUsed() const
+{
+    return windowsAccount->getWindowsProfileCount() > 1;
+}
+
+bool KDProfileCreation::isExistingUserChosen() const
+{
+    return isAccountStepUsed() && windowsAccount->isExistingUserChosen();
+}
+
+QString KDProfileCreation::childName() const
+{
+    return isExistingUserChosen() ? windowsAccount->getWindowsProfileName()
+                                  : accountCreation->getName();
+}
+
+KDNewUserInfo KDProfileCreation::newUserInfo() const
+{
+    KDNewUserInfo info;
+    if (isExistingUserChosen()) {
+        info.name = windowsAccount->getWindowsProfileName().toStdU16String();
+        info.rid = int32_t(windowsAccount->getWindowsProfileRID());
+    } else {
+        info.name = accountCreation->getName().toStdU16String();
+        // Only a password the step accepted and confirmed goes out: one
+        // typed on a step that a later choice of level left out does not.
+        const QSignalBlocker quiet(createPassword);
+        if (lastStepInUse >= 4 && createPassword->isPasswordValid())
+            info.password = createPassword->getPassword().toStdU16String();
+    }
+    info.level = choiceProfileLevel->getProfileLevel();
+    const int quotas[7] = {
+        planningTime->getSurfingTimeMonday(),    planningTime->getSurfingTimeTuesday(),
+        planningTime->getSurfingTimeWednesday(), planningTime->getSurfingTimeThursday(),
+        planningTime->getSurfingTimeFriday(),    planningTime->getSurfingTimeSaturday(),
+        planningTime->getSurfingTimeSunday(),
+    };
+    for (int day = 0; day < 7; ++day)
+        info.quota[day] = uint8_t(quotas[day]);
+    planningTime->getPlanning(info.planning);
+    return info;
+}
+
+void KDProfileCreation::on_pushButtonNext_clicked()
+{
+    if (nextBusy) {
+        KDLogLine::info() << "btnNext::Is processing...";
+        return;
+    }
+    nextBusy = true;
+    changeStep(1);
+    nextBusy = false;
+}
+
+void KDProfileCreation::on_pushButtonPrevious_clicked()
+{
+    if (previousBusy) {
+        KDLogLine::info() << "btnPrev::Is processing...";
+        return;
+    }
+    previousBusy = true;
+    changeStep(-1);
+    previousBusy = false;
+}
+
+void KDProfileCreation::on_pushButtonBack_clicked()
+{
+    close();
+}
+
+void KDProfileCreation::setEnabledNextStep(bool enabled)
+{
+    updateNavigationButtons(enabled);
+}
+
+void KDProfileCreation::profileLevelSetTotalStep(KD::UserLevel level)
+{
+    updateStepProgress(level == KD::LevelChild || isExistingUserChosen() ? 3 : 4);
+}
+
+void KDProfileCreation::setSuggestToProfileLevel()
+{
+    suggestionPending = true;
+}
+
+void KDProfileCreation::setSuggestedWindowsProfile(bool accountSelected)
+{
+    choiceProfileLevel->suggestProfileLevel(QDate::currentDate().year()
+                                            - KDAccountCreation::DefaultAge);
+    if (!accountSelected)
+        updateStepProgress(4);
+}
+
+void KDProfileCreation::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape)
+        return;
+    QDialog::keyPressEvent(event);
+}
+
+void KDProfileCreation::closeEvent(QCloseEvent *event)
+{
+    if (!finished
+        && KDHelper::confirmQuit(commonText("ids_cancelCreationProgress").toStdU16String(),
+                                 geometry())
+               != 1) {
+        event->ignore();
+        return;
+    }
+    emit closeAndBackToHome();
+    QDialog::closeEvent(event);
+}
+
+void KDProfileCreation::showEvent(QShowEvent *event)
+{
+    activateWindow();
+    raise();
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
+    setTabOrder(ui->pushButtonNext, ui->pushButtonPrevious);
+    ui->pushButtonNext->setFocus();
+    QDialog::showEvent(event);
+}
+
+bool KDProfileCreation::acceptName()
+{
+    const KDProfileNameRules::Result verdict = KDProfileNameRules::check(
+        accountCreation->getName(), KDProfileNameRules::cachedProfileNames(),
+        KDProfileNameRules::Comparison::AsciiCaseFolded);
+    if (!verdict.accepted) {
+        accountCreation->showError(verdict.text());
+        return false;
+    }
+    accountCreation->setName(verdict.name);
+    accountCreation->hideError();
+    return true;
+}
+
+void KDProfileCreation::changeStep(int move)
+{
+    if (isExistingUserChosen()) {
+        if (step == 0 && move == 1)
+            move = 2;
+        else if (step == 2 && move == -1)
+            move = -2;
+    }
+    if (step == 1 && move > 0 && !acceptName())
+        return;
+    if (step + move < 0)
+        return;
+    previousStep = step;
+    step += move;
+    if (isExistingUserChosen() && step == 4)
+        step = 5;
+    if (step > lastStepInUse)
+        finish();
+    else
+        showStep();
+}
+
+void KDProfileCreation::updateStepTitle()
+{
+    if (step >= 0 && step <= 4)
+        ui->labelStepTitle->setText(commonText(stepTitleKeys[step]));
+}
+
+void KDProfileCreation::showStep()
+{
+    const bool existing = isExistingUserChosen();
+    const auto indicate
+        = [this, existing] { ui->frameStepImage->setCurrentStep(existing ? step - 1 : step); };
+    indicate();
+    updateStepTitle();
+    for (QWidget *screen : std::initializer_list<QWidget *>{
+             windowsAccount, accountCreation, choiceProfileLevel, planningTime, createPassword})
+        screen->hide();
+    ui->frameStepImage->show();
+    const bool forward = previousStep < step;
+    QWidget *shown = nullptr;
+    bool nextEnabled = true;
+    switch (step) {
+    case 0:
+        ui->pushButtonPrevious->hide();
+        nextEnabled
+            = windowsAccount->isOtherUserChosen() || windowsAccount->isWindowsProfileSelected();
+        ui->frameStepImage->hide();
+        shown = windowsAccount;
+        break;
+    case 1:
+        ui->pushButtonPrevious->setVisible(isAccountStepUsed());
+        if (forward && suggestionPending) {
+            const int age
+                = choiceProfileLevel->suggestProfileLevel(accountCreation->getBirthYear());
+            updateStepProgress(age <= 5 ? 3 : 4);
+            suggestionPending = false;
+        }
+        nextEnabled = accountCreation->isProfileValid();
+        shown = accountCreation;
+        break;
+    case 2:
+        ui->pushButtonPrevious->show();
+        if (existing) {
+            choiceProfileLevel->updateTitle(windowsAccount->getWindowsProfileName());
+            updateStepProgress(3);
+        } else {
+            if (forward && suggestionPending) {
+                const int age
+                    = choiceProfileLevel->suggestProfileLevel(accountCreation->getBirthYear());
+                if (age <= 5)
+                    updateStepProgress(3);
+                suggestionPending = false;
+            }
+            choiceProfileLevel->updateTitle(accountCreation->getName());
+        }
+        indicate();
+        shown = choiceProfileLevel;
+        break;
+    case 3:
+        ui->pushButtonPrevious->show();
+        planningTime->setChildName(childName());
+        shown = planningTime;
+        break;
+    case 4: {
+        ui->pushButtonPrevious->show();
+        createPassword->setChildName(childName());
+        const QSignalBlocker quiet(createPassword);
+        nextEnabled = createPassword->isPasswordValid();
+        shown = createPassword;
+        break;
+    }
+    default:
+        break;
+    }
+    updateNavigationButtons(nextEnabled);
+    if (shown)
+        shown->show();
+}
+
+void KDProfileCreation::updateStepProgress(int last)
+{
+    lastStepInUse = last;
+    if (isExistingUserChosen()) {
+        ui->frameStepImage->setTotalSteps(last - 1);
+        ui->frameStepImage->setCurrentStep(step - 1);
+    } else {
+        ui->frameStepImage->setTotalSteps(last);
+        ui->frameStepImage->setCurrentStep(step);
+    }
+}
+
+void KDProfileCreation::updateNavigationButtons(bool enabled)
+{
+    QPushButton *next = ui->pushButtonNext;
+    next->setEnabled(enabled);
+    next->resize(ui->pushButtonPrevious->width(), next->height());
+    const bool onLast = step != 0 && step >= lastStepInUse;
+    next->setText(commonText(onLast ? "ids_begin_create_user" : "ids_next"));
+    const QString images = QStringLiteral(":/ZODiruzavade7/images/");
+    const auto image = [&images](const char *name) {
+        return QStringLiteral("background-image:url(") + images + QLatin1String(name)
+               + QStringLiteral(");");
+    };
+    // The longer finish caption keeps clear of the tick at the image's right.
+    const QString caption
+        = onLast ? QStringLiteral("font:bold 8pt \"Arial\";padding-right:20px;") : QString();
+    QString style = QStringLiteral("QPushButton{border:none;") + caption;
+    if (enabled) {
+        const QString normal = image(onLast ? "Finish_Hover.png" : "Next_Hover.png");
+        style += normal + QStringLiteral("color:") + KD::paletteText(13)
+                 + QStringLiteral(";}QPushButton:hover{") + normal
+                 + QStringLiteral("}QPushButton:pressed{")
+                 + image(onLast ? "Finish_Press.png" : "Next_Press.png") + QStringLiteral("}");
+    } else {
+        style += image(onLast ? "Cancel_Disable.png" : "Next_Disable.png")
+                 + QStringLiteral("color:") + KD::paletteText(9) + QStringLiteral(";}");
+    }
+    next->setStyleSheet(style + QStringLiteral("QPushButton:focus{border:none;outline:none;}"));
+}
+
+void KDProfileCreation::setControlsEnabled(bool enabled)
+{
+    ui->frameTitle->setCloseButtonEnabled(enabled);
+    ui->pushButtonBack->setEnabled(enabled);
+    ui->pushButtonNext->setEnabled(enabled);
+    ui->pushButtonPrevious->setEnabled(enabled);
+}
+
+void KDProfileCreation::showMessage(const QString &text)
+{
+    KDMessageBox box(this);
+    box.setType(0, commonText("ids_OK"), QString(), QString(), QString());
+    box.setMessage(text);
+    box.move(geometry().center() - QPoint(box.width() / 2, box.height() / 2));
+    box.exec();
+}
+
+bool KDProfileCreation::isWindowsAccountPresent() const
+{
+    std::vector<std::string> rids;
+    KDDataManager::instance()->listAllWindowsAccountRID(rids);
+    const std::string rid = std::to_string(windowsAccount->getWindowsProfileRID());
+    return std::find(rids.begin(), rids.end(), rid) != rids.end();
+}
+
+void KDProfileCreation::closeAfterFinish()
+{
+    setControlsEnabled(true);
+    close();
+}
+
+void KDProfileCreation::finish()
+{
+    KDLogLine::trace() << "KDProfileCreation::finish IN";
+    KD::WaitCursorGuard wait;
+    setControlsEnabled(false);
+    step = lastStepInUse;
+    finished = true;
+    const KDNewUserInfo info = newUserInfo();
+
+    if (isExistingUserChosen() && !isWindowsAccountPresent()) {
+        KDLogLine::info() << "This windows account is not exist!";
+        wait.release();
+        showMessage(commonText("ids_technical_problem_windowsRID"));
+        closeAfterFinish();
+        return;
+    }
+
+    KDDataManager *data = KDDataManager::instance();
+    int userId = 0;
+    if (!data->addNewUser(userId, info)) {
+        KDLogLine::info() << "Can not create a new profile! ==> We should re-import data from "
+                             "service...";
+        bool created = false;
+        if (data->importUserIDList()) {
+            KDLogLine::info() << "Re-Import data OK";
+            // The service may have created the profile although its answer
+            // was lost; only a profile that is really missing is reported.
+            for (const auto &user : data->getUserInfoList())
+                created = created || user.second.getName() == info.name;
+        } else {
+            KDLogLine::info() << "Re-Import data FAILED";
+        }
+        if (!created) {
+            wait.release();
+            showMessage(commonText("ids_technical_problem_createProfile"));
+        }
+    }
+    KDLogLine::trace() << "KDProfileCreation::finish OUT";
+    closeAfterFinish();
+}
