@@ -89,6 +89,10 @@ void KDChoiceProfileLevel::applyStyle(int textColor, int backgroundColor)
     setStyleSheet(QStringLiteral("QWidget#KDChoiceProfileLevel{background-color:")
                   + KD::paletteText(backgroundColor) + QStringLiteral(";}")
                   + QStringLiteral("QWidget#KDChoiceProfileLevel{color:")
+                  + KD::paletteText(textColor) + QStringLiteral(";}")
+                  // The sentence takes the step's colours, not those its
+                  // window gives every label.
+                  + QStringLiteral("QLabel#labelInformation{background-color:transparent; color:")
                   + KD::paletteText(textColor) + QStringLiteral(";}"));
     selection->setStyleColors(13, 10);
     selection->updateComboStyle(true);
