@@ -1,6 +1,8 @@
 #include "KDNotificationItem.h"
 #include "ui_KDNotificationItem.h"
 
+#include <QFontMetrics>
+
 #include <QLabel>
 #include <QPixmap>
 
@@ -30,6 +32,18 @@ int KDNotificationItem::textWidth() const
 QFont KDNotificationItem::textFont() const
 {
     return ui->labelText->font();
+}
+
+int KDNotificationItem::heightForText(int w) const
+{
+    ui->labelText->ensurePolished();
+    const QFontMetrics metrics(ui->labelText->font());
+    const int needed = metrics
+                           .boundingRect(QRect(0, 0, w - 30, 100000), Qt::TextWordWrap,
+                                         ui->labelText->text().trimmed())
+                           .height();
+    // One line always fits the smallest row.
+    return needed > metrics.lineSpacing() ? needed + 6 : 0;
 }
 
 void KDNotificationItem::resizeTo(int w, int h)

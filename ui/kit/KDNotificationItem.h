@@ -21,6 +21,9 @@ public:
     QFont textFont() const;
     // The row becomes w x h; its text keeps its place and fills the rest.
     void resizeTo(int w, int h);
+    // The row height at which the wrapped text of a row `w` wide shows whole,
+    // 0 for a text of one line.
+    int heightForText(int w) const;
 
 private:
     Ui::KDNotificationItem *ui;

@@ -128,6 +128,9 @@ void KDNotificationPopUp::showPopUp(const std::u16string &notificationText, bool
             int rowHeight = static_cast<int>(ratio * static_cast<float>(row->height()));
             if (!message.text.empty())
                 rowHeight = qMax(rowHeight, kRowHeight);
+            // The count is rough: a text drawn larger than it assumes still
+            // shows whole.
+            rowHeight = qMax(rowHeight, row->heightForText(rowWidth));
             row->resizeTo(rowWidth, rowHeight);
         }
         auto *item = new QListWidgetItem(list);
