@@ -17,12 +17,14 @@
 #include "KDFPMailCode.h"
 #include "KDFPSecretQuestion.h"
 #include "KDFPSecuritySelection.h"
+#include "KDForgotPassword.h"
 #include "KDHome.h"
 #include "KDLoginAdmin.h"
 #include "KDLoginIntermediate.h"
 #include "KDLoginParent.h"
 #include "KDLoginUser.h"
 #include "KDMessageBox.h"
+#include "KDNewPassword.h"
 #include "KDNotificationPopUp.h"
 #include "KDParentEditor.h"
 #include "KDParentUpdater.h"
@@ -156,6 +158,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildPersonalList>, {"ui/child/KDChildPersonalList.cpp"}},
         {make<KDParentEditor>, {"ui/parent/KDParentEditor.cpp"}},
         {make<KDProfileCreation>, {"ui/wizard/KDProfileCreation.cpp"}},
+        {make<KDNewPassword>, {"ui/parent/KDNewPassword.cpp"}},
+        {make<KDForgotPassword>, {"ui/parent/KDForgotPassword.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -200,17 +204,13 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDParentNetworkSettings",
         "KDParentSettings",
         "KDChildAccount",
-        "KDForgotPassword",
         "KDQuestionAnswer",
-        "KDNewPassword",
         "KDCommonStrings",
         "KDSurfingTime",
         "KDParentNetworkSettings",
         "KDParentSettings",
         "KDChildAccount",
-        "KDForgotPassword",
         "KDQuestionAnswer",
-        "KDNewPassword",
     };
     // clang-format on
 
@@ -243,6 +243,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDCommonScreen",        "KDCreatePassword",
         "KDFPMailCode",          "KDFPSecretQuestion",
         "KDFPSecuritySelection", "KDHome",
+        "KDForgotPassword",      "KDNewPassword",
         "KDLoginAdmin",          "KDLoginIntermediate",
         "KDLoginUser",           "KDNotificationPopUp",
         "KDParentEditor",        "KDParentUpdater",

@@ -12,6 +12,7 @@
 #include "KDLoginUser.h"
 #include "KDMonitoring.h"
 #include "KDNotificationPopUp.h"
+#include "KDReportAdd.h"
 #include "KDSystemTray.h"
 #include "KDWinProcess.h"
 #include "KDWindowPlacement.h"
@@ -91,6 +92,7 @@ KDMainParent::KDMainParent(QWidget *parent)
     , tray(nullptr)
     , tipsDialog(nullptr)
     , popUp(nullptr)
+    , reportAdd(nullptr)
     , isOtherDialogShowing(false)
     , isAboutShowing(false)
     , isFirstHomeShow(false)
@@ -151,6 +153,7 @@ KDMainParent::KDMainParent(QWidget *parent)
     KDLogLine::debug() << "Creating notification pop-up...";
     popUp = new KDNotificationPopUp();
     KDLogLine::debug() << "Notification pop-up created.";
+    reportAdd = new KDReportAdd();
 
     pollTimer = new QTimer(this);
     connect(pollTimer, &QTimer::timeout, this, &KDMainParent::checkBroadcast);
@@ -182,6 +185,7 @@ KDMainParent::KDMainParent(QWidget *parent)
     connect(tray, &KDSystemTray::mettreAJourRequested, this,
             &KDMainParent::requestCheckUpdateScreen);
     connect(tray, &KDSystemTray::doUninstall, this, &KDMainParent::doCallUninstall);
+    connect(tray, &KDSystemTray::doReportAddress, this, &KDMainParent::showReportAddScreen);
     connect(userLogin, &KDLoginUser::requestShowLoginAdminScreen, this,
             &KDMainParent::showLoginAdminScreen);
     connect(intermediate, &KDLoginIntermediate::requestToShowLoginAdmin, this,
@@ -212,6 +216,7 @@ KDMainParent::KDMainParent(QWidget *parent)
 
 KDMainParent::~KDMainParent()
 {
+    delete reportAdd;
     delete popUp;
     delete tipsDialog;
     delete tray;
@@ -234,6 +239,7 @@ void KDMainParent::hideAllDialog()
     userLogin->hide();
     intermediate->hide();
     parentLogin->hide();
+    reportAdd->hide();
     if (tipsDialog) {
         KDLogLine::info() << " Close tip dialog";
         tipsDialog->close();
@@ -320,6 +326,13 @@ void KDMainParent::showAboutScreen()
     isAboutShowing = false;
 }
 
+void KDMainParent::showReportAddScreen()
+{
+    KDLogLine::info() << "KDMainParent::showReportAddScreen";
+    hideAllDialog();
+    centerShowActivate(reportAdd);
+}
+
 void KDMainParent::showHelpScreen()
 {
     const QString link
@@ -335,9 +348,10 @@ void KDMainParent::otherDialogShowing(bool shown)
 
 void KDMainParent::setWindowIsActive()
 {
-    for (QWidget *window : {static_cast<QWidget *>(home), static_cast<QWidget *>(adminLogin),
-                            static_cast<QWidget *>(userLogin), static_cast<QWidget *>(parentLogin),
-                            static_cast<QWidget *>(intermediate)}) {
+    for (QWidget *window :
+         {static_cast<QWidget *>(home), static_cast<QWidget *>(adminLogin),
+          static_cast<QWidget *>(userLogin), static_cast<QWidget *>(parentLogin),
+          static_cast<QWidget *>(intermediate), static_cast<QWidget *>(reportAdd)}) {
         if (window->isVisible()) {
             window->raise();
             window->activateWindow();

@@ -13,6 +13,7 @@ class KDLoginIntermediate;
 class KDLoginParent;
 class KDLoginUser;
 class KDNotificationPopUp;
+class KDReportAdd;
 class KDSystemTray;
 class QTimer;
 class TipsDialog;
@@ -40,6 +41,7 @@ public:
     bool otherDialogIsShowing() const { return isOtherDialogShowing; }
     bool aboutIsShowing() const { return isAboutShowing; }
     KDSystemTray *trayWindow() const { return tray; }
+    KDReportAdd *reportAddWindow() const { return reportAdd; }
 
     // Starts a new copy of the program about one second from now, through a
     // detached helper, and ends this one's event loop; when the helper cannot
@@ -60,6 +62,8 @@ public slots:
     // Runs the about box modally; a second request while it runs opens nothing.
     void showAboutScreen();
     void showHelpScreen();
+    // The site report dialog; the tray's menu offers no entry that asks for it.
+    void showReportAddScreen();
     void otherDialogShowing(bool shown);
     void setWindowIsActive();
     void doCallUninstall();
@@ -84,6 +88,7 @@ private:
     KDSystemTray *tray;
     TipsDialog *tipsDialog;
     KDNotificationPopUp *popUp;
+    KDReportAdd *reportAdd;
     bool isOtherDialogShowing;
     bool isAboutShowing;
     bool isFirstHomeShow;

@@ -1,10 +1,13 @@
 #include "KDPasswordDialog.h"
 
+#include "KDForgotPassword.h"
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLineEdit.h"
+#include "KDLogLine.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
+#include "KDWindowPlacement.h"
 #include "ui_KDLoginForm.h"
 
 #include <QIcon>
@@ -22,9 +25,10 @@ KDPasswordDialog::KDPasswordDialog(const QString &name, QWidget *parent)
         QStringLiteral("QPushButton#pushButtonForgotPassword{background-color: transparent;"
                        " text-align: right; border: none; outline: none; color:")
         + KD::paletteText(14) + QStringLiteral(";}") + tips);
-    // Password recovery is a dialog of its own that this build does not have
-    // yet; a link that opens nothing would mislead the parent.
-    ui->pushButtonForgotPassword->hide();
+    // Connected here rather than by name: the dialogs with a form of their
+    // own offer no recovery.
+    connect(ui->pushButtonForgotPassword, &QPushButton::clicked, this,
+            &KDPasswordDialog::openPasswordRecovery);
     usePasswordWidgets({ui->frameTitle, ui->lineEditPassword, ui->pushButtonShowPassword,
                         ui->pushButtonOK, ui->labelError, ui->labelBorderPassword});
 }
@@ -211,4 +215,19 @@ void KDPasswordDialog::keyPressEvent(QKeyEvent *event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void KDPasswordDialog::openPasswordRecovery()
+{
+    KDLogLine::trace() << "KDPasswordDialog::openPasswordRecovery IN";
+    closeLogin();
+    emit otherDialogShown(true);
+    // The recovery resets the parent account's password, whichever log-in
+    // asked; this dialog comes back when the recovery closes.
+    KDForgotPassword recovery;
+    recovery.setUserID(0);
+    connect(&recovery, &KDForgotPassword::dialogClosed, this, &QWidget::show);
+    KD::centerOnScreen(&recovery);
+    recovery.exec();
+    KDLogLine::trace() << "KDPasswordDialog::openPasswordRecovery OUT";
 }

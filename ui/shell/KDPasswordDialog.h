@@ -102,6 +102,8 @@ private slots:
     void on_lineEditPassword_returnPressed();
     void on_pushButtonShowPassword_pressed();
     void on_pushButtonShowPassword_released();
+    // Runs the password recovery for the parent account, this dialog hidden.
+    void openPasswordRecovery();
 
 private:
     void resetFieldStyle();
