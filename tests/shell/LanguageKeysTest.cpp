@@ -205,12 +205,6 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDParentSettings",
         "KDChildAccount",
         "KDQuestionAnswer",
-        "KDCommonStrings",
-        "KDSurfingTime",
-        "KDParentNetworkSettings",
-        "KDParentSettings",
-        "KDChildAccount",
-        "KDQuestionAnswer",
     };
     // clang-format on
 
