@@ -6,6 +6,7 @@
 #include "KDAboutScreen.h"
 #include "KDAccountCreation.h"
 #include "KDCategoryList.h"
+#include "KDChildAccount.h"
 #include "KDChildCategory.h"
 #include "KDChildPersonalList.h"
 #include "KDChildPlanning.h"
@@ -141,6 +142,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
         {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
         {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
+        {make<KDChildAccount>, {"ui/child/KDChildAccount.cpp"}},
         {make<KDAccountCreation>, {"ui/wizard/KDAccountCreation.cpp"}},
         {make<KDCreatePassword>, {"ui/wizard/KDCreatePassword.cpp"}},
         {make<KD::FP::SecuritySelection>, {"ui/parent/KDFPSecuritySelection.cpp"}},
@@ -198,7 +200,6 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDParentConfidentiality",
         "KDParentNetworkSettings",
         "KDParentSettings",
-        "KDChildAccount",
         "KDForgotPassword",
         "KDQuestionAnswer",
         "KDNewPassword",
@@ -207,7 +208,6 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDSurfingTime",
         "KDParentNetworkSettings",
         "KDParentSettings",
-        "KDChildAccount",
         "KDForgotPassword",
         "KDQuestionAnswer",
         "KDNewPassword",
@@ -235,19 +235,33 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
             EXPECT_TRUE(widget->findChild<QObject *>(name))
                 << where << " looks up a missing " << name.toStdString();
     }
+    // clang-format off
     const std::set<QString> expectedGroups = {
-        "KDAboutScreen",         "KDAccountCreation",
-        "KDCategoryList",        "KDChildCategory",
-        "KDChildPersonalList",   "KDChildPlanning",
-        "KDChildSettings",       "KDChoiceProfileLevel",
-        "KDCommonScreen",        "KDCreatePassword",
-        "KDFPMailCode",          "KDFPSecretQuestion",
-        "KDFPSecuritySelection", "KDHome",
-        "KDLoginAdmin",          "KDLoginIntermediate",
-        "KDLoginUser",           "KDNotificationPopUp",
-        "KDParentEditor",        "KDParentUpdater",
-        "KDPlanningTime",        "KDUCWindowsAccount",
+        "KDAboutScreen",
+        "KDAccountCreation",
+        "KDCategoryList",
+        "KDChildAccount",
+        "KDChildCategory",
+        "KDChildPersonalList",
+        "KDChildPlanning",
+        "KDChildSettings",
+        "KDChoiceProfileLevel",
+        "KDCommonScreen",
+        "KDCreatePassword",
+        "KDFPMailCode",
+        "KDFPSecretQuestion",
+        "KDFPSecuritySelection",
+        "KDHome",
+        "KDLoginAdmin",
+        "KDLoginIntermediate",
+        "KDLoginUser",
+        "KDNotificationPopUp",
+        "KDParentEditor",
+        "KDParentUpdater",
+        "KDPlanningTime",
+        "KDUCWindowsAccount",
     };
+    // clang-format on
     EXPECT_EQ(covered, expectedGroups);
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))
