@@ -130,6 +130,14 @@ protected:
         ASSERT_GE(index, 0);
         combo->setCurrentIndex(index);
     }
+    // Back from the activity tab after a save: the reloaded page has nothing
+    // to ask about (a box would be a fault; "Non" closes it).
+    QStringList backToTheTab()
+    {
+        BoxAnswers boxes({Answer::No});
+        click(container->findChild<KDPushButton *>("btParametres"));
+        return boxes.messages;
+    }
     // Leaves the tab for the activity tab, answering the boxes in turn.
     QStringList leave(std::vector<Answer> answers)
     {
@@ -378,7 +386,8 @@ TEST_F(ChildAccount, SaveSendsWhatChangedInOrder)
         if (c.password)
             typeInto(passwordField(), QString::fromStdU16String(c.password));
 
-        const QStringList boxes = leave({Answer::Yes});
+        // A second answer closes an unexpected failure box instead of hanging.
+        const QStringList boxes = leave({Answer::Yes, Answer::Yes});
         EXPECT_EQ(boxes.size(), c.codes.empty() ? 0 : 1);
         const Sent sent = sentFor(c.id);
         EXPECT_EQ(sent.codes, c.codes);
@@ -401,7 +410,7 @@ TEST_F(ChildAccount, SaveSendsWhatChangedInOrder)
         if (c.expected.enabled) {
             EXPECT_EQ((stored->flags & KDUserInfo::FlagDisabled) == 0, *c.expected.enabled == 1);
         }
-        click(container->findChild<KDPushButton *>("btParametres"));
+        EXPECT_TRUE(backToTheTab().isEmpty());
         EXPECT_FALSE(page->isDataChanged());
         if (!c.codes.empty()) { // a save reloads the page; no change leaves it as typed
             EXPECT_TRUE(passwordField()->text().isEmpty());
@@ -423,7 +432,7 @@ TEST_F(ChildAccount, ARefusedSaveShowsOneBoxAndTheStoredStateAgain)
     // What went through stays done; the page shows what the service holds.
     EXPECT_EQ(sentFor(kMia).codes, (std::vector<int>{115, 117}));
     EXPECT_EQ(int(model.user(kMia)->level), 2);
-    click(container->findChild<KDPushButton *>("btParametres"));
+    EXPECT_TRUE(backToTheTab().isEmpty());
     EXPECT_EQ(nameField()->text(), QStringLiteral("Lina"));
     EXPECT_EQ(page->findChild<QComboBox *>("comboBoxProfileList")->currentData().toInt(), 2);
     EXPECT_FALSE(page->isDataChanged());
@@ -469,11 +478,11 @@ TEST_F(ChildAccount, TypedPasswordsStayOutOfTheLogAndTheRecorder)
     page->isDataValid();
     page->checkAndFocusIncorrectFields();
     typeInto(passwordField(), secrets[1]);
-    ASSERT_EQ(leave({Answer::Yes}).size(), 1);
+    ASSERT_EQ(leave({Answer::Yes, Answer::Yes}).size(), 1);
     restart(kZoe);
     chooseLevel(KD::LevelTeenager);
     typeInto(passwordField(), secrets[2]);
-    ASSERT_EQ(leave({Answer::Yes}).size(), 1);
+    ASSERT_EQ(leave({Answer::Yes, Answer::Yes}).size(), 1);
     EXPECT_EQ(model.count(KDRequestChangePassword::Code), 1);
 
     const std::string output
