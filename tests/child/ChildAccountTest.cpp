@@ -210,7 +210,8 @@ TEST_F(ChildAccount, TheLayoutFollowsTheKindOfProfile)
         SCOPED_TRACE(c.name);
         openChild(c.id);
         EXPECT_EQ(nameField()->text(), QString::fromUtf8(c.name));
-        for (const char *name : {"pushButtonDelete", "pushButtonProtection", "labelEdit"})
+        for (const char *name :
+             {"pushButtonDelete", "pushButtonProtection", "labelEdit", "labelTitle"})
             EXPECT_EQ(child(name)->isVisible(), c.editor) << name;
         EXPECT_EQ(!nameField()->isReadOnly() && nameField()->isEnabled(), c.editable);
         EXPECT_EQ(passwordField()->isVisible(), c.password);

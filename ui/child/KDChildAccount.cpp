@@ -192,6 +192,7 @@ void KDChildAccount::setDisplayType(Type type)
     const bool editor = type == TypeNormal || type == TypeChild || type == TypeWindows;
     ui->pushButtonDelete->setVisible(editor);
     ui->pushButtonProtection->setVisible(editor);
+    ui->labelTitle->setVisible(editor); // no caption over a hidden switch
     ui->labelEdit->setVisible(editor);
 
     const bool editableName = type == TypeNormal || type == TypeChild;
@@ -230,16 +231,14 @@ void KDChildAccount::applyEnabledLook()
     if (!readProfile(info))
         return;
     ui->lineEditName->show();
-    if (isFixedName(info)) {
+    // The parent's name and password are changed on the parent's own page,
+    // never here.
+    if (isFixedName(info) || displayType == TypeParent) {
         setTextColour(ui->lineEditName, "QLineEdit", 7);
         ui->lineEditName->setReadOnly(true);
         ui->lineEditName->setEnabled(false);
         ui->lineEditPassword->hide();
         ui->labelBorderPassword->hide();
-    } else if (displayType == TypeParent) {
-        // The parent's name is edited on the parent's own page, never here.
-        ui->lineEditName->setReadOnly(true);
-        ui->lineEditName->setEnabled(false);
     } else {
         for (QLineEdit *field :
              {ui->lineEditName, static_cast<QLineEdit *>(ui->lineEditPassword)}) {
