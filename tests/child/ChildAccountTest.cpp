@@ -62,6 +62,29 @@ struct Sent
     std::optional<std::u16string> password; // compared, never printed
 };
 
+struct LayoutCase
+{
+    int id;
+    const char *name;
+    bool editor;   // delete button, protection switch and their caption
+    bool editable; // the name field
+    bool password;
+    bool chooser;
+    bool enabled; // the fields and the chooser take input
+};
+
+struct SaveCase
+{
+    const char *what;
+    int id;
+    const char16_t *name; // typed when set
+    int level;            // chosen when not 0
+    const char16_t *password;
+    bool toggle;
+    std::vector<int> codes;
+    Sent expected;
+};
+
 class ChildAccount : public childtest::HostTest
 {
 protected:
@@ -183,30 +206,8 @@ protected:
         return after;
     }
 
-    KDChildAccount *page = nullptr;
-};
-
-TEST_F(ChildAccount, TheLayoutFollowsTheKindOfProfile)
-{
-    struct Case
+    void checkLayout(const LayoutCase &c)
     {
-        int id;
-        const char *name;
-        bool editor;   // delete button, protection switch and their caption
-        bool editable; // the name field
-        bool password;
-        bool chooser;
-        bool enabled; // the fields and the chooser take input
-    };
-    const Case cases[] = {
-        {kDefault, "Profil par défaut", false, false, false, true, true},
-        {kBound, "Poste du salon", true, false, false, true, true},
-        {kParent, "Parent", false, false, false, false, true},
-        {kZoe, "Zoe", true, true, false, true, true},
-        {kMia, "Mia", true, true, true, true, true},
-        {kLeo, "Léo", true, false, true, true, false},
-    };
-    for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         openChild(c.id);
         EXPECT_EQ(nameField()->text(), QString::fromUtf8(c.name));
@@ -224,6 +225,79 @@ TEST_F(ChildAccount, TheLayoutFollowsTheKindOfProfile)
         EXPECT_TRUE(page->isDataComplete());
         EXPECT_TRUE(page->isDataValid());
     }
+    // Each save leaves the tab with "Oui"; the service then holds what the
+    // page showed and the reloaded page sees no change.
+    void checkSave(const SaveCase &c)
+    {
+        SCOPED_TRACE(c.what);
+        restart(c.id);
+        if (c.toggle)
+            click(child("pushButtonProtection"));
+        if (c.name)
+            typeInto(nameField(), QString::fromStdU16String(c.name));
+        if (c.level)
+            chooseLevel(c.level);
+        if (c.level == KD::LevelChild) {
+            EXPECT_FALSE(passwordField()->isVisible());
+        }
+        if (c.password)
+            typeInto(passwordField(), QString::fromStdU16String(c.password));
+
+        // A second answer closes an unexpected failure box instead of hanging.
+        const QStringList boxes = leave({Answer::Yes, Answer::Yes});
+        EXPECT_EQ(boxes.size(), c.codes.empty() ? 0 : 1);
+        const Sent sent = sentFor(c.id);
+        EXPECT_EQ(sent.codes, c.codes);
+        EXPECT_EQ(sent.name, c.expected.name);
+        EXPECT_EQ(sent.level, c.expected.level);
+        EXPECT_EQ(sent.enabled, c.expected.enabled);
+        EXPECT_TRUE(sent.password == c.expected.password);
+        if (sent.password) { // the cache reads the new password back
+            EXPECT_FALSE(codesAfter(KDRequestChangePassword::Code).empty());
+        }
+
+        const std::optional<kdsim::SimUser> stored = model.user(c.id);
+        ASSERT_TRUE(stored);
+        if (c.expected.name) {
+            EXPECT_TRUE(stored->name == *c.expected.name);
+        }
+        if (c.expected.level) {
+            EXPECT_EQ(int(stored->level), *c.expected.level);
+        }
+        if (c.expected.enabled) {
+            EXPECT_EQ((stored->flags & KDUserInfo::FlagDisabled) == 0, *c.expected.enabled == 1);
+        }
+        EXPECT_TRUE(backToTheTab().isEmpty());
+        EXPECT_FALSE(page->isDataChanged());
+        if (!c.codes.empty()) { // a save reloads the page; no change leaves it as typed
+            EXPECT_TRUE(passwordField()->text().isEmpty());
+            EXPECT_EQ(nameField()->text(), QString::fromStdU16String(stored->name));
+        }
+    }
+
+    KDChildAccount *page = nullptr;
+};
+
+TEST_F(ChildAccount, TheLayoutOfTheFixedProfiles)
+{
+    const LayoutCase cases[] = {
+        {kDefault, "Profil par défaut", false, false, false, true, true},
+        {kBound, "Poste du salon", true, false, false, true, true},
+        {kParent, "Parent", false, false, false, false, true},
+    };
+    for (const LayoutCase &c : cases)
+        checkLayout(c);
+}
+
+TEST_F(ChildAccount, TheLayoutOfTheChildren)
+{
+    const LayoutCase cases[] = {
+        {kZoe, "Zoe", true, true, false, true, true},
+        {kMia, "Mia", true, true, true, true, true},
+        {kLeo, "Léo", true, false, true, true, false},
+    };
+    for (const LayoutCase &c : cases)
+        checkLayout(c);
     EXPECT_EQ(child<QLabel>("labelName")->text(), QStringLiteral("Nom de l'utilisateur"));
     EXPECT_EQ(child<QPushButton>("pushButtonDelete")->text(),
               QStringLiteral("Supprimez l'utilisateur"));
@@ -332,22 +406,9 @@ TEST_F(ChildAccount, PasswordChecksAndTheRequiredPassword)
     EXPECT_FALSE(page->isDataChanged());
 }
 
-// Each save leaves the tab with "Oui"; the service then holds what the page
-// showed and the reloaded page sees no change.
-TEST_F(ChildAccount, SaveSendsWhatChangedInOrder)
+TEST_F(ChildAccount, SaveSendsARename)
 {
-    struct Case
-    {
-        const char *what;
-        int id;
-        const char16_t *name; // typed when set
-        int level;            // chosen when not 0
-        const char16_t *password;
-        bool toggle;
-        std::vector<int> codes;
-        Sent expected;
-    };
-    const Case cases[] = {
+    const SaveCase cases[] = {
         {"rename", kMia, u"Lina", 0, nullptr, false, {115}, {{}, u"Lina", {}, {}, {}}},
         {"double spaces",
          kMia,
@@ -358,6 +419,14 @@ TEST_F(ChildAccount, SaveSendsWhatChangedInOrder)
          {115},
          {{}, u"Petit Chat", {}, {}, {}}},
         {"case only", kMia, u"MIA", 0, nullptr, false, {}, {}},
+    };
+    for (const SaveCase &c : cases)
+        checkSave(c);
+}
+
+TEST_F(ChildAccount, SaveSendsTheLevelThenThePassword)
+{
+    const SaveCase cases[] = {
         {"Child 3+ to teenager",
          kZoe,
          nullptr,
@@ -366,58 +435,22 @@ TEST_F(ChildAccount, SaveSendsWhatChangedInOrder)
          false,
          {117, 116},
          {{}, {}, 3, {}, u"abcd"}},
-        {"disable", kMia, nullptr, 0, nullptr, true, {114}, {{}, {}, {}, 0, {}}},
-        {"enable", kLeo, nullptr, 0, nullptr, true, {114}, {{}, {}, {}, 1, {}}},
         // A Child 3+ profile keeps no password: every save clears it.
         {"Child 3+ rename", kZoe, u"Zoé", 0, nullptr, false, {115, 116}, {{}, u"Zoé", {}, {}, u""}},
         {"to Child 3+", kMia, nullptr, 1, nullptr, false, {117, 116}, {{}, {}, 1, {}, u""}},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        restart(c.id);
-        if (c.toggle)
-            click(child("pushButtonProtection"));
-        if (c.name)
-            typeInto(nameField(), QString::fromStdU16String(c.name));
-        if (c.level)
-            chooseLevel(c.level);
-        if (c.level == KD::LevelChild) {
-            EXPECT_FALSE(passwordField()->isVisible());
-        }
-        if (c.password)
-            typeInto(passwordField(), QString::fromStdU16String(c.password));
+    for (const SaveCase &c : cases)
+        checkSave(c);
+}
 
-        // A second answer closes an unexpected failure box instead of hanging.
-        const QStringList boxes = leave({Answer::Yes, Answer::Yes});
-        EXPECT_EQ(boxes.size(), c.codes.empty() ? 0 : 1);
-        const Sent sent = sentFor(c.id);
-        EXPECT_EQ(sent.codes, c.codes);
-        EXPECT_EQ(sent.name, c.expected.name);
-        EXPECT_EQ(sent.level, c.expected.level);
-        EXPECT_EQ(sent.enabled, c.expected.enabled);
-        EXPECT_TRUE(sent.password == c.expected.password);
-        if (sent.password) { // the cache reads the new password back
-            EXPECT_FALSE(codesAfter(KDRequestChangePassword::Code).empty());
-        }
-
-        const std::optional<kdsim::SimUser> stored = model.user(c.id);
-        ASSERT_TRUE(stored);
-        if (c.expected.name) {
-            EXPECT_TRUE(stored->name == *c.expected.name);
-        }
-        if (c.expected.level) {
-            EXPECT_EQ(int(stored->level), *c.expected.level);
-        }
-        if (c.expected.enabled) {
-            EXPECT_EQ((stored->flags & KDUserInfo::FlagDisabled) == 0, *c.expected.enabled == 1);
-        }
-        EXPECT_TRUE(backToTheTab().isEmpty());
-        EXPECT_FALSE(page->isDataChanged());
-        if (!c.codes.empty()) { // a save reloads the page; no change leaves it as typed
-            EXPECT_TRUE(passwordField()->text().isEmpty());
-            EXPECT_EQ(nameField()->text(), QString::fromStdU16String(stored->name));
-        }
-    }
+TEST_F(ChildAccount, SaveSendsTheProtectionSwitch)
+{
+    const SaveCase cases[] = {
+        {"disable", kMia, nullptr, 0, nullptr, true, {114}, {{}, {}, {}, 0, {}}},
+        {"enable", kLeo, nullptr, 0, nullptr, true, {114}, {{}, {}, {}, 1, {}}},
+    };
+    for (const SaveCase &c : cases)
+        checkSave(c);
 }
 
 TEST_F(ChildAccount, ARefusedSaveShowsOneBoxAndTheStoredStateAgain)
