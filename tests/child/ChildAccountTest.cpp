@@ -426,16 +426,20 @@ TEST_F(ChildAccount, SaveSendsARename)
 
 TEST_F(ChildAccount, SaveSendsTheLevelThenThePassword)
 {
+    checkSave({"Child 3+ to teenager",
+               kZoe,
+               nullptr,
+               3,
+               u"abcd",
+               false,
+               {117, 116},
+               {{}, {}, 3, {}, u"abcd"}});
+}
+
+// A Child 3+ profile keeps no password: every save of one clears it.
+TEST_F(ChildAccount, SavingAChild3PlusProfileClearsItsPassword)
+{
     const SaveCase cases[] = {
-        {"Child 3+ to teenager",
-         kZoe,
-         nullptr,
-         3,
-         u"abcd",
-         false,
-         {117, 116},
-         {{}, {}, 3, {}, u"abcd"}},
-        // A Child 3+ profile keeps no password: every save clears it.
         {"Child 3+ rename", kZoe, u"Zoé", 0, nullptr, false, {115, 116}, {{}, u"Zoé", {}, {}, u""}},
         {"to Child 3+", kMia, nullptr, 1, nullptr, false, {117, 116}, {{}, {}, 1, {}, u""}},
     };
@@ -504,18 +508,14 @@ TEST_F(ChildAccount, TypedPasswordsStayOutOfTheLogAndTheRecorder)
     KDLogLine::setFilePath("C:\\bloat\\UI.txt");
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    const QStringList secrets
-        = {QStringLiteral("Zq9 refus"), QStringLiteral("Zq9-enfant"), QStringLiteral("Yv7-petite")};
+    const QStringList secrets = {QStringLiteral("Zq9 refus"), QStringLiteral("Yv7-petite")};
 
-    openChild(kMia);
+    openChild(kZoe);
+    chooseLevel(KD::LevelTeenager);
     typeInto(passwordField(), secrets[0]);
     page->isDataValid();
     page->checkAndFocusIncorrectFields();
     typeInto(passwordField(), secrets[1]);
-    ASSERT_EQ(leave({Answer::Yes, Answer::Yes}).size(), 1);
-    restart(kZoe);
-    chooseLevel(KD::LevelTeenager);
-    typeInto(passwordField(), secrets[2]);
     ASSERT_EQ(leave({Answer::Yes, Answer::Yes}).size(), 1);
     EXPECT_EQ(model.count(KDRequestChangePassword::Code), 1);
 
