@@ -173,6 +173,11 @@ IMAGES = [
     ("envelope-unset.svg", "Envelop_Unset.png", 70, 70),
     ("eye-normal.svg", "Eye_Normal.png", 24, 24),
     ("eye-hover.svg", "Eye_Blue.png", 24, 24),
+    # The account tab's protection switch, on and off, each plain and pressed.
+    ("protection-on.svg", "Actif.png", 85, 32),
+    ("protection-on-press.svg", "Actif_Click.png", 85, 32),
+    ("protection-off.svg", "InActif.png", 85, 32),
+    ("protection-off-press.svg", "InActif_Click.png", 85, 32),
 ]
 
 # The window icon: the detailed drawing from 32 pixels up, the bolder one below.

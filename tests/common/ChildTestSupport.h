@@ -8,8 +8,10 @@
 #include "KDDataManager.h"
 #include "KDLanguage.h"
 #include "KDMessageBox.h"
+#include "KDMonitoring.h"
 #include "KDSocket.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "ServiceSimulator.h"
 #include "SimServiceModel.h"
 
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 inline int registerChildTestResources()
@@ -83,6 +86,32 @@ private:
 inline QString common(const char *key)
 {
     return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
+}
+
+// The traffic recorder's file as it stands.
+inline QByteArray recorderBytes()
+{
+    KDDataManager *manager = KDDataManager::instance();
+    return kdtest::readFile(
+        QString::fromStdString(KD::Monitoring::filePath(manager->getMonitoring()->getFileName())));
+}
+
+// No secret appears in any of the named texts, in UTF-8 or UTF-16LE. Only a
+// secret's index is printed, never the secret.
+inline void expectSecretsAbsent(const QStringList &secrets,
+                                const std::vector<std::pair<const char *, QByteArray>> &places)
+{
+    for (int i = 0; i < secrets.size(); ++i) {
+        const QByteArray utf8 = secrets[i].toUtf8();
+        const QByteArray utf16(reinterpret_cast<const char *>(secrets[i].utf16()),
+                               secrets[i].size() * 2);
+        for (const auto &place : places) {
+            EXPECT_FALSE(place.second.contains(utf8))
+                << "secret " << i << " in the " << place.first << " (UTF-8)";
+            EXPECT_FALSE(place.second.contains(utf16))
+                << "secret " << i << " in the " << place.first << " (UTF-16LE)";
+        }
+    }
 }
 
 // The settings host of the child pages over the service simulator, its

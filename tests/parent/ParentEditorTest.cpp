@@ -491,25 +491,11 @@ TEST_F(ParentEditor, SecretsStayOutOfTheLogTheRecorderAndTheOutput)
 
     const QByteArray log = logBytes();
     ASSERT_FALSE(log.isEmpty());
-    KDDataManager *manager = KDDataManager::instance();
-    const QByteArray recorded = kdtest::readFile(
-        QString::fromStdString(KD::Monitoring::filePath(manager->getMonitoring()->getFileName())));
+    const QByteArray recorded = childtest::recorderBytes();
     ASSERT_FALSE(recorded.isEmpty());
-    const QByteArray output = QByteArray::fromStdString(out + err);
-    for (int i = 0; i < secrets.size(); ++i) {
-        const QByteArray utf8 = secrets[i].toUtf8();
-        const QByteArray utf16(reinterpret_cast<const char *>(secrets[i].utf16()),
-                               secrets[i].size() * 2);
-        for (const auto &place :
-             {std::make_pair("log", &log), std::make_pair("recorder", &recorded),
-              std::make_pair("output", &output)}) {
-            // Only the index is printed, never the secret.
-            EXPECT_FALSE(place.second->contains(utf8))
-                << "secret " << i << " in the " << place.first << " (UTF-8)";
-            EXPECT_FALSE(place.second->contains(utf16))
-                << "secret " << i << " in the " << place.first << " (UTF-16LE)";
-        }
-    }
+    childtest::expectSecretsAbsent(
+        secrets,
+        {{"log", log}, {"recorder", recorded}, {"output", QByteArray::fromStdString(out + err)}});
 }
 
 } // namespace

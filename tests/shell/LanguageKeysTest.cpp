@@ -6,6 +6,7 @@
 #include "KDAboutScreen.h"
 #include "KDAccountCreation.h"
 #include "KDCategoryList.h"
+#include "KDChildAccount.h"
 #include "KDChildCategory.h"
 #include "KDChildPersonalList.h"
 #include "KDChildPlanning.h"
@@ -144,6 +145,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDChildSettings>, {"ui/child/KDChildSettings.cpp"}},
         {make<KDCategoryList>, {"ui/child/KDCategoryList.cpp"}},
         {make<KDChildCategory>, {"ui/child/KDChildCategory.cpp"}},
+        {make<KDChildAccount>, {"ui/child/KDChildAccount.cpp"}},
         {make<KDAccountCreation>, {"ui/wizard/KDAccountCreation.cpp"}},
         {make<KDCreatePassword>, {"ui/wizard/KDCreatePassword.cpp"}},
         {make<KD::FP::SecuritySelection>, {"ui/parent/KDFPSecuritySelection.cpp"}},
@@ -203,7 +205,6 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDParentConfidentiality",
         "KDParentNetworkSettings",
         "KDParentSettings",
-        "KDChildAccount",
         "KDQuestionAnswer",
     };
     // clang-format on
@@ -229,21 +230,36 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
             EXPECT_TRUE(widget->findChild<QObject *>(name))
                 << where << " looks up a missing " << name.toStdString();
     }
+    // clang-format off
     const std::set<QString> expectedGroups = {
-        "KDAboutScreen",         "KDAccountCreation",
-        "KDCategoryList",        "KDChildCategory",
-        "KDChildPersonalList",   "KDChildPlanning",
-        "KDChildSettings",       "KDChoiceProfileLevel",
-        "KDCommonScreen",        "KDCreatePassword",
-        "KDFPMailCode",          "KDFPSecretQuestion",
-        "KDFPSecuritySelection", "KDHome",
-        "KDForgotPassword",      "KDNewPassword",
-        "KDLoginAdmin",          "KDLoginIntermediate",
-        "KDLoginUser",           "KDNotificationPopUp",
-        "KDParentEditor",        "KDParentUpdater",
-        "KDPlanningTime",        "KDProfileCreation",
+        "KDAboutScreen",
+        "KDAccountCreation",
+        "KDCategoryList",
+        "KDChildAccount",
+        "KDChildCategory",
+        "KDChildPersonalList",
+        "KDChildPlanning",
+        "KDChildSettings",
+        "KDChoiceProfileLevel",
+        "KDCommonScreen",
+        "KDCreatePassword",
+        "KDFPMailCode",
+        "KDFPSecretQuestion",
+        "KDFPSecuritySelection",
+        "KDForgotPassword",
+        "KDHome",
+        "KDLoginAdmin",
+        "KDLoginIntermediate",
+        "KDLoginUser",
+        "KDNewPassword",
+        "KDNotificationPopUp",
+        "KDParentEditor",
+        "KDParentUpdater",
+        "KDPlanningTime",
+        "KDProfileCreation",
         "KDUCWindowsAccount",
     };
+    // clang-format on
     EXPECT_EQ(covered, expectedGroups);
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))

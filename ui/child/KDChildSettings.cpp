@@ -1,5 +1,6 @@
 #include "KDChildSettings.h"
 
+#include "KDChildAccount.h"
 #include "KDChildActivite.h"
 #include "KDChildCategory.h"
 #include "KDChildPersonalList.h"
@@ -106,6 +107,10 @@ KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::
     KD::setWidgetTextColor(planning.get(), 11);
     setPage(TabPlanning, std::move(planning));
     setPage(TabSites, std::make_unique<KDChildPersonalList>());
+    auto account = std::make_unique<KDChildAccount>();
+    account->setNormalColor(KDColor::Color(11));
+    account->setEditorColor(KDColor::Color(1));
+    setPage(TabAccount, std::move(account));
     KDLogLine::trace() << "KDChildSettings::KDChildSettings"
                        << " OUT";
 }
