@@ -24,7 +24,9 @@
 #include "KDLoginUser.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
+#include "KDParentConfidentiality.h"
 #include "KDParentEditor.h"
+#include "KDParentSettings.h"
 #include "KDParentUpdater.h"
 #include "KDPlanningTime.h"
 #include "KDUCWindowsAccount.h"
@@ -154,6 +156,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDPlanningTime>, {"ui/wizard/KDPlanningTime.cpp"}},
         {make<KDChildPersonalList>, {"ui/child/KDChildPersonalList.cpp"}},
         {make<KDParentEditor>, {"ui/parent/KDParentEditor.cpp"}},
+        {make<KDParentSettings>, {"ui/parent/KDParentSettings.cpp"}},
+        {make<KDParentConfidentiality>, {"ui/parent/KDParentConfidentiality.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -195,9 +199,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDCommonStrings",
         "KDProfileCreation",
         "KDSurfingTime",
-        "KDParentConfidentiality",
         "KDParentNetworkSettings",
-        "KDParentSettings",
         "KDChildAccount",
         "KDForgotPassword",
         "KDQuestionAnswer",
@@ -206,7 +208,6 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDProfileCreation",
         "KDSurfingTime",
         "KDParentNetworkSettings",
-        "KDParentSettings",
         "KDChildAccount",
         "KDForgotPassword",
         "KDQuestionAnswer",
@@ -235,19 +236,34 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
             EXPECT_TRUE(widget->findChild<QObject *>(name))
                 << where << " looks up a missing " << name.toStdString();
     }
+    // clang-format off
     const std::set<QString> expectedGroups = {
-        "KDAboutScreen",         "KDAccountCreation",
-        "KDCategoryList",        "KDChildCategory",
-        "KDChildPersonalList",   "KDChildPlanning",
-        "KDChildSettings",       "KDChoiceProfileLevel",
-        "KDCommonScreen",        "KDCreatePassword",
-        "KDFPMailCode",          "KDFPSecretQuestion",
-        "KDFPSecuritySelection", "KDHome",
-        "KDLoginAdmin",          "KDLoginIntermediate",
-        "KDLoginUser",           "KDNotificationPopUp",
-        "KDParentEditor",        "KDParentUpdater",
-        "KDPlanningTime",        "KDUCWindowsAccount",
+        "KDAboutScreen",
+        "KDAccountCreation",
+        "KDCategoryList",
+        "KDChildCategory",
+        "KDChildPersonalList",
+        "KDChildPlanning",
+        "KDChildSettings",
+        "KDChoiceProfileLevel",
+        "KDCommonScreen",
+        "KDCreatePassword",
+        "KDFPMailCode",
+        "KDFPSecretQuestion",
+        "KDFPSecuritySelection",
+        "KDHome",
+        "KDLoginAdmin",
+        "KDLoginIntermediate",
+        "KDLoginUser",
+        "KDNotificationPopUp",
+        "KDParentConfidentiality",
+        "KDParentEditor",
+        "KDParentSettings",
+        "KDParentUpdater",
+        "KDPlanningTime",
+        "KDUCWindowsAccount",
     };
+    // clang-format on
     EXPECT_EQ(covered, expectedGroups);
     for (const auto &entry : groups) {
         EXPECT_TRUE(covered.count(entry.first) || notBuilt.count(entry.first))

@@ -183,9 +183,9 @@ KDHome::KDHome(QWidget *parent)
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
     ui->frameTitle->setWidth(width() - 2);
 
-    // The profile creation wizard and the parent settings are screens of
-    // their own that this build does not have yet: their entries are shown
-    // but cannot be used.
+    // The profile creation wizard is a screen of its own that this build
+    // does not have yet: its entry is shown but cannot be used. The parent
+    // settings button waits for its dialog (setParentSettingsHost).
     ui->frameAddUser->setEnabled(false);
     setAddUserLabelColor(kDisabledText);
     // The tile greys under the pointer even while disabled: its greyed
@@ -222,6 +222,7 @@ KDHome::~KDHome()
         worker.join();
     delete tipsDialog;
     delete childHost;
+    delete ownParentHost;
     delete ui;
 }
 
@@ -288,8 +289,35 @@ void KDHome::setUpdaterPage(KDParentUpdater *page)
     updaterPage = page;
 }
 
+void KDHome::setParentSettingsHost(QDialog *host)
+{
+    parentHost = host;
+    ui->pushButtonParentSettings->setEnabled(host != nullptr || ownParentHostWanted);
+}
+
+void KDHome::buildParentSettingsHost()
+{
+    ownParentHostWanted = true;
+    ui->pushButtonParentSettings->setEnabled(true);
+}
+
+KDCommonScreen *KDHome::parentSettings()
+{
+    if (!parentHost && ownParentHostWanted && !ownParentHost) {
+        ownParentHost = new KDCommonScreen();
+        ownParentHost->setMode(2);
+        parentHost = ownParentHost;
+    }
+    return qobject_cast<KDCommonScreen *>(parentHost);
+}
+
 void KDHome::startUpdateDownload()
 {
+    if (KDCommonScreen *host = parentSettings()) {
+        // The host's updater asks, so that it installs what it asked for.
+        host->startUpdateDownload();
+        return;
+    }
     if (updaterPage) {
         // Through the page, so that it installs the download it asked for.
         if (!updaterPage->requestDownloadUpdate())
@@ -334,7 +362,10 @@ void KDHome::on_pushButtonParentSettings_clicked()
 {
     // A second request while the parent settings run (an update announced
     // meanwhile) must not run them inside themselves.
-    if (parentHostRunning || !parentHost)
+    if (parentHostRunning)
+        return;
+    KDCommonScreen *host = parentSettings();
+    if (!parentHost)
         return;
     KDLogLine::trace() << "KDHome::on_pushButtonParentSettings_clicked"
                        << ":IN";
@@ -343,6 +374,11 @@ void KDHome::on_pushButtonParentSettings_clicked()
         KD::WaitCursorGuard wait;
         KDLogLine::trace() << "Start showing screen parent settings ...";
         qDebug() << "Start showing screen parent settings ...";
+        if (host) {
+            host->setMode(2);
+            host->loadParentData();
+            KD::centerOnScreen(host);
+        }
         hide();
         emit otherDialogShown(true);
     }
@@ -405,7 +441,9 @@ void KDHome::showUpdateProgress(int code, const std::u16string &text)
                        << " IN- code: " << code;
     updateProgressCode = code;
     updateProgressText = text;
-    if (updaterPage)
+    if (KDCommonScreen *host = parentSettings())
+        host->showUpdateProgress(code, text);
+    else if (updaterPage)
         updaterPage->showUpdateProgress(code, text);
 }
 
@@ -415,7 +453,9 @@ void KDHome::showCheckUpdateStatus(int status, const std::u16string &version)
                        << " IN- status: " << status << " version: " << version;
     checkUpdateStatus = status;
     checkUpdateVersion = version;
-    if (updaterPage)
+    if (KDCommonScreen *host = parentSettings())
+        host->showCheckUpdateStatus(status, version);
+    else if (updaterPage)
         updaterPage->showCheckUpdateStatus(status, version);
 }
 
@@ -424,8 +464,11 @@ void KDHome::activateSettingsScreen()
     activateWindow();
     if (childHost && childHost->isVisible())
         childHost->activateAllWindows();
-    if (parentHost && parentHost->isVisible())
+    if (parentHost && parentHost->isVisible()) {
         parentHost->activateWindow();
+        if (auto *host = qobject_cast<KDCommonScreen *>(parentHost))
+            host->activateAllWindows();
+    }
 }
 
 bool KDHome::pause(int ms)
