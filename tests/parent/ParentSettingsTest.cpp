@@ -281,13 +281,19 @@ TEST_F(ParentSettings, LeaveCheckSavesCancelsOrStays)
         {"unconfirmed password, cancel", Change::PasswordOnly, Leave::ByCaption, Answer::No,
          "ids_incompleteWhenPass", true, 116, 0},
     };
+    // One host for every case, as the home screen keeps one: building a
+    // host is slow under the sanitizers.
+    KDParentSettings *page = openHost();
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         model->setState(family());
-        KDDataManager::instance()->importConfig();
-        KDParentSettings *page = openHost();
+        ASSERT_TRUE(KDDataManager::instance()->importConfig());
+        host->loadParentData();
+        host->show();
+        click(
+            caption(page, c.change == Change::Consent ? "widgetConfidentiality" : "widgetEditor"));
+        model->clearLog();
         if (c.change == Change::Consent) {
-            click(caption(page, "widgetConfidentiality"));
             flipConsent(page);
         } else {
             typePassword(page, c.change == Change::Password);
