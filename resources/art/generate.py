@@ -101,6 +101,10 @@ IMAGES = [
     ("gear.svg", "Gear.png", 16, 16),
     ("add-user.svg", "AddUser.png", 50, 50),
     ("protection-on.svg", "Active.png", 85, 32),
+    # The statistics consent switch, off, and both states while pressed.
+    ("protection-off.svg", "InActive.png", 85, 32),
+    ("protection-on-click.svg", "Active_Click.png", 85, 32),
+    ("protection-off-click.svg", "InActive_Click.png", 85, 32),
     ("scroll-up.svg", "ButtonUp_Normal.png", 34, 18),
     ("scroll-up-disabled.svg", "ButtonUp_Disable.png", 34, 18),
     ("scroll-down.svg", "ButtonDown_Normal.png", 34, 18),
@@ -176,7 +180,7 @@ IMAGES = [
     # The account tab's protection switch, on and off, each plain and pressed.
     ("protection-on.svg", "Actif.png", 85, 32),
     ("protection-on-press.svg", "Actif_Click.png", 85, 32),
-    ("protection-off.svg", "InActif.png", 85, 32),
+    ("protection-off-account.svg", "InActif.png", 85, 32),
     ("protection-off-press.svg", "InActif_Click.png", 85, 32),
 ]
 

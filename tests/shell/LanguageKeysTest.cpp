@@ -27,7 +27,9 @@
 #include "KDMessageBox.h"
 #include "KDNewPassword.h"
 #include "KDNotificationPopUp.h"
+#include "KDParentConfidentiality.h"
 #include "KDParentEditor.h"
+#include "KDParentSettings.h"
 #include "KDParentUpdater.h"
 #include "KDPlanningTime.h"
 #include "KDProfileCreation.h"
@@ -162,6 +164,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KDProfileCreation>, {"ui/wizard/KDProfileCreation.cpp"}},
         {make<KDNewPassword>, {"ui/parent/KDNewPassword.cpp"}},
         {make<KDForgotPassword>, {"ui/parent/KDForgotPassword.cpp"}},
+        {make<KDParentSettings>, {"ui/parent/KDParentSettings.cpp"}},
+        {make<KDParentConfidentiality>, {"ui/parent/KDParentConfidentiality.cpp"}},
     };
     // Keys whose objects a screen does not have (yet), with the reason.
     const std::map<std::pair<QString, QString>, const char *> absent = {
@@ -202,9 +206,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
     const std::set<QString> notBuilt = {
         "KDCommonStrings",
         "KDSurfingTime",
-        "KDParentConfidentiality",
         "KDParentNetworkSettings",
-        "KDParentSettings",
         "KDQuestionAnswer",
     };
     // clang-format on
@@ -257,6 +259,8 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         "KDParentUpdater",
         "KDPlanningTime",
         "KDProfileCreation",
+        "KDParentConfidentiality",
+        "KDParentSettings",
         "KDUCWindowsAccount",
     };
     // clang-format on

@@ -2,6 +2,7 @@
 
 #include "KDChildSettings.h"
 #include "KDLogLine.h"
+#include "KDParentSettings.h"
 #include "KDTitleBar.h"
 #include "KDWindowPlacement.h"
 #include "ui_KDCommonScreen.h"
@@ -33,6 +34,13 @@ KDCommonScreen::KDCommonScreen(QWidget *parent)
     childPage->setCommonScreen(this);
     KDLogLine::debug() << "Child-setting screen created.";
 
+    KDLogLine::debug() << "Creating parent-setting screen...";
+    parentPage = new KDParentSettings(nullptr);
+    parentPage->setParent(ui->frameBody);
+    parentPage->setVisible(m_mode == 2);
+    parentPage->setCommonScreen(this);
+    KDLogLine::debug() << "Parent-setting screen created.";
+
     ui->frameTitle->setParentWindow(this);
     ui->frameTitle->setMovable(true);
     ui->frameTitle->setWidth(width() - 2);
@@ -43,6 +51,8 @@ KDCommonScreen::KDCommonScreen(QWidget *parent)
     connect(childPage, &KDChildSettings::doneEditing, this, &QWidget::close);
     connect(childPage, &KDChildSettings::lockParent, this, &KDCommonScreen::lockAll);
     connect(childPage, &KDChildSettings::tabChanged, this, &KDCommonScreen::needToUpdateSysTray);
+    connect(parentPage, &KDParentSettings::doneEditing, this, &QWidget::close);
+    connect(parentPage, &KDParentSettings::lockParent, this, &KDCommonScreen::lockAll);
     KDLogLine::trace() << "KDCommonScreen::KDCommonScreen"
                        << " OUT";
 }
@@ -59,8 +69,7 @@ bool KDCommonScreen::setMode(int mode)
     m_mode = mode;
     if (mode == 1 || mode == 2) {
         childPage->setVisible(mode == 1);
-        if (parentPage)
-            parentPage->setVisible(mode == 2);
+        parentPage->setVisible(mode == 2);
     }
     return true;
 }
@@ -73,7 +82,7 @@ bool KDCommonScreen::loadChildData(uint32_t userID)
 
 bool KDCommonScreen::loadParentData()
 {
-    return false;
+    return parentPage->loadData();
 }
 
 bool KDCommonScreen::resetChildData()
@@ -87,13 +96,24 @@ void KDCommonScreen::activateAllWindows()
 {
     if (m_mode == 1)
         childPage->activateAllWindows();
+    else if (m_mode == 2)
+        parentPage->activateAllWindows();
 }
 
-void KDCommonScreen::startUpdateDownload() {}
+void KDCommonScreen::startUpdateDownload()
+{
+    parentPage->startUpdateDownload();
+}
 
-void KDCommonScreen::showUpdateProgress(int /*code*/, const std::u16string & /*text*/) {}
+void KDCommonScreen::showUpdateProgress(int code, const std::u16string &text)
+{
+    parentPage->showUpdateProgress(code, text);
+}
 
-void KDCommonScreen::showCheckUpdateStatus(int /*status*/, const std::u16string & /*version*/) {}
+void KDCommonScreen::showCheckUpdateStatus(int status, const std::u16string &version)
+{
+    parentPage->showCheckUpdateStatus(status, version);
+}
 
 bool KDCommonScreen::showChild(uint32_t userID)
 {
@@ -113,6 +133,8 @@ void KDCommonScreen::reimportShownChild()
 bool KDCommonScreen::confirmAndBackToMain()
 {
     qDebug() << "KDCommonScreen::confirmAndBackToMain";
+    if (m_mode == 2)
+        return parentPage->confirmSavingData();
     if (m_mode == 1) {
         const bool leave = childPage->confirmSavingData();
         if (!leave)

@@ -14,6 +14,7 @@ namespace Ui {
 class KDCommonScreen;
 }
 class KDChildSettings;
+class KDParentSettings;
 
 class KDCommonScreen : public QDialog, public KDLanguageSetup
 {
@@ -41,6 +42,7 @@ public:
     bool showChild(uint32_t userID);
 
     KDChildSettings *childSettings() const { return childPage; }
+    KDParentSettings *parentSettings() const { return parentPage; }
     uint32_t userId() const { return m_userId; }
 
 signals:
@@ -71,9 +73,7 @@ protected:
 private:
     Ui::KDCommonScreen *ui;
     KDChildSettings *childPage;
-    // The parent settings page is shown in mode 2; until it is built that
-    // mode shows an empty body and closes without a question.
-    QWidget *parentPage;
+    KDParentSettings *parentPage;
     int m_mode = 2;
     bool skipConfirmation = false;
     uint32_t m_userId = 0;

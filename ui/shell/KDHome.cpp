@@ -187,8 +187,7 @@ KDHome::KDHome(QWidget *parent)
     // The whole add-user tile starts the wizard, its label as its button.
     connect(ui->frameAddUser, &KDHomeFrame::clicked, this, &KDHome::addUserClicked);
     connect(ui->labelAddUser, &KDLabelClick::clicked, this, &KDHome::addUserClicked);
-    // The parent settings are a screen of their own that this build does not
-    // have yet: the entry is shown but cannot be used.
+    // The parent settings button waits for its host (buildParentSettingsHost).
     ui->pushButtonParentSettings->setEnabled(false);
     // The gear greys with its text.
     QIcon gear(QStringLiteral(":/images/Gear.png"));
@@ -220,6 +219,7 @@ KDHome::~KDHome()
         worker.join();
     delete tipsDialog;
     delete childHost;
+    delete ownParentHost;
     delete ui;
 }
 
@@ -286,8 +286,35 @@ void KDHome::setUpdaterPage(KDParentUpdater *page)
     updaterPage = page;
 }
 
+void KDHome::setParentSettingsHost(QDialog *host)
+{
+    parentHost = host;
+    ui->pushButtonParentSettings->setEnabled(host != nullptr || ownParentHostWanted);
+}
+
+void KDHome::buildParentSettingsHost()
+{
+    ownParentHostWanted = true;
+    ui->pushButtonParentSettings->setEnabled(true);
+}
+
+KDCommonScreen *KDHome::parentSettings()
+{
+    if (!parentHost && ownParentHostWanted && !ownParentHost) {
+        ownParentHost = new KDCommonScreen();
+        ownParentHost->setMode(2);
+        parentHost = ownParentHost;
+    }
+    return qobject_cast<KDCommonScreen *>(parentHost);
+}
+
 void KDHome::startUpdateDownload()
 {
+    if (KDCommonScreen *host = parentSettings()) {
+        // The host's updater asks, so that it installs what it asked for.
+        host->startUpdateDownload();
+        return;
+    }
     if (updaterPage) {
         // Through the page, so that it installs the download it asked for.
         if (!updaterPage->requestDownloadUpdate())
@@ -332,7 +359,10 @@ void KDHome::on_pushButtonParentSettings_clicked()
 {
     // A second request while the parent settings run (an update announced
     // meanwhile) must not run them inside themselves.
-    if (parentHostRunning || !parentHost)
+    if (parentHostRunning)
+        return;
+    KDCommonScreen *host = parentSettings();
+    if (!parentHost)
         return;
     KDLogLine::trace() << "KDHome::on_pushButtonParentSettings_clicked"
                        << ":IN";
@@ -341,6 +371,11 @@ void KDHome::on_pushButtonParentSettings_clicked()
         KD::WaitCursorGuard wait;
         KDLogLine::trace() << "Start showing screen parent settings ...";
         qDebug() << "Start showing screen parent settings ...";
+        if (host) {
+            host->setMode(2);
+            host->loadParentData();
+            KD::centerOnScreen(host);
+        }
         hide();
         emit otherDialogShown(true);
     }
@@ -403,7 +438,9 @@ void KDHome::showUpdateProgress(int code, const std::u16string &text)
                        << " IN- code: " << code;
     updateProgressCode = code;
     updateProgressText = text;
-    if (updaterPage)
+    if (KDCommonScreen *host = parentSettings())
+        host->showUpdateProgress(code, text);
+    else if (updaterPage)
         updaterPage->showUpdateProgress(code, text);
 }
 
@@ -413,7 +450,9 @@ void KDHome::showCheckUpdateStatus(int status, const std::u16string &version)
                        << " IN- status: " << status << " version: " << version;
     checkUpdateStatus = status;
     checkUpdateVersion = version;
-    if (updaterPage)
+    if (KDCommonScreen *host = parentSettings())
+        host->showCheckUpdateStatus(status, version);
+    else if (updaterPage)
         updaterPage->showCheckUpdateStatus(status, version);
 }
 
@@ -422,8 +461,11 @@ void KDHome::activateSettingsScreen()
     activateWindow();
     if (childHost && childHost->isVisible())
         childHost->activateAllWindows();
-    if (parentHost && parentHost->isVisible())
+    if (parentHost && parentHost->isVisible()) {
         parentHost->activateWindow();
+        if (auto *host = qobject_cast<KDCommonScreen *>(parentHost))
+            host->activateAllWindows();
+    }
 }
 
 bool KDHome::pause(int ms)

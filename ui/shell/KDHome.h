@@ -75,11 +75,19 @@ public:
     static int getInstallationMode();
     // The parent settings dialog, run modally by the parent settings button;
     // null while the program has none (the button then stays disabled).
-    // Not owned.
-    void setParentSettingsHost(QDialog *host) { parentHost = host; }
-    // The updater page that the update events and the download request go
-    // to, besides being kept here; null: none. Not owned; forgotten when it
-    // goes away.
+    // Not owned. A settings host (KDCommonScreen) is put in its parent mode
+    // and loaded before each run, and takes the update events and the
+    // download request.
+    void setParentSettingsHost(QDialog *host);
+    // From now on the parent settings dialog is the home screen's own
+    // settings host, built in its parent mode when it is first needed (the
+    // button, an update request or an update event): building it reads the
+    // service's category list, which start-up should not ask twice.
+    void buildParentSettingsHost();
+    QDialog *parentSettingsHost() const { return parentHost; }
+    // Without a settings host: the updater page that the update events and
+    // the download request go to, besides being kept here; null: none. Not
+    // owned; forgotten when it goes away.
     void setUpdaterPage(KDParentUpdater *page);
     int rowCount() const { return numberOfRows; }
 
@@ -129,6 +137,9 @@ private:
     // The service downloads the update; its progress comes back as
     // broadcasts.
     void startUpdateDownload();
+    // The parent settings dialog when it is a settings host, else null;
+    // builds the home screen's own host when it is wanted and not yet built.
+    KDCommonScreen *parentSettings();
     // Sleeps up to ms, or less when the stop flag is set; false once stopped.
     bool pause(int ms);
 
@@ -142,6 +153,8 @@ private:
     bool tipsPending = true;
     bool popupExpanded;
     QDialog *parentHost;
+    KDCommonScreen *ownParentHost = nullptr;
+    bool ownParentHostWanted = false;
     QPointer<KDParentUpdater> updaterPage;
     bool parentHostRunning;
     int updateProgressCode;

@@ -139,6 +139,7 @@ KDMainParent::KDMainParent(QWidget *parent)
     KDLogLine::debug() << "Parent-login screen created.";
     KDLogLine::debug() << "Creating home screen...";
     home = new KDHome();
+    home->buildParentSettingsHost();
     home->hide();
     KDLogLine::debug() << "Home screen created.";
     KDLogLine::debug() << "Creating system tray...";
