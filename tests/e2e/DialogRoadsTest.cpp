@@ -97,7 +97,7 @@ TEST_F(DialogRoads, AboutLinkOpensTheTermsOfUseWhateverTheLabelSays)
     QDesktopServices::unsetUrlHandler("http");
     ASSERT_EQ(catcher.urls.size(), 2);
     for (const QUrl &url : catcher.urls)
-        EXPECT_EQ(url.toString(), "https://services.tutelio.example/target/SARVOLT-FRA/eula.html");
+        EXPECT_EQ(url.toString(), "http://127.0.0.1:9/target/SARVOLT-FRA/eula.html");
 }
 
 TEST_F(DialogRoads, ChoiceLeadsToTheChildLogInWhichLogsTheChosenChildIn)

@@ -9,6 +9,7 @@
 #include "KdTestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QListWidget>
 #include <gtest/gtest.h>
 
@@ -41,6 +42,13 @@ public:
         timeouts.receiveMs = 2000;
         KDSocket::setDefaultTimeouts(timeouts);
         KD::testing::setHomeWorkerTimings(50, 20);
+        // No web service here: its checks (the changelog of an announced
+        // version) fail at once on a closed loopback port.
+        QFile settings(qEnvironmentVariable("KD_PLATFORM_ROOT") + "/settings.ini");
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[WebService]\nBaseUrl=http://127.0.0.1:9\n"
+                       "[Update]\nChangelogTimeoutMs=500\nChangelogAttempts=1\n");
+        settings.close();
 
         g_model = std::make_unique<kdsim::SimServiceModel>();
         e2e::resetFamily();

@@ -2,6 +2,7 @@
 // family: its entries lead to the controller's windows, a log-in changes it,
 // and the administrator password asked for one purpose serves only that one.
 #include "E2eSupport.h"
+#include "KDCommonScreen.h"
 #include "KDHome.h"
 #include "KDLineEdit.h"
 #include "KDLoginAdmin.h"
@@ -52,6 +53,25 @@ void clickEntry(KDSystemTray *tray, const QString &text)
 }
 
 // Clicks Yes on the next message box as soon as it is shown.
+// Closes the parent settings each time they run modally (the update road
+// opens them on their updater page) and counts them.
+struct ParentSettingsCloser
+{
+    ParentSettingsCloser()
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto *host = qobject_cast<KDCommonScreen *>(QApplication::activeModalWidget());
+            if (host && host->mode() == 2) {
+                ++closed;
+                host->close();
+            }
+        });
+        poll.start(0);
+    }
+    int closed = 0;
+    QTimer poll;
+};
+
 void answerYesToNextBox()
 {
     auto *poll = new QTimer;
@@ -131,7 +151,11 @@ TEST_F(TrayController, UpdatePasswordLeadsToTheHomeScreenAndServesNothingElse)
     answerYesToNextBox();
     clickEntry(controller.trayWindow(), "Mettre à jour");
     ASSERT_TRUE(controller.loginAdminWindow()->isVisible());
+    // The password opens the parent settings on their updater page; closing
+    // them brings the home screen back.
+    ParentSettingsCloser closer;
     typePassword(controller.loginAdminWindow(), "Parent1");
+    EXPECT_EQ(closer.closed, 1);
     EXPECT_TRUE(controller.homeWindow()->isVisible());
 
     // An update abandoned at the log-in does not take the uninstall's
@@ -147,6 +171,7 @@ TEST_F(TrayController, UpdatePasswordLeadsToTheHomeScreenAndServesNothingElse)
     controller.requestCheckUpdateScreen();
     typePassword(controller.loginAdminWindow(), "Parent1");
     EXPECT_EQ(launches.requests.size(), 1u);
+    EXPECT_EQ(closer.closed, 2);
     EXPECT_TRUE(controller.homeWindow()->isVisible());
 }
 
@@ -172,7 +197,12 @@ TEST_F(TrayController, AnnouncedVersionLeadsThroughTheTrayToTheUpdateLogIn)
     answerYesToNextBox();
     clickEntry(tray, "Mettre à jour");
     ASSERT_TRUE(controller.loginAdminWindow()->isVisible());
+    e2e::model().clearLog();
+    ParentSettingsCloser closer;
     typePassword(controller.loginAdminWindow(), "Parent1");
+    // The parent settings ran with the download asked for.
+    EXPECT_EQ(closer.closed, 1);
+    EXPECT_EQ(e2e::model().count(140), 1);
     EXPECT_TRUE(controller.homeWindow()->isVisible());
     // The password served the update: the plain log-in's first home screen
     // would have brought the tips along.

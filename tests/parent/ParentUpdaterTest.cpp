@@ -263,9 +263,14 @@ TEST_F(ParentUpdater, WatchdogResetsThePageOnceWhenNoNewsCome)
     }
     EXPECT_TRUE(KDParentUpdater::watchdogRunning());
     EXPECT_FALSE(button(*page, "btCheckUpdate")->isEnabled());
-    // Another page going away leaves the running watchdog alone.
+    // Another page going away, or a new one (every settings host builds
+    // one), leaves the running watchdog alone.
     idle.reset();
     EXPECT_TRUE(KDParentUpdater::watchdogRunning());
+    auto another = std::make_unique<KDParentUpdater>();
+    EXPECT_TRUE(KDParentUpdater::watchdogRunning());
+    EXPECT_EQ(KDParentUpdater::lastStatus(), 1);
+    another.reset();
 
     EXPECT_TRUE(QTest::qWaitFor([] { return KDParentUpdater::lastStatus() == 2; }, 3000));
     EXPECT_EQ(page->checkUpdateMode(), 0);

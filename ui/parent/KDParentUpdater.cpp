@@ -180,7 +180,11 @@ KDParentUpdater::KDParentUpdater(QWidget *parent)
 
     ui->btCheckUpdate->setText(utf8(kCheckText));
     ui->btCheckUpdate->show();
+    // Every settings host builds an updater page: a new one starts idle but
+    // leaves a page at work (its watchdog, the last status) undisturbed.
+    keepSharedState = g_watchdogRunning;
     showCheckUpdateStatus(4, std::u16string());
+    keepSharedState = false;
 }
 
 KDParentUpdater::~KDParentUpdater()
@@ -352,8 +356,10 @@ void KDParentUpdater::showCheckUpdateStatus(int status, const std::u16string &te
 {
     KDLogLine::info() << "[KDW-5597] showCheckUpdateStatus IN: new: " << status
                       << " current: " << g_lastStatus << " version: " << text;
-    g_lastStatus = status;
-    g_watchdogRunning = false;
+    if (!keepSharedState) {
+        g_lastStatus = status;
+        g_watchdogRunning = false;
+    }
 
     switch (status) {
     case 0: {

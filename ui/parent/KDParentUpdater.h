@@ -81,6 +81,8 @@ public slots:
     void on_btChangeLogLink_clicked();
 
 private:
+    // Set while a new page takes the idle look beside a page at work.
+    bool keepSharedState = false;
     static QString readLastCheckTime();
     static void writeLastCheckTime(const QString &time);
     static void setInstallationMode(int mode);

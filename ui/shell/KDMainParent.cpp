@@ -717,6 +717,9 @@ void KDMainParent::showCheckUpdateScreen()
     home->activateWindow();
     home->raise();
     home->setFocus();
+    // The update asked for from the tray: its download starts and the
+    // updater page opens.
+    home->showUpdater();
 }
 
 namespace KD {
