@@ -392,9 +392,9 @@ TEST_F(ForgotPassword, SecretsStayOutOfTheLogTheRecorderAndTheOutput)
     const QByteArray recorded = kdtest::readFile(
         QString::fromStdString(KD::Monitoring::filePath(manager->getMonitoring()->getFileName())));
     ASSERT_FALSE(recorded.isEmpty());
-    recoverytest::expectNoSecrets(secrets, {{"log", logged},
-                                            {"recorder", recorded},
-                                            {"output", QByteArray::fromStdString(out + err)}});
+    childtest::expectSecretsAbsent(secrets, {{"log", logged},
+                                             {"recorder", recorded},
+                                             {"output", QByteArray::fromStdString(out + err)}});
 }
 
 // The new password page's verdicts, by the shared rules and its own choices.

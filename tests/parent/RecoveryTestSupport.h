@@ -106,22 +106,4 @@ private:
     }
 };
 
-// No secret in any of the places, in UTF-8 or UTF-16LE; a failure names the
-// secret's index and the place, never the secret.
-inline void expectNoSecrets(const QStringList &secrets,
-                            const std::vector<std::pair<const char *, QByteArray>> &places)
-{
-    for (int i = 0; i < secrets.size(); ++i) {
-        const QByteArray utf8 = secrets[i].toUtf8();
-        const QByteArray utf16(reinterpret_cast<const char *>(secrets[i].utf16()),
-                               secrets[i].size() * 2);
-        for (const auto &place : places) {
-            EXPECT_FALSE(place.second.contains(utf8))
-                << "secret " << i << " in the " << place.first << " (UTF-8)";
-            EXPECT_FALSE(place.second.contains(utf16))
-                << "secret " << i << " in the " << place.first << " (UTF-16LE)";
-        }
-    }
-}
-
 } // namespace recoverytest
