@@ -4,8 +4,64 @@
 #include "KdPlatform.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+namespace {
+
+// A message box that no test answers would hold its test until the runner's
+// time-out ends it without a word. After a minute the box is closed and the
+// test fails with what the box said.
+class UnansweredBoxGuard
+{
+public:
+    UnansweredBoxGuard()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] { check(); });
+        timer.start(500);
+    }
+
+private:
+    static constexpr qint64 kLimitMs = 60000;
+
+    void check()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || !modal->inherits("KDMessageBox")) {
+            seen = nullptr;
+            return;
+        }
+        if (modal != seen) {
+            seen = modal;
+            since.start();
+            return;
+        }
+        if (since.elapsed() < kLimitMs)
+            return;
+        QStringList texts;
+        for (const QLabel *label : modal->findChildren<QLabel *>())
+            if (!label->text().isEmpty())
+                texts << label->text();
+        ADD_FAILURE() << "A message box stayed unanswered: "
+                      << texts.join(QStringLiteral(" | ")).toStdString();
+        seen = nullptr;
+        if (auto *dialog = qobject_cast<QDialog *>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
+
+    QTimer timer;
+    QPointer<QWidget> seen;
+    QElapsedTimer since;
+};
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -18,5 +74,6 @@ int main(int argc, char **argv)
     kdwin::testing::resetForTest(root.path());
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    UnansweredBoxGuard guard;
     return RUN_ALL_TESTS();
 }

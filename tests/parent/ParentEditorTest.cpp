@@ -8,6 +8,7 @@
 #include "ChildTestSupport.h"
 #include "KDBroadcastReceiver.h"
 #include "KDDataManager.h"
+#include "KDHome.h"
 #include "KDLineEdit.h"
 #include "KDLogLine.h"
 #include "KDMainParent.h"
@@ -275,6 +276,13 @@ TEST_F(ParentEditor, PasswordChangeReachesTheServiceAndComesBackThroughTheBroadc
 {
     // A legacy hash after the change: only the broadcast makes the check local.
     model->setNewPasswordKind(2);
+    // The home screen's worker stays idle: a refresh of its own holding the
+    // socket when the page saves would make the save give up as refused.
+    KD::testing::setHomeWorkerTimings(-1, 100);
+    struct WorkerTimings
+    {
+        ~WorkerTimings() { KD::testing::setHomeWorkerTimings(1500, 100); }
+    } restoreTimings;
     KDMainParent controller;
     // The broadcast is taken by the test's own tick below, after the save:
     // the controller's poll would otherwise take it at a moment of its own.
@@ -286,7 +294,6 @@ TEST_F(ParentEditor, PasswordChangeReachesTheServiceAndComesBackThroughTheBroadc
         receiver->popBroadcast();
     model->clearLog();
 
-    const auto taken415 = [] { return logBytes().count("Got an broadcast item, number: 415"); };
     type("lineEditPassword", "Nouveau-7");
     type("lineEditConfirmPassword", "Nouveau-7");
     ASSERT_TRUE(editor->isDataChanged() && editor->isDataComplete() && editor->isDataValid());
