@@ -22,6 +22,16 @@ void setWidgetTextColor(QWidget *widget, int paletteIndex)
         widget->setStyleSheet(QStringLiteral("color:") + paletteText(paletteIndex));
 }
 
+void styleReturnButton(QWidget *button)
+{
+    button->setStyleSheet(
+        QStringLiteral("QPushButton#pushButtonReturn{background-color:transparent;")
+        + QStringLiteral("background-image:url(") + QStringLiteral(":/images/Retour.png")
+        + QStringLiteral(");") + QStringLiteral("border:none; color:") + paletteText(10)
+        + QStringLiteral(";}") + KDHelper::instance()->getToolTipStyleSheet());
+    button->hide();
+}
+
 } // namespace KD
 
 namespace {
@@ -54,12 +64,7 @@ KDChildCategory::KDChildCategory(QWidget *parent)
     ui->setupUi(this);
     setupLanguage(this, children());
     KD::setWidgetTextColor(ui->frameCategory, 11);
-    ui->pushButtonReturn->setStyleSheet(
-        QStringLiteral("QPushButton#pushButtonReturn{background-color:transparent;")
-        + QStringLiteral("background-image:url(") + QStringLiteral(":/images/Retour.png")
-        + QStringLiteral(");") + QStringLiteral("border:none; color:") + KD::paletteText(10)
-        + QStringLiteral(";}") + KDHelper::instance()->getToolTipStyleSheet());
-    ui->pushButtonReturn->hide();
+    KD::styleReturnButton(ui->pushButtonReturn);
 
     ui->pushButtonToggle->setActiveImage(QStringLiteral(":/images/ActiveSmall.png"));
     ui->pushButtonToggle->setInactiveImage(QStringLiteral(":/images/BlockSmall.png"));

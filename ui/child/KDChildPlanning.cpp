@@ -1,10 +1,10 @@
 #include "KDChildPlanning.h"
 
+#include "KDChildCategory.h"
 #include "KDClientData.h"
 #include "KDComboBoxQuota.h"
 #include "KDConfirmationPopUp.h"
 #include "KDDataManager.h"
-#include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDPlanningTime.h"
@@ -38,12 +38,7 @@ KDChildPlanning::KDChildPlanning(QWidget *parent) : QWidget(parent), ui(new Ui::
     planningItem.setParent(ui->frameItem);
     planningItem.move(0, 0);
 
-    ui->pushButtonReturn->setStyleSheet(
-        QStringLiteral("QPushButton#pushButtonReturn{background-color:transparent;")
-        + QStringLiteral("background-image:url(") + QStringLiteral(":/images/Retour.png")
-        + QStringLiteral(");") + QStringLiteral("border:none; color:") + KD::paletteText(10)
-        + QStringLiteral(";}") + KDHelper::instance()->getToolTipStyleSheet());
-    ui->pushButtonReturn->hide();
+    KD::styleReturnButton(ui->pushButtonReturn);
     ui->labelNavIntImg->setPixmap(QPixmap(QStringLiteral(":/images/Navigation_Blocked.png")));
     ui->labelNavAuthorImg->setPixmap(QPixmap(QStringLiteral(":/images/Navigation_Authorised.png")));
 
