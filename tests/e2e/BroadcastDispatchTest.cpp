@@ -562,12 +562,8 @@ TEST_F(BroadcastDispatch, FreshImportUnderOpenSettingsLeavesNothingToSave)
 {
     KDMainParent controller;
     KDHome *home = controller.homeWindow();
-    QListWidget *list = e2e::showFamily(home);
-    ASSERT_NE(list, nullptr);
-    ASSERT_GT(list->count(), 0);
-    home->itemUserClick(list->item(0));
-    KDCommonScreen *host = home->childSettingsHost();
-    ASSERT_TRUE(host && host->isVisible());
+    KDCommonScreen *host = e2e::openChildSettings(home);
+    ASSERT_NE(host, nullptr);
     auto *categories = host->findChild<QPushButton *>("btCategories");
     ASSERT_NE(categories, nullptr);
     QTest::mouseClick(categories, Qt::LeftButton);

@@ -195,11 +195,7 @@ TEST_F(DialogRoads, HidingEveryWindowClosesTheChildsSettings)
 {
     KDMainParent controller;
     KDHome *home = controller.homeWindow();
-    QListWidget *list = e2e::showFamily(home);
-    ASSERT_NE(list, nullptr);
-    ASSERT_GT(list->count(), 0);
-    home->itemUserClick(list->item(0));
-    ASSERT_TRUE(home->isSettingsOpen());
+    ASSERT_NE(e2e::openChildSettings(home), nullptr);
 
     ASSERT_FALSE(shownTips().empty());
     controller.hideAllDialog();

@@ -1,6 +1,7 @@
 #include "E2eSupport.h"
 
 #include "KDBroadcastReceiver.h"
+#include "KDCommonScreen.h"
 #include "KDHome.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
@@ -120,6 +121,16 @@ QListWidget *showFamily(KDHome *home)
     home->updateHomeScreen();
     home->show();
     return home->findChild<QListWidget *>("listWidgetUsers");
+}
+
+KDCommonScreen *openChildSettings(KDHome *home)
+{
+    QListWidget *list = showFamily(home);
+    if (!list || list->count() == 0)
+        return nullptr;
+    home->itemUserClick(list->item(0));
+    KDCommonScreen *host = home->childSettingsHost();
+    return home->isSettingsOpen() && host && host->isVisible() ? host : nullptr;
 }
 
 } // namespace e2e

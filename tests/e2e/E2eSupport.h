@@ -15,6 +15,7 @@
 #include <QString>
 #include <QUrl>
 
+class KDCommonScreen;
 class KDHome;
 class QListWidget;
 
@@ -41,6 +42,9 @@ void loadShippedTexts();
 // Fills the home screen with the data manager's family, as its worker would,
 // shows it and returns its list of rows.
 QListWidget *showFamily(KDHome *home);
+// Shows the family and opens the first row's settings as its click does; null
+// when no row shows or the settings do not open.
+KDCommonScreen *openChildSettings(KDHome *home);
 // The text log of the binary's platform root.
 QByteArray logText();
 QString logPath();
