@@ -5,11 +5,11 @@
 
 #include "KDDataManager.h"
 #include "KDUserInfo.h"
+#include "KdTestSupport.h"
 #include "ServiceSimulator.h"
 #include "SimServiceModel.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -49,17 +49,11 @@ KDCommonScreen *openChildSettings(KDHome *home);
 QByteArray logText();
 QString logPath();
 
+// Runs the event loop until the condition holds or the time is up.
 template<typename Condition>
 bool waitUntil(Condition condition, int timeoutMs = 10000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return kdtest::waitUntil(condition, timeoutMs);
 }
 
 } // namespace e2e

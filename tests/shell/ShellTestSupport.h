@@ -4,9 +4,9 @@
 
 #include "KDDataManager.h"
 #include "KDUserInfo.h"
+#include "KdTestSupport.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <string>
 
 namespace shelltest {
@@ -49,14 +49,7 @@ inline void clearOverrideCursors()
 template<typename Condition>
 bool waitUntil(Condition condition, int timeoutMs = 5000)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs)
-            return false;
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
+    return kdtest::waitUntil(condition, timeoutMs);
 }
 
 } // namespace shelltest

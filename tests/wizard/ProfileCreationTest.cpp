@@ -20,7 +20,6 @@
 
 #include <QDate>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -319,11 +318,7 @@ TEST_F(ProfileCreationTest, ANewChildFromTheHomeScreen)
         }
         return false;
     };
-    QElapsedTimer clock;
-    clock.start();
-    while (!hasRow() && clock.elapsed() < 5000)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    EXPECT_TRUE(hasRow());
+    EXPECT_TRUE(kdtest::waitUntil(hasRow));
     home.hide();
 }
 
