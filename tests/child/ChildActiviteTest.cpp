@@ -79,12 +79,11 @@ QRect blockedBar(int y, int width)
     return QRect(665 - width, y, width, 20);
 }
 
-class ChildActivite : public ::testing::Test
+class ChildActivite : public childtest::HostTest
 {
 protected:
-    void SetUp() override
+    kdsim::SimState family() const override
     {
-        childtest::prepare();
         kdsim::SimState state = kdsim::seedState();
         state.users.clear();
         for (const kdsim::SimUser &user :
@@ -92,23 +91,13 @@ protected:
               kdsim::makeUser(kLea, u"Léa", 2, 0), kdsim::makeUser(kTom, u"Tom", 3, 0)})
             state.users[user.id] = user;
         state.nextId = 7;
-        model.setState(state);
-        simulator.setRequestHandler(model.handler());
-        ASSERT_TRUE(simulator.start());
-        KDDataManager::instance()->clientData().clear();
-        ASSERT_TRUE(KDDataManager::instance()->importData());
-        host = std::make_unique<KDCommonScreen>();
-        container = host->childSettings();
+        return state;
+    }
+    void hostOpened() override
+    {
         page = dynamic_cast<KDChildActivite *>(container->page(KDChildSettings::TabActivity));
         ASSERT_TRUE(page);
         page->setClock([] { return kNow; });
-    }
-    void TearDown() override
-    {
-        host.reset();
-        simulator.stop();
-        KDDataManager::instance()->clientData().clear();
-        KDChildSettings::tipsEnabled = true;
     }
 
     void serve(int id, const KDProfileHistory &history)
@@ -165,10 +154,6 @@ protected:
         EXPECT_EQ(blockedSitesBar()->width(), 0);
     }
 
-    kdsim::SimServiceModel model;
-    kdsim::ServiceSimulator simulator;
-    std::unique_ptr<KDCommonScreen> host;
-    KDChildSettings *container = nullptr;
     KDChildActivite *page = nullptr;
 };
 

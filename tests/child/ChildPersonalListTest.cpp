@@ -274,32 +274,23 @@ kdsim::SimState family(const std::map<std::u16string, uint8_t> &personal)
     return state;
 }
 
-class ChildPersonalList : public ::testing::Test
+class ChildPersonalList : public childtest::HostTest
 {
 protected:
-    void SetUp() override
+    kdsim::SimState family() const override { return ::family(personalSites); }
+    void hostOpened() override
     {
-        childtest::prepare();
-        simulator.setRequestHandler(model.handler());
-        ASSERT_TRUE(simulator.start());
-    }
-    void TearDown() override
-    {
-        host.reset();
-        simulator.stop();
-        KDDataManager::instance()->clientData().clear();
+        page = dynamic_cast<KDChildPersonalList *>(container->page(KDChildSettings::TabSites));
+        ASSERT_TRUE(page);
     }
 
     void open(const std::map<std::u16string, uint8_t> &personal)
     {
-        model.setState(family(personal));
-        host.reset();
-        KDDataManager::instance()->clientData().clear();
-        ASSERT_TRUE(KDDataManager::instance()->importData());
-        host = std::make_unique<KDCommonScreen>();
-        container = host->childSettings();
-        page = dynamic_cast<KDChildPersonalList *>(container->page(KDChildSettings::TabSites));
-        ASSERT_TRUE(page);
+        personalSites = personal;
+        model.setState(family());
+        openHost();
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(host->showChild(uint32_t(kLea)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
         model.clearLog();
@@ -340,10 +331,7 @@ protected:
         return request.getItems();
     }
 
-    kdsim::SimServiceModel model;
-    kdsim::ServiceSimulator simulator;
-    std::unique_ptr<KDCommonScreen> host;
-    KDChildSettings *container = nullptr;
+    std::map<std::u16string, uint8_t> personalSites;
     KDChildPersonalList *page = nullptr;
 };
 

@@ -50,20 +50,12 @@ kdsim::SimState family()
     return state;
 }
 
-class ChildSettings : public ::testing::Test
+class ChildSettings : public childtest::HostTest
 {
 protected:
-    void SetUp() override
+    kdsim::SimState family() const override { return ::family(); }
+    void hostOpened() override
     {
-        childtest::prepare();
-        model.setState(family());
-        simulator.setRequestHandler(model.handler());
-        ASSERT_TRUE(simulator.start());
-        KDDataManager::instance()->clientData().clear();
-        ASSERT_TRUE(KDDataManager::instance()->importData());
-
-        host = std::make_unique<KDCommonScreen>();
-        container = host->childSettings();
         for (int tab : {KDChildSettings::TabPlanning, KDChildSettings::TabCategories,
                         KDChildSettings::TabAccount}) {
             auto page = std::make_unique<TestPage>();
@@ -72,15 +64,6 @@ protected:
         }
         ASSERT_TRUE(host->showChild(kMia));
         model.clearLog();
-    }
-    void TearDown() override
-    {
-        host.reset();
-        while (QApplication::overrideCursor())
-            QApplication::restoreOverrideCursor();
-        simulator.stop();
-        KDDataManager::instance()->clientData().clear();
-        KDChildSettings::tipsEnabled = true;
     }
 
     void clickTab(const char *button)
@@ -96,10 +79,6 @@ protected:
             }
     }
 
-    kdsim::SimServiceModel model;
-    kdsim::ServiceSimulator simulator;
-    std::unique_ptr<KDCommonScreen> host;
-    KDChildSettings *container = nullptr;
     TestPage *pages[KDChildSettings::TabCount] = {};
 };
 

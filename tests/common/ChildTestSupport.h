@@ -134,6 +134,8 @@ protected:
     void TearDown() override
     {
         host.reset();
+        while (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
         simulator.stop();
         KDDataManager::instance()->clientData().clear();
         KDChildSettings::tipsEnabled = true;
