@@ -47,10 +47,8 @@ KDMessageBox::KDMessageBox(QWidget *parent)
     setWindowTitle(QStringLiteral("Tutelio"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
 
-    ui->frameTitle->setParentWindow(this);
-    ui->frameTitle->setMovable(true);
+    ui->frameTitle->attachTo(this);
     connect(ui->frameTitle, &KDTitleBar::closed, this, &KDMessageBox::titleBarClosed);
-    ui->frameTitle->setWidth(width() - 2);
     ui->labelMain->setGeometry(10, 50, width() - 20, 80);
     updateLayout();
 }

@@ -48,6 +48,13 @@ void KDTitleBar::setParentWindow(QWidget *parentWindow)
     window = parentWindow;
 }
 
+void KDTitleBar::attachTo(QWidget *parentWindow)
+{
+    setParentWindow(parentWindow);
+    setMovable(true);
+    setWidth(parentWindow->width() - 2);
+}
+
 void KDTitleBar::setMovable(bool value)
 {
     movable = value;

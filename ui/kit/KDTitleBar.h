@@ -21,6 +21,9 @@ public:
     ~KDTitleBar() override;
 
     void setParentWindow(QWidget *window);
+    // The usual bar of a frameless window: it moves the window and spans its
+    // width but for the window's two border pixels.
+    void attachTo(QWidget *window);
     void setMovable(bool movable);
     void setWidth(int width);
     // The compact 25-pixel layout of pop-ups.

@@ -49,11 +49,9 @@ TipsDialog::TipsDialog(QWidget *parent)
     setStyleButton();
     ui->btIgnore->setStyleSheet(QStringLiteral("color: rgb(254, 117, 0)"));
     ui->btIgnore->setCursor(Qt::PointingHandCursor);
-    ui->frameTitle->setParentWindow(this);
-    ui->frameTitle->setMovable(true);
+    ui->frameTitle->attachTo(this);
     // The title bar's close button reaches the dialog through `closed` only.
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QDialog::close);
-    ui->frameTitle->setWidth(width() - 2);
 }
 
 TipsDialog::~TipsDialog()

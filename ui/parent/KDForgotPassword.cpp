@@ -37,10 +37,8 @@ KDForgotPassword::KDForgotPassword(QWidget *parent)
     ui->setupUi(this);
     activateWindow();
     raise();
-    ui->frameTitle->setParentWindow(this);
-    ui->frameTitle->setMovable(true);
+    ui->frameTitle->attachTo(this);
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
-    ui->frameTitle->setWidth(width() - 2);
 
     setupLanguage(this, children());
     setWindowTitle(QStringLiteral("Tutelio"));

@@ -42,9 +42,7 @@ KDReportAdd::KDReportAdd(QWidget *parent)
     ui->setupUi(this);
     setWindowTitle(QStringLiteral("Tutelio"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
-    ui->frameTitle->setParentWindow(this);
-    ui->frameTitle->setMovable(true);
-    ui->frameTitle->setWidth(width() - 2);
+    ui->frameTitle->attachTo(this);
     ui->frameTitle->setTitle(QStringLiteral("Tutelio"));
     connect(ui->frameTitle, &KDTitleBar::closed, this, &KDReportAdd::on_pushButtonClose_clicked);
     ui->pushButtonOK->setStyleSheet(

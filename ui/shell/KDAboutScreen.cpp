@@ -31,9 +31,7 @@ KDAboutScreen::KDAboutScreen(QWidget *parent)
     setWindowTitle(title);
     setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
     ui->frameTitle->setTitle(title);
-    ui->frameTitle->setParentWindow(this);
-    ui->frameTitle->setMovable(true);
-    ui->frameTitle->setWidth(width() - 2);
+    ui->frameTitle->attachTo(this);
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
 
     const QString version = programVersion();

@@ -41,9 +41,7 @@ KDCommonScreen::KDCommonScreen(QWidget *parent)
     parentPage->setCommonScreen(this);
     KDLogLine::debug() << "Parent-setting screen created.";
 
-    ui->frameTitle->setParentWindow(this);
-    ui->frameTitle->setMovable(true);
-    ui->frameTitle->setWidth(width() - 2);
+    ui->frameTitle->attachTo(this);
     setupLanguage(this, children());
 
     connect(childPage, &KDChildSettings::userDeleted, this, &KDCommonScreen::closeAndBackToMain);

@@ -138,8 +138,7 @@ KDHome::KDHome(QWidget *parent)
 
     setupPopupUI();
 
-    ui->frameTitle->setParentWindow(this);
-    ui->frameTitle->setMovable(true);
+    ui->frameTitle->attachTo(this);
 
     QListWidget *list = ui->listWidgetUsers;
     connect(list, &QListWidget::itemClicked, this, &KDHome::itemUserClick);
@@ -182,7 +181,6 @@ KDHome::KDHome(QWidget *parent)
     ui->labelMembers->hide();
     // QWidget::close, so that every way of closing meets in closeEvent.
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
-    ui->frameTitle->setWidth(width() - 2);
 
     // The whole add-user tile starts the wizard, its label as its button.
     connect(ui->frameAddUser, &KDHomeFrame::clicked, this, &KDHome::addUserClicked);

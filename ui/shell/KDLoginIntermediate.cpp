@@ -16,9 +16,7 @@ KDLoginIntermediate::KDLoginIntermediate(QWidget *parent)
     setWindowTitle(QStringLiteral("Tutelio"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
 
-    ui->frameTitle->setParentWindow(this);
-    ui->frameTitle->setMovable(true);
-    ui->frameTitle->setWidth(width() - 2);
+    ui->frameTitle->attachTo(this);
     // Closing by the title bar only hides: nothing is asked for.
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::hide);
 

@@ -61,10 +61,8 @@ KDProfileCreation::KDProfileCreation(QWidget *parent)
     setWindowTitle(QStringLiteral("Tutelio"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
 
-    ui->frameTitle->setParentWindow(this);
-    ui->frameTitle->setMovable(true);
+    ui->frameTitle->attachTo(this);
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
-    ui->frameTitle->setWidth(width() - 2);
 
     const auto c = [](int index) { return KD::paletteText(index); };
     ui->pushButtonPrevious->setStyleSheet(
