@@ -13,15 +13,12 @@
 
 #include <QSignalBlocker>
 
+using KD::commonText;
+
 namespace {
 
 using PasswordRules = KDPasswordRules;
 using NameRules = KDProfileNameRules;
-
-QString common(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
 
 QString switchStyle(bool on)
 {
@@ -324,7 +321,7 @@ void KDChildAccount::selectOtherProfile()
     if (storedLevel == KD::LevelChild) {
         // A Child 3+ profile has no password to keep.
         passwordRequired = true;
-        ui->lineEditPassword->setPlaceholderText(common("ids_requiredPassword"));
+        ui->lineEditPassword->setPlaceholderText(commonText("ids_requiredPassword"));
     }
 }
 
@@ -407,7 +404,7 @@ bool KDChildAccount::verifyName()
     const QString typed = NameRules::normalise(ui->lineEditName->text());
     if (NameRules::isTaken(typed, NameRules::cachedProfileNames(int(userId)),
                            NameRules::Comparison::CaseInsensitive)) {
-        showNameError(common("ids_nameExisted"));
+        showNameError(commonText("ids_nameExisted"));
         KDLogLine::info() << "Duplicated";
         return false;
     }

@@ -14,6 +14,8 @@
 #include <QCoreApplication>
 #include <vector>
 
+using KD::commonText;
+
 namespace KD {
 
 void setWidgetTextColor(QWidget *widget, int paletteIndex)
@@ -35,11 +37,6 @@ void styleReturnButton(QWidget *button)
 } // namespace KD
 
 namespace {
-
-QString common(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
 
 // The service keeps an integer per profile; only 1 means on.
 bool storedSafeSearch(uint32_t userID)
@@ -116,7 +113,7 @@ bool KDChildCategory::loadData(uint32_t id)
         const bool on = safeSearch;
         ui->pushButtonToggle->setActive(!on);
         safeSearch = on;
-        ui->labelStatus->setText(common(on ? "ids_authorise" : "ids_block"));
+        ui->labelStatus->setText(commonText(on ? "ids_authorise" : "ids_block"));
         if (info.level == KD::LevelChild)
             list->disableAllCategories();
     }
@@ -228,13 +225,13 @@ void KDChildCategory::setHeaderColor(int paletteIndex)
 
 void KDChildCategory::toggleActive()
 {
-    ui->labelStatus->setText(common("ids_block"));
+    ui->labelStatus->setText(commonText("ids_block"));
     safeSearch = false;
 }
 
 void KDChildCategory::toggleInactive()
 {
-    ui->labelStatus->setText(common("ids_authorise"));
+    ui->labelStatus->setText(commonText("ids_authorise"));
     safeSearch = true;
 }
 

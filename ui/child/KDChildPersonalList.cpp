@@ -15,16 +15,13 @@
 #include <QRegularExpression>
 #include <QScrollBar>
 
+using KD::commonText;
+
 namespace {
 
 constexpr int kRowHeight = 20;
 constexpr int kGrowth = 60;
 const Qt::ItemFlags kRowFlags = Qt::ItemFlags(0x35);
-
-QString common(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
 
 std::u16string wide(const QString &text)
 {
@@ -183,11 +180,11 @@ bool KDChildPersonalList::checkURLFormat(const QString &text)
 KDMessageBox::Result KDChildPersonalList::showMessage(const char *key, bool yesNo, bool onPage)
 {
     KDMessageBox box(nullptr);
-    box.setMessage(common(key));
+    box.setMessage(commonText(key));
     if (yesNo)
-        box.setType(2, QString(), QString(), common("ids_NO"), common("ids_YES"));
+        box.setType(2, QString(), QString(), commonText("ids_NO"), commonText("ids_YES"));
     else
-        box.setType(0, common("ids_OK"), QString(), QString(), QString());
+        box.setType(0, commonText("ids_OK"), QString(), QString(), QString());
     if (onPage) {
         const QPoint corner = mapToGlobal(QPoint(0, 0));
         box.move(corner + QPoint((width() - box.width()) / 2, (height() - box.height()) / 2));

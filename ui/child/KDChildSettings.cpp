@@ -19,6 +19,8 @@
 
 #include <system_error>
 
+using KD::commonText;
+
 bool KDChildSettings::tipsEnabled = true;
 
 namespace {
@@ -55,11 +57,6 @@ const LevelHeader kLevels[] = {
     {4, "ids_profileAdult", ":/images/Age18.png", ":/images/Age18_Disable.png"},
     {6, "ids_profileCustom", ":/images/AgeCustom.png", ":/images/AgeCustom_Disable.png"},
 };
-
-QString commonText(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
 
 // The order in which the pages are asked about changes and completeness.
 const int kAskOrder[] = {KDChildSettings::TabAccount, KDChildSettings::TabCategories,

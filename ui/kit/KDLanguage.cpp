@@ -109,3 +109,8 @@ QString KDLanguage::getText(const QString &group, const QString &key) const
     }
     return QString();
 }
+
+QString KD::commonText(const char *key)
+{
+    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
+}

@@ -35,6 +35,9 @@ private:
 };
 
 namespace KD {
+// The common text of a key the code names.
+QString commonText(const char *key);
+
 namespace testing {
 // Makes loadAllText read path instead of the language's document; an empty
 // path restores the normal source.

@@ -15,12 +15,9 @@
 #include <QIcon>
 #include <QKeyEvent>
 
-namespace {
+using KD::commonText;
 
-QString common(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
+namespace {
 
 QString image(const char *name)
 {
@@ -86,7 +83,7 @@ KDForgotPassword::KDForgotPassword(QWidget *parent)
         KDLogLine::info() << "KDForgotPassword: no e-mail address and no secret question";
         closeAllowed = true;
         ui->labelMainTitle->clear();
-        ui->labelErrorTitle->setText(common("ids_technical_problem_emptyEmail"));
+        ui->labelErrorTitle->setText(commonText("ids_technical_problem_emptyEmail"));
     } else {
         ui->labelErrorTitle->clear();
         previousState = state;
@@ -202,7 +199,7 @@ void KDForgotPassword::changePassword()
 
     KDMessageBox box;
     box.setType(0, QString(), QString(), QString(), QString());
-    box.setMessage(common(changed ? "ids_change_password_success" : "ids_technical_problem"));
+    box.setMessage(commonText(changed ? "ids_change_password_success" : "ids_technical_problem"));
     box.move(geometry().center() - box.rect().center());
     box.exec();
 
@@ -234,7 +231,7 @@ void KDForgotPassword::on_pushButtonCancel_clicked()
 void KDForgotPassword::closeEvent(QCloseEvent *event)
 {
     if (!closeAllowed) {
-        const std::u16string question = common("ids_cancelCreationProgress").toStdU16String();
+        const std::u16string question = commonText("ids_cancelCreationProgress").toStdU16String();
         if (KDHelper::confirmQuit(question, geometry()) != 1) {
             event->ignore();
             return;
@@ -293,7 +290,7 @@ void KDForgotPassword::updateNavigationButtons()
         next += image(finish ? "Cancel_Disable.png" : "Next_Disable.png");
     next += QStringLiteral(";}QPushButton#pushButtonNext:focus{border:none; outline:none;}");
     ui->pushButtonNext->setStyleSheet(next + toolTip);
-    const QString nextText = common(finish ? "ids_modify" : "ids_next");
+    const QString nextText = commonText(finish ? "ids_modify" : "ids_next");
     ui->pushButtonNext->setText(nextText);
     ui->pushButtonNext->setToolTip(nextText);
 
@@ -307,7 +304,7 @@ void KDForgotPassword::updateNavigationButtons()
           + QStringLiteral(";}QPushButton#pushButtonCancel:pressed{background-image:") + cancelImage
           + QStringLiteral(";}QPushButton#pushButtonCancel:focus{border:none; outline:none;}");
     ui->pushButtonCancel->setStyleSheet(cancel + toolTip);
-    const QString cancelText = common(back ? "ids_previous" : "ids_CANCEL");
+    const QString cancelText = commonText(back ? "ids_previous" : "ids_CANCEL");
     ui->pushButtonCancel->setText(cancelText);
     ui->pushButtonCancel->setToolTip(cancelText);
 }

@@ -14,12 +14,9 @@
 
 #include <QPointer>
 
-namespace {
+using KD::commonText;
 
-QString common(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
+namespace {
 
 QString eyeStyle(const QString &selector)
 {
@@ -268,8 +265,8 @@ void KDParentEditor::checkAndFocusIncorrectFields()
     }
     if (!checkValidationCode() && emailPasses)
         showVerdict(ui->labelVerifyCode, ui->labelCodeBorder,
-                    common(ui->lineEditCode->text().isEmpty() ? "ids_cannotEmpty"
-                                                              : "ids_codeActivationIncorrect"),
+                    commonText(ui->lineEditCode->text().isEmpty() ? "ids_cannotEmpty"
+                                                                  : "ids_codeActivationIncorrect"),
                     KDPasswordRules::RefusedColour);
 }
 
@@ -315,7 +312,7 @@ void KDParentEditor::submitData()
 void KDParentEditor::showTechnicalProblem()
 {
     KDMessageBox box(nullptr);
-    box.setMessage(common("ids_technical_problem"));
+    box.setMessage(commonText("ids_technical_problem"));
     box.setType(0, QString(), QString(), QString(), QString());
     const QWidget *area = window();
     const QPoint centre = area->mapToGlobal(area->rect().center());
@@ -329,7 +326,7 @@ bool KDParentEditor::verifyEmail()
         return true;
     const bool valid = KDHelper::instance()->isValidEmail(typedEmail);
     showVerdict(ui->labelCheckEmail, ui->labelEmailAddressBorder,
-                common(valid ? "ids_validated" : "ids_emailIncorrect"),
+                commonText(valid ? "ids_validated" : "ids_emailIncorrect"),
                 valid ? KDPasswordRules::AcceptedColour : KDPasswordRules::RefusedColour);
     return valid;
 }
@@ -344,8 +341,8 @@ bool KDParentEditor::checkValidationCode()
         clearVerdict(ui->labelVerifyCode, ui->labelCodeBorder);
     } else {
         ui->labelCodeBorder->show();
-        ui->labelVerifyCode->setText(
-            common(typed.trimmed().isEmpty() ? "ids_cannotEmpty" : "ids_codeActivationIncorrect"));
+        ui->labelVerifyCode->setText(commonText(
+            typed.trimmed().isEmpty() ? "ids_cannotEmpty" : "ids_codeActivationIncorrect"));
         ui->labelVerifyCode->show();
     }
     if (!validationCode.isEmpty() || typedEmail.isEmpty())
@@ -443,7 +440,7 @@ void KDParentEditor::on_pushButtonSendEmail_clicked()
         validationCode.clear();
         checkText.clear();
         KDLogLine::info() << "Can not get validation code";
-        ui->labelCheckEmail->setText(common("ids_connectServerProblem"));
+        ui->labelCheckEmail->setText(commonText("ids_connectServerProblem"));
         KDPasswordRules::setTextColour(ui->labelCheckEmail, KDPasswordRules::RefusedColour);
     }
     KDLogLine::trace() << "KDParentEditor::on_pushButtonSendEmail_clicked OUT";
@@ -506,7 +503,7 @@ bool KDParentEditor::checkMatchPassword()
     QString text
         = KDLanguage::getInstance()->getCommonText(KDPasswordRules::matchKey(passwordMatches));
     if (!passwordMatches && !password.trimmed().isEmpty() && confirmation.isEmpty())
-        text = common("ids_cannotEmpty");
+        text = commonText("ids_cannotEmpty");
     showVerdict(ui->labelCheckPassword, ui->labelConfirmPasswordBorder, text,
                 passwordMatches ? KDPasswordRules::AcceptedColour : KDPasswordRules::RefusedColour);
     return password.isEmpty() || (passwordValid && passwordMatches);
@@ -574,7 +571,7 @@ bool KDParentEditor::checkNotEmpty(const QString &text, QLabel *verdict, QLabel 
 {
     const bool filled = !text.isEmpty();
     const int colour = filled ? KDPasswordRules::AcceptedColour : KDPasswordRules::RefusedColour;
-    verdict->setText(common(filled ? "ids_validated" : "ids_cannotEmpty"));
+    verdict->setText(commonText(filled ? "ids_validated" : "ids_cannotEmpty"));
     KDPasswordRules::setTextColour(verdict, colour);
     verdict->show();
     KDPasswordRules::setFrameColour(border, colour);

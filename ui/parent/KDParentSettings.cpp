@@ -14,12 +14,9 @@
 #include <functional>
 #include <system_error>
 
-namespace {
+using KD::commonText;
 
-QString commonText(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
+namespace {
 
 struct OnExit
 {

@@ -36,6 +36,8 @@
 #include <sys/stat.h>
 #include <system_error>
 
+using KD::commonText;
+
 namespace {
 
 // The program's version as the web service knows it; the page shows it
@@ -58,11 +60,6 @@ bool g_manualInstall = false;
 std::atomic<bool> g_watchdogRunning{false};
 int g_lastStatus = -1;
 std::atomic<int> g_watchdogTimeoutMs{180000};
-
-QString common(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
 
 QString utf8(const char *text)
 {
@@ -260,7 +257,7 @@ void KDParentUpdater::setLinkLook(bool link)
 
 void KDParentUpdater::setLinkText(const char *key)
 {
-    ui->btChangeLogLink->setText(common(key));
+    ui->btChangeLogLink->setText(commonText(key));
 }
 
 void KDParentUpdater::resetCheckButton()
@@ -287,8 +284,9 @@ void KDParentUpdater::on_btCheckUpdate_clicked()
         ui->btChangeLogLink->setText(utf8("Vérification en cours..."));
         ui->btChangeLogLink->show();
     } else if (checkUpdateModeValue == 2) {
-        const KDMessageBox::Result answer = showConfirmationPopUp(
-            QString(), common("ids_confirm_install"), common("ids_YES"), common("ids_NO"));
+        const KDMessageBox::Result answer
+            = showConfirmationPopUp(QString(), commonText("ids_confirm_install"),
+                                    commonText("ids_YES"), commonText("ids_NO"));
         if (answer == KDMessageBox::Yes) {
             showCheckUpdateStatus(1, std::u16string());
             requestDownloadUpdate();

@@ -34,6 +34,8 @@
 #include <atomic>
 #include <optional>
 
+using KD::commonText;
+
 namespace {
 constexpr int kBroadcastPollMs = 500;
 constexpr int kBroadcastPauseMs = 20;
@@ -42,11 +44,6 @@ constexpr int kSessionLocked = 7;
 constexpr int kSessionUnlocked = 8;
 std::atomic<int> unlockRetryMs{5000};
 std::atomic<int> pauseCount{0};
-
-QString commonText(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
 
 // A common text with every "__USER_NAME__" replaced by the name.
 std::u16string userText(const char *key, const std::u16string &name)

@@ -16,6 +16,8 @@
 
 #include <map>
 
+using KD::commonText;
+
 namespace {
 
 // Profiles that are none of default, offline, Windows-bound, disabled or the
@@ -47,11 +49,6 @@ const std::map<int, TrayIcons> &iconTable()
         {KDSystemTray::IconNoUser, {":/images/lock.ico", ":/images/lock_update.ico"}},
     };
     return table;
-}
-
-QString commonText(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
 }
 
 bool serviceActive()

@@ -23,12 +23,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+using KD::commonText;
 
-QString commonText(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
-}
+namespace {
 
 const char *const stepTitleKeys[] = {"ids_creationStep0", "ids_creationStep1", "ids_creationStep2",
                                      "ids_creationStep3", "ids_creationStep4"};

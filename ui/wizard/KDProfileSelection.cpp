@@ -5,6 +5,8 @@
 #include "KDStyle.h"
 #include "ui_KDProfileSelection.h"
 
+using KD::commonText;
+
 namespace {
 
 struct LevelEntry
@@ -34,11 +36,6 @@ const LevelEntry *offeredEntry(KD::UserLevel level)
         if (entry.level == level)
             return &entry;
     return nullptr;
-}
-
-QString common(const char *key)
-{
-    return KDLanguage::getInstance()->getCommonText(QLatin1String(key));
 }
 
 QString replaceFirst(QString text, const QString &marker, const QString &by)
@@ -100,7 +97,7 @@ void KDProfileSelection::fillProfileList()
 {
     ui->comboBoxProfileList->clear();
     for (const LevelEntry &entry : kOffered)
-        ui->comboBoxProfileList->addItem(QIcon(), common(entry.textKey), int(entry.level));
+        ui->comboBoxProfileList->addItem(QIcon(), commonText(entry.textKey), int(entry.level));
 }
 
 KD::UserLevel KDProfileSelection::getProfileLevel() const
