@@ -20,6 +20,7 @@
 #include <QDesktopServices>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
@@ -152,6 +153,9 @@ TEST_F(DialogRoads, RowClickOpensTheChildsSettingsAndTheirCloseBringsHomeBack)
     ASSERT_GT(list->count(), 0);
     auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(0)));
     ASSERT_NE(row, nullptr);
+    // The click may rebuild the list (a refresh of the worker's), so the row
+    // is read before it.
+    const auto profileId = uint32_t(row->getProfileID());
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(0)).center());
 
@@ -161,7 +165,7 @@ TEST_F(DialogRoads, RowClickOpensTheChildsSettingsAndTheirCloseBringsHomeBack)
     EXPECT_TRUE(host->isVisible());
     EXPECT_FALSE(home->isVisible());
     EXPECT_EQ(host->mode(), 1);
-    EXPECT_EQ(host->userId(), uint32_t(row->getProfileID()));
+    EXPECT_EQ(host->userId(), profileId);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 
     // The first settings of the run come with the activity's help, once.
@@ -187,6 +191,30 @@ TEST_F(DialogRoads, RowClickOpensTheChildsSettingsAndTheirCloseBringsHomeBack)
     EXPECT_TRUE(home->isSettingsOpen());
     EXPECT_TRUE(shownTips().empty());
     host->close();
+}
+
+// A refresh of the list that the worker queued before a click runs while the
+// settings open (their exchanges wait in an event loop) and deletes the
+// clicked row: the settings still open on the profile that was clicked.
+TEST_F(DialogRoads, RowClickOpensItsProfileWhenARefreshRebuildsTheList)
+{
+    KDMainParent controller;
+    KDHome *home = controller.homeWindow();
+    QListWidget *list = e2e::showFamily(home);
+    ASSERT_NE(list, nullptr);
+    ASSERT_GT(list->count(), 1);
+    const int last = list->count() - 1;
+    auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(last)));
+    ASSERT_NE(row, nullptr);
+    const auto profileId = uint32_t(row->getProfileID());
+    QPointer<QWidget> clicked(row);
+
+    QMetaObject::invokeMethod(home, &KDHome::updateHomeScreen, Qt::QueuedConnection);
+    home->itemUserClick(list->item(last));
+    EXPECT_TRUE(clicked.isNull()) << "the refresh ran while the settings opened";
+    ASSERT_TRUE(home->isSettingsOpen());
+    EXPECT_EQ(home->childSettingsHost()->userId(), profileId);
+    home->childSettingsHost()->close();
 }
 
 // Hiding every window (a log-in asked for from the tray) closes the child's

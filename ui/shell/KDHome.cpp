@@ -657,8 +657,13 @@ void KDHome::itemUserClick(QListWidgetItem *item)
         return;
     }
 
-    KDLogLine::info() << "User request showing profile of " << row->getProfileID() << ". "
+    // Building the settings host runs the event loop, where a refresh of the
+    // list queued by the worker deletes this row: what is needed of it is read
+    // now.
+    const int profileId = row->getProfileID();
+    KDLogLine::info() << "User request showing profile of " << profileId << ". "
                       << row->getUserName().toStdU16String();
+    row = nullptr;
     ui->listWidgetUsers->clearSelection();
     ui->listWidgetUsers->clearFocus();
     KDLogLine::trace() << "Start showing screen child settings ...";
@@ -670,7 +675,7 @@ void KDHome::itemUserClick(QListWidgetItem *item)
                     &KDHome::commonScreenClosed);
         }
         childHost->setMode(1);
-        childHost->loadChildData(row->getProfileID());
+        childHost->loadChildData(profileId);
     } catch (const std::system_error &error) {
         KDLogLine::fatal() << "itemUserClick failed";
         KDLogLine::fatal() << error;

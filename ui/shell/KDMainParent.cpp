@@ -196,7 +196,8 @@ KDMainParent::KDMainParent(QWidget *parent)
     adminLogin->activateWindow();
     adminLogin->hide();
     adminLogin->raise();
-    splash.finish(adminLogin);
+    // The log-in stays hidden, so finishing the splash on it would only hold
+    // the start-up for the second Qt waits for a window to appear.
     splash.close();
 
     connect(popUp, &KDNotificationPopUp::showWelcomeScreen, this,
