@@ -8,11 +8,28 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QPointer>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
+
+// The offscreen platform keeps its screens until the process ends and never
+// frees them. Telling the leak check so here spares every test program the
+// look-up of the suppression file's frames, which cost it a third of a
+// second at exit.
+void ignorePlatformScreens()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    for (QScreen *screen : QGuiApplication::screens())
+        __lsan_ignore_object(screen->handle());
+#endif
+}
 
 // A message box that no test answers would hold its test until the runner's
 // time-out ends it without a word. After a minute the box is closed and the
@@ -73,6 +90,7 @@ int main(int argc, char **argv)
     qputenv("KD_PLATFORM_ROOT", root.path().toLocal8Bit());
     kdwin::testing::resetForTest(root.path());
     QApplication app(argc, argv);
+    ignorePlatformScreens();
     ::testing::InitGoogleTest(&argc, argv);
     UnansweredBoxGuard guard;
     return RUN_ALL_TESTS();
