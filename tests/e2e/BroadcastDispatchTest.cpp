@@ -431,6 +431,33 @@ TEST_F(BroadcastDispatch, NamesFromTheServiceAreShownAsTheyAre)
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }
 
+// The controller's own timer comes due while a request of the window's thread
+// waits for its reply: the broadcast stays queued until the exchange ends,
+// then one tick dispatches it once.
+TEST_F(BroadcastDispatch, TickDuringAnExchangeWaitsForItsEnd)
+{
+    KDMainParent controller;
+    kdsim::SimFaultRule late;
+    late.code = 118;
+    late.mode = kdsim::SimFault::Delay;
+    late.delayMs = 1200; // the 500 ms poll comes due inside the wait
+    e2e::model().addFault(late);
+    sendAndQueue(400, {});
+    const auto dispatched
+        = [] { return e2e::logText().count("Got an broadcast item, number: 400"); };
+    const int before = dispatched();
+
+    KDDataManager::instance()->changeLoggedUser(kCamille, false);
+    EXPECT_EQ(e2e::model().count(118), 1);
+    EXPECT_EQ(dispatched(), before) << "dispatched inside the exchange";
+    EXPECT_FALSE(KDBroadcastReceiver::instance()->isEmpty());
+
+    tick(controller);
+    EXPECT_EQ(dispatched(), before + 1);
+    EXPECT_TRUE(KDBroadcastReceiver::instance()->isEmpty());
+    EXPECT_EQ(notified(controller), QStringList{commonText("ids_service_enabled")});
+}
+
 TEST_F(BroadcastDispatch, NestedTickLeavesItsItemQueued)
 {
     KDMainParent controller;

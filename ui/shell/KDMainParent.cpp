@@ -13,6 +13,7 @@
 #include "KDMonitoring.h"
 #include "KDNotificationPopUp.h"
 #include "KDReportAdd.h"
+#include "KDSocketClient.h"
 #include "KDSystemTray.h"
 #include "KDWinProcess.h"
 #include "KDWindowPlacement.h"
@@ -381,7 +382,12 @@ void KDMainParent::runUninstaller()
 
 void KDMainParent::checkBroadcast()
 {
-    if (dispatching)
+    // A tick that comes due while an exchange of this thread waits (the wait
+    // runs the event loop) leaves its broadcast queued for the first tick
+    // after it: acting on it there would nest a reload in the save or import
+    // under way. An exchange of another thread only makes the dispatch's own
+    // calls wait their turn.
+    if (dispatching || KDSocketClient::isBusyOnThisThread())
         return;
     KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();
     if (receiver->isEmpty())
