@@ -19,6 +19,7 @@
 #include <QDebug>
 #include <QString>
 
+#include <chrono>
 #include <set>
 
 namespace {
@@ -149,6 +150,7 @@ bool KDDataManager::importUserIDList()
     const std::vector<int32_t> ids = reply.getIds();
     KDLogLine::info() << "User list ID: " << uint64_t(ids.size());
     std::set<int32_t> seen;
+    bool all = true;
     for (int32_t id : ids) {
         // The list comes from the peer: each request costs a wait, so only
         // profile ids are asked for (and logged), each once.
@@ -160,14 +162,21 @@ bool KDDataManager::importUserIDList()
             kdwin::Sleep(5);
             importUserInfo(id, &outcome);
         }
+        if (outcome == UserInfoImport::Imported)
+            continue;
+        all = false;
         if (outcome == UserInfoImport::NoReply) {
             // A service that lets a request go unanswered would hold the walk
-            // for its tries on every id; the next import asks again.
+            // for its tries on every id; the next import asks again. A profile
+            // refused, closed on or answered unreadably costs no such wait, and
+            // the walk goes on with the next one.
             KDLogLine::warn() << "No reply for user " << id << "; user list import stopped";
             break;
         }
     }
-    return true;
+    // A profile that could not be read leaves its entry as it was: the import
+    // is not whole.
+    return all;
 }
 
 bool KDDataManager::importUserInfo(int userId)
@@ -187,9 +196,14 @@ bool KDDataManager::importUserInfo(int userId, UserInfoImport *outcome)
         return false;
     }
     std::vector<char> bytes;
+    // Only a service that stayed silent for a whole wait counts as giving no
+    // reply; a refused connection or one closed at once fails fast.
+    const auto started = std::chrono::steady_clock::now();
     const int received = exchange(request, bytes, 4);
     if (received == 0) {
-        if (outcome)
+        const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - started);
+        if (outcome && waited.count() >= KDSocketClient::getInstance()->getTimeouts().receiveMs)
             *outcome = UserInfoImport::NoReply;
         return false;
     }

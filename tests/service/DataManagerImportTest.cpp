@@ -163,7 +163,7 @@ TEST_F(DataManagerTest, ImportUserIdListRetriesEachProfileOnce)
     dm->clientData().setUserName(3, u"Ancien");
     model->clearLog();
     model->addFault(127, SimFault::WrongType, 2, 2);
-    EXPECT_TRUE(dm->importUserIDList());
+    EXPECT_FALSE(dm->importUserIDList()) << "profile 2 was not read";
     std::vector<int32_t> order;
     for (const kdsim::SimRequest &r : model->requests(127))
         order.push_back(r.userId.value_or(-1));
@@ -171,18 +171,25 @@ TEST_F(DataManagerTest, ImportUserIdListRetriesEachProfileOnce)
     EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Ancien");
     EXPECT_EQ(dm->clientData().getUserInfo(3).getName(), u"Hors ligne");
 
-    // Nothing that reads as a reply for a profile ends the walk after that
-    // profile's tries, without its second round; the next import asks again.
-    model->clearLog();
-    model->addFault(127, SimFault::BadMagic, 4, 2);
+    // A profile that fails fast in both rounds (answered unreadably, or the
+    // connection closed at once) keeps its entry; the walk goes on with the
+    // next ids, and the import says it is not whole. The next import asks
+    // again.
+    for (const SimFault fault : {SimFault::BadMagic, SimFault::Close}) {
+        SCOPED_TRACE(int(fault));
+        dm->clientData().setUserName(3, u"Ancien");
+        model->clearLog();
+        model->clearFaults();
+        model->addFault(127, fault, 8, 2);
+        EXPECT_FALSE(dm->importUserIDList());
+        EXPECT_EQ(model->count(127, 1), 1);
+        EXPECT_EQ(model->count(127, 2), 8);
+        EXPECT_EQ(model->count(127), 13);
+        EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Ancien");
+        EXPECT_EQ(dm->clientData().getUserInfo(3).getName(), u"Hors ligne");
+        EXPECT_FALSE(logged("user list import stopped"));
+    }
     EXPECT_TRUE(dm->importUserIDList());
-    EXPECT_EQ(model->count(127, 1), 1);
-    EXPECT_EQ(model->count(127, 2), 4);
-    EXPECT_EQ(model->count(127), 5);
-    EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Ancien");
-    EXPECT_TRUE(logged("No reply for user 2; user list import stopped"));
-    EXPECT_TRUE(dm->importUserIDList());
-    EXPECT_EQ(model->count(127), 11);
     EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Profil par défaut");
 }
 
@@ -232,7 +239,7 @@ TEST_F(DataManagerTest, ImportUserIdListStopsAtTheFirstSilentProfile)
     client->setTimeouts(brief);
 
     model->addFault(127, SimFault::Silent, 100);
-    EXPECT_TRUE(dm->importUserIDList());
+    EXPECT_FALSE(dm->importUserIDList());
     // The tries of the first profile, no second round, no other profile.
     EXPECT_EQ(model->count(127), 4);
     EXPECT_EQ(model->count(127, 1), 4);
