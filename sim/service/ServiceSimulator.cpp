@@ -303,8 +303,9 @@ public:
                 const int64_t stamp
                     = int64_t(readU32(foreign, 8)) | (int64_t(readU32(foreign, 12)) << 32);
                 writeLE(foreign, 8, uint64_t(stamp + 7919), 8);
-                // A whole package long, so it never joins the next one in a read.
+                // A whole message of one full package: its size is its own.
                 foreign += QByteArray(kChunkSize, char(0xEE));
+                writeLE(foreign, 24, uint32_t(foreign.size()), 4);
                 freshCheck(foreign);
                 packages.insert(packages.begin() + 1, foreign);
             }
