@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <exception>
 #include <mutex>
 
@@ -351,7 +352,7 @@ constexpr uint32_t kChunk = KDSocket::PackageSize - kHeaderSize;
 // What the bytes waiting in the socket hold for the message being read.
 enum class Next {
     Take,     // a whole package of `want` bytes
-    More,     // the next package is not all there yet
+    More,     // the next package is not all there yet, or its end is not known yet
     Done,     // the message is complete; what follows is another's
     Bad,      // not a package: `want` bytes are read and reported
     Oversize, // a package of this message announces more than the cap
@@ -362,54 +363,98 @@ struct Progress
     uint32_t count = 0;
     uint32_t expected = 0;
     int64_t stamp = 0;
+    uint32_t size = 0;    // the whole message's length, from its first package
     uint64_t payload = 0; // payload bytes of this message taken so far
 
-    bool complete() const { return count > 0 && count >= expected; }
+    uint32_t packagesExpected() const { return std::max<uint32_t>(expected, 1); }
+    bool complete() const
+    {
+        return count > 0 && count >= packagesExpected() && kHeaderSize + payload >= size;
+    }
 };
 
-// The length of the package that starts with this header. Its size field
-// holds the package's own length when that is at most 1024 bytes; for longer
-// messages it holds the whole message's length, every package but the last is
-// full, and the last holds the rest. 0 when the header does not tell.
-uint32_t packageLength(const KDSocketHeader &header, uint64_t payloadTaken)
+enum class Candidate { No, Yes, Pending };
+
+// Whether a header of the message with this time stamp starts at `at`:
+// Pending when the bytes there begin like one but stop before it is whole.
+Candidate headerAt(const QByteArray &bytes, int at, int64_t stamp)
 {
-    if (header.size >= kHeaderSize && header.size <= uint32_t(KDSocket::PackageSize))
-        return header.size;
-    if (header.size > uint32_t(KDSocket::PackageSize)) {
-        const uint64_t payload = header.size - kHeaderSize;
-        if (payloadTaken < payload)
-            return kHeaderSize + uint32_t(std::min<uint64_t>(kChunk, payload - payloadTaken));
-    }
-    return 0;
+    char lead[16];
+    std::memcpy(lead, "KDSOCKET", 8);
+    for (int i = 0; i < 8; ++i)
+        lead[8 + i] = char(uint8_t(uint64_t(stamp) >> (8 * i)));
+    const int have = bytes.size() - at;
+    if (std::memcmp(bytes.constData() + at, lead, size_t(std::min(have, 16))) != 0)
+        return Candidate::No;
+    if (have < int(kHeaderSize))
+        return Candidate::Pending;
+    KDSocketHeader header;
+    return KDSocketStructure::parseHeader(bytes.constData() + at, kHeaderSize, header)
+                   == KDSocketStructure::PARSE_OK
+               ? Candidate::Yes
+               : Candidate::No;
 }
 
+// Where the package at the front of the socket ends. A header's size is the
+// whole message's length, never the package's: a package ends at 1024 bytes,
+// at the end of the message's payload, or where the next package of the same
+// message begins, whichever comes first. Only a header with this message's
+// time stamp ends a package: payload text cannot know the stamp beforehand,
+// so it can never fake a boundary.
 Next nextPackage(QTcpSocket *socket, const Progress &progress, qint64 &want)
 {
+    if (progress.complete())
+        return Next::Done;
     const qint64 available = socket->bytesAvailable();
     want = std::min<qint64>(available, KDSocket::PackageSize);
     if (available < qint64(kHeaderSize)) {
-        if (progress.complete())
-            return Next::Done;
+        if (available == 0)
+            return Next::More;
         // A header cut in two: wait for the rest unless it cannot be one.
         const QByteArray head = socket->peek(8);
         return QByteArray("KDSOCKET").startsWith(head) ? Next::More : Next::Bad;
     }
-    const QByteArray head = socket->peek(kHeaderSize);
+    // The package and, at most, the whole of a header that begins inside it.
+    const QByteArray bytes = socket->peek(KDSocket::PackageSize + kHeaderSize);
     KDSocketHeader header;
-    if (KDSocketStructure::parseHeader(head.constData(), kHeaderSize, header)
+    if (KDSocketStructure::parseHeader(bytes.constData(), kHeaderSize, header)
         != KDSocketStructure::PARSE_OK)
-        return progress.complete() ? Next::Done : Next::Bad;
+        return Next::Bad;
     const bool ours = progress.count == 0 || header.timeStamp == progress.stamp;
-    if (progress.complete() && !ours)
-        return Next::Done;
-    if (ours
-        && (header.size > KDSocket::MaxMessageSize || header.totalPackage > KDSocket::MaxPackages))
-        return Next::Oversize;
-    const uint32_t length = packageLength(header, ours ? progress.payload : 0);
-    if (length == 0)
-        return Next::Take; // as it comes
-    want = length;
-    return available >= want ? Next::Take : Next::More;
+    const int64_t stamp = progress.count == 0 ? header.timeStamp : progress.stamp;
+    qint64 end = KDSocket::PackageSize;
+    // A package that may be the message's last needs no next header to end it,
+    // so its last bytes are not held back for looking like the start of one.
+    bool mayBeLast = false;
+    if (ours) {
+        if (header.size > KDSocket::MaxMessageSize || header.totalPackage > KDSocket::MaxPackages)
+            return Next::Oversize;
+        const uint32_t size = progress.count == 0 ? header.size : progress.size;
+        if (size < kHeaderSize)
+            return Next::Bad;
+        const uint64_t payload = size - kHeaderSize;
+        const uint64_t left = payload > progress.payload ? payload - progress.payload : 0;
+        end = qint64(kHeaderSize + std::min<uint64_t>(left, kChunk));
+        const uint32_t expected = progress.expected ? progress.expected : header.totalPackage;
+        mayBeLast = progress.count + 1 >= std::max<uint32_t>(expected, 1);
+    } else if (header.size >= kHeaderSize && header.size < uint32_t(end)) {
+        end = header.size; // another message's, taken as a whole one to drop
+    }
+    for (int at = int(kHeaderSize); at < end && at < bytes.size(); ++at) {
+        if (bytes[at] != 'K')
+            continue;
+        Candidate found = headerAt(bytes, at, stamp);
+        if (found == Candidate::No && !ours)
+            found = headerAt(bytes, at, header.timeStamp);
+        if (found == Candidate::Yes) {
+            end = at;
+            break;
+        }
+        if (found == Candidate::Pending && !mayBeLast)
+            return Next::More;
+    }
+    want = end;
+    return available >= end ? Next::Take : Next::More;
 }
 
 } // namespace
@@ -469,6 +514,7 @@ KDSocket::Io::Read KDSocket::Io::readMessage(std::vector<char> &out, bool deadli
         KDLogLine::debug() << "  size: " << static_cast<long long>(n);
         if (progress.count == 0) {
             progress.stamp = header.timeStamp;
+            progress.size = header.size;
         } else if (header.timeStamp != progress.stamp) {
             KDLogLine::warn() << "Wrong time stamp. Skip this package";
             continue;

@@ -15,11 +15,13 @@
 // what the log lines and the connection state follow.
 //
 // Reading. A read waits for the socket's own readiness, never for a fixed
-// pause, and takes one package once all of it is there: its length comes from
-// its header, so packages that arrive joined or cut in pieces come out the
-// same. One deadline bounds a whole receive, and a message may not grow past
-// MaxMessageSize. A receive that ends inside a message closes the connection:
-// the rest of that message could only be misread as the next one.
+// pause, and takes one package once all of it is there. A header's size is the
+// whole message's length, so a package ends at 1024 bytes, at the end of the
+// message's payload or where the next header of the same message begins:
+// packages that arrive joined or cut in pieces come out the same. One deadline
+// bounds a whole receive, and a message may not grow past MaxMessageSize. A receive that ends
+// inside a message closes the connection: the rest of that message could only be misread as the
+// next one.
 #pragma once
 
 #include <QAbstractSocket>

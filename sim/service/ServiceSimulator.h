@@ -42,11 +42,13 @@ public:
         bool noReply = false;      // answer nothing
         int replyType = 0;         // nonzero: the reply's header carries this type
         bool badCheckText = false; // the reply's check text does not match its digits
-        // > 1: the reply goes out in this many packages. They are shorter than
-        // 1024 bytes then, so give a pause too, or two may share a read.
+        // > 1: the reply goes out in this many packages, shorter than 1024
+        // bytes then; every header's size stays the whole reply's length.
         int packages = 0;
-        int packagePauseMs = 0;       // pause between two packages (also of a natural split)
-        bool foreignPackage = false;  // a full package of another message follows the first one
+        int packagePauseMs = 0; // pause between two packages (also of a natural split)
+        // A full package of another message follows the first one. After a
+        // short first package (`packages`) a reader cannot tell it from payload.
+        bool foreignPackage = false;
         bool closeConnection = false; // drop the connection instead of replying
         QByteArray raw;               // written as it is (one write) instead of the reply
     };

@@ -23,6 +23,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace kdtest {
 
@@ -54,6 +55,21 @@ inline QByteArray handPackage(int64_t stamp, uint32_t totalPackage, uint32_t seq
 {
     return handHeader(stamp, totalPackage, sequenceNo, uint32_t(152 + payload.size()), type)
            + payload;
+}
+
+// A message as the service writes it in several packages: every header
+// carries the package count and the whole message's length.
+inline std::vector<QByteArray> handPackages(int64_t stamp, uint32_t type,
+                                            const std::vector<QByteArray> &payloads)
+{
+    uint32_t size = 152;
+    for (const QByteArray &payload : payloads)
+        size += uint32_t(payload.size());
+    std::vector<QByteArray> packages;
+    for (size_t i = 0; i < payloads.size(); ++i)
+        packages.push_back(handHeader(stamp, uint32_t(payloads.size()), uint32_t(i), size, type)
+                           + payloads[i]);
+    return packages;
 }
 
 inline void setNoDelay(int fd)

@@ -80,18 +80,19 @@ TEST_F(SocketFramingTest, OnePackageWithoutCountIsOneMessage)
 TEST_F(SocketFramingTest, PackagesArrivingLaterAreCollectedBySecondWait)
 {
     const QByteArray a(872, 'a'), b(872, 'b'), c(100, 'c');
+    const std::vector<QByteArray> packages = handPackages(kStamp, kType, {a, b, c});
     peer.run([&](int fd) {
-        writeAll(fd, handPackage(kStamp, 3, 0, kType, a));
+        writeAll(fd, packages[0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        writeAll(fd, handPackage(kStamp, 3, 1, kType, b));
+        writeAll(fd, packages[1]);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        writeAll(fd, handPackage(kStamp, 3, 2, kType, c));
+        writeAll(fd, packages[2]);
     });
     ASSERT_TRUE(connectToPeer());
     std::vector<char> out;
     ASSERT_EQ(socket.receive(out), 152 + 872 + 872 + 100);
     const QByteArray got = bytesOf(out);
-    EXPECT_EQ(got.left(152), handHeader(kStamp, 3, 0, 152 + 872, kType))
+    EXPECT_EQ(got.left(152), handHeader(kStamp, 3, 0, 152 + 872 + 872 + 100, kType))
         << "the first package's header, as written";
     EXPECT_EQ(got.mid(152), a + b + c);
     EXPECT_TRUE(log.contains("Package #3"));
@@ -100,13 +101,13 @@ TEST_F(SocketFramingTest, PackagesArrivingLaterAreCollectedBySecondWait)
 TEST_F(SocketFramingTest, ForeignPackageBetweenTwoIsDropped)
 {
     const QByteArray a(872, 'a'), b(40, 'b');
+    const std::vector<QByteArray> packages = handPackages(kStamp, kType, {a, b});
     peer.run([&](int fd) {
-        writeAll(fd, handPackage(kStamp, 2, 0, kType, a));
+        writeAll(fd, packages[0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        // A whole package long, so it cannot join the next one in a read.
         writeAll(fd, handPackage(kStamp + 1, 1, 0, 416, QByteArray(872, 'x')));
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        writeAll(fd, handPackage(kStamp, 2, 1, kType, b));
+        writeAll(fd, packages[1]);
     });
     ASSERT_TRUE(connectToPeer());
     std::vector<char> out;
@@ -118,9 +119,9 @@ TEST_F(SocketFramingTest, ForeignPackageBetweenTwoIsDropped)
 TEST_F(SocketFramingTest, CountIsTakenFromFirstPackageThatHasOne)
 {
     const QByteArray a(872, 'a'), b(10, 'b');
-    // Back to back: the first package fills its 1024 bytes, so reads stay aligned.
     peer.run([&](int fd) {
-        writeAll(fd, handPackage(kStamp, 0, 0, kType, a) + handPackage(kStamp, 2, 1, kType, b));
+        writeAll(fd, handHeader(kStamp, 0, 0, 152 + 882, kType) + a
+                         + handHeader(kStamp, 2, 1, 152 + 882, kType) + b);
     });
     ASSERT_TRUE(connectToPeer());
     std::vector<char> out;
@@ -243,8 +244,8 @@ TEST_F(SocketFramingTest, LogShowsNoPayloadBytes)
 TEST_F(SocketFramingTest, PackagesCutInPiecesAreCompletedFirst)
 {
     const QByteArray a(872, 'a'), b(300, 'b');
-    const QByteArray message
-        = handPackage(kStamp, 2, 0, kType, a) + handPackage(kStamp, 2, 1, kType, b);
+    const std::vector<QByteArray> packages = handPackages(kStamp, kType, {a, b});
+    const QByteArray message = packages[0] + packages[1];
     const std::vector<int> cuts[] = {
         {100},           // inside the first header
         {600},           // inside the first payload
@@ -269,6 +270,153 @@ TEST_F(SocketFramingTest, PackagesCutInPiecesAreCompletedFirst)
     EXPECT_EQ(log.count("Can not parse header"), 0);
 }
 
+// Bytes that differ from place to place, 'K' among them, so a package end
+// found in the wrong place shows in the content.
+QByteArray pattern(int n, int seed)
+{
+    QByteArray bytes(n, '\0');
+    for (int i = 0; i < n; ++i)
+        bytes[i] = char(seed + i * 7);
+    return bytes;
+}
+
+QByteArray joined(const std::vector<QByteArray> &parts)
+{
+    QByteArray all;
+    for (const QByteArray &part : parts)
+        all += part;
+    return all;
+}
+
+QByteArray stampBytes(int64_t stamp)
+{
+    QByteArray bytes;
+    for (int i = 0; i < 8; ++i)
+        bytes += char(uint8_t(uint64_t(stamp) >> (8 * i)));
+    return bytes;
+}
+
+// Where a package ends is read from the headers alone (a header's size is the
+// whole message's length), however the peer's writes join or cut the packages.
+// Another message follows each case once its receive is over, and must come
+// out whole: a byte of the case taken too many or too few would spoil it.
+TEST_F(SocketFramingTest, PackagesAreFramedByTheirHeaders)
+{
+    struct Case
+    {
+        const char *what;
+        QByteArray stream;
+        std::vector<int> cuts; // the peer writes the stream in pieces, 30 ms apart
+        QByteArray expected;
+    };
+    const std::vector<QByteArray> a = {pattern(64, 1), pattern(64, 2), pattern(64, 3)};
+    const std::vector<QByteArray> shortThree = handPackages(kStamp, kType, a);
+    const QByteArray shortExpected = shortThree[0].left(152) + joined(a);
+
+    const std::vector<QByteArray> b = {pattern(1, 4), pattern(872, 5), {}, pattern(500, 6)};
+    const std::vector<QByteArray> anySize = handPackages(kStamp, kType, b);
+
+    const std::vector<QByteArray> c = {pattern(872, 7), pattern(872, 8), pattern(200, 9)};
+    const std::vector<QByteArray> natural = handPackages(kStamp, kType, c);
+
+    const std::vector<QByteArray> d = {pattern(872, 10), pattern(100, 11)};
+    const std::vector<QByteArray> withForeign = handPackages(kStamp, kType, d);
+    const QByteArray shortForeign = handPackage(kStamp + 5, 1, 0, 416, pattern(300, 12));
+    const QByteArray fullForeign = handPackage(kStamp + 6, 1, 0, 416, pattern(872, 13));
+
+    // Payload that looks like the start of a header of this message.
+    const QByteArray lead = "KDSOCKET" + stampBytes(kStamp);
+    const std::vector<QByteArray> e = {pattern(872 - 20, 14) + lead + "abcd", pattern(30, 15)};
+    const std::vector<QByteArray> leadAtEnd = handPackages(kStamp, kType, e);
+    const QByteArray tailLikeHeader
+        = handPackage(kStamp, 0, 0, kType, pattern(50, 16) + lead.left(11));
+
+    // A whole valid header of another message inside a payload ends nothing.
+    const std::vector<QByteArray> f
+        = {handHeader(kStamp + 9, 1, 0, 152, 416) + pattern(20, 17), pattern(30, 18)};
+    const std::vector<QByteArray> embedded = handPackages(kStamp, kType, f);
+
+    const Case cases[] = {
+        {"three short packages in one read", joined(shortThree), {}, shortExpected},
+        {"three short packages in three reads", joined(shortThree), {216, 432}, shortExpected},
+        {"cut inside the next header's magic", joined(shortThree), {216 + 4}, shortExpected},
+        {"cut inside the next header's stamp", joined(shortThree), {216 + 12}, shortExpected},
+        {"cut late inside the next header, past the end the size allows",
+         joined(shortThree),
+         {216 + 140},
+         shortExpected},
+        {"cut inside a payload and a header", joined(shortThree), {100, 432 + 30}, shortExpected},
+        {"packages of 153, 1024, 152 and 652 bytes in one read",
+         joined(anySize),
+         {},
+         anySize[0].left(152) + joined(b)},
+        {"packages of 153, 1024, 152 and 652 bytes cut",
+         joined(anySize),
+         {1, 153, 1177 + 10, 1330},
+         anySize[0].left(152) + joined(b)},
+        {"over 1024 bytes in full packages, in one read",
+         joined(natural),
+         {},
+         natural[0].left(152) + joined(c)},
+        {"exactly 1024 bytes",
+         handPackage(kStamp, 0, 0, kType, pattern(872, 19)),
+         {},
+         handPackage(kStamp, 0, 0, kType, pattern(872, 19))},
+        {"a short foreign package in between, one read",
+         withForeign[0] + shortForeign + withForeign[1],
+         {},
+         withForeign[0].left(152) + joined(d)},
+        {"a full foreign package in between, cut",
+         withForeign[0] + fullForeign + withForeign[1],
+         {1024 + 7, 2048 + 150},
+         withForeign[0].left(152) + joined(d)},
+        {"a full package ending like a header",
+         joined(leadAtEnd),
+         {1024},
+         leadAtEnd[0].left(152) + joined(e)},
+        {"a last package ending like a header", tailLikeHeader, {}, tailLikeHeader},
+        {"another message's header inside a payload",
+         joined(embedded),
+         {},
+         embedded[0].left(152) + joined(f)},
+    };
+    const QByteArray next = handPackage(kStamp + 100, 0, 0, 402, pattern(20, 20));
+    int foreign = 0;
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.what);
+        foreign += QByteArray(k.what).contains("foreign") ? 1 : 0;
+        auto firstDone = std::make_shared<std::atomic<bool>>(false);
+        RawPeer one;
+        ASSERT_TRUE(one.isListening());
+        one.run([&k, &next, firstDone](int fd) {
+            int from = 0;
+            for (int to : k.cuts) {
+                writeAll(fd, k.stream.mid(from, to - from));
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                from = to;
+            }
+            writeAll(fd, k.stream.mid(from));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!*firstDone && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            writeAll(fd, next);
+        });
+        KDSocket s;
+        s.setTimeouts(socket.getTimeouts());
+        ASSERT_TRUE(s.connect("localhost", one.port()));
+        std::vector<char> out;
+        EXPECT_EQ(s.receive(out), k.expected.size());
+        *firstDone = true;
+        EXPECT_TRUE(bytesOf(out) == k.expected);
+        std::vector<char> after;
+        EXPECT_EQ(s.receive(after), next.size());
+        EXPECT_TRUE(bytesOf(after) == next);
+    }
+    EXPECT_EQ(log.count("Can not parse header"), 0);
+    EXPECT_EQ(log.count("Timeout. Received nothing."), 0);
+    EXPECT_EQ(log.count("Wrong time stamp. Skip this package"), foreign);
+}
+
 // Packages that keep coming, each well within the wait, do not stretch the
 // receive past its one deadline; what came is dropped with the connection.
 TEST_F(SocketFramingTest, TricklingPeerIsCutAtTheDeadline)
@@ -277,7 +425,8 @@ TEST_F(SocketFramingTest, TricklingPeerIsCutAtTheDeadline)
     auto stop = std::make_shared<std::atomic<bool>>(false);
     peer.run([stop](int fd) {
         for (uint32_t i = 0; i < 12 && !*stop; ++i) {
-            if (!writeAll(fd, handPackage(kStamp, 12, i, kType, QByteArray(872, char('a' + i)))))
+            if (!writeAll(fd, handHeader(kStamp, 12, i, 152 + 12 * 872, kType)
+                                  + QByteArray(872, char('a' + i))))
                 return;
             std::this_thread::sleep_for(std::chrono::milliseconds(80));
         }
