@@ -160,20 +160,24 @@ struct KDSocket::Io : QThread
         currentWait = nullptr;
     }
 
-    // True once more than `had` bytes wait in the socket, false at the
-    // deadline. A connection that is closed can never deliver more, so that
-    // ends the wait at once.
-    bool waitForMore(qint64 had, Clock::time_point deadline)
+    enum class Wait { Data, Timeout, Cap };
+    // Data once more than `had` bytes wait in the socket; Timeout when none
+    // came within waitMs or the connection closed (it can never deliver more,
+    // so that ends the wait at once); Cap when the receive's overall limit
+    // came first.
+    Wait waitForMore(qint64 had, int waitMs, Clock::time_point cap)
     {
+        const Clock::time_point own = Clock::now() + std::chrono::milliseconds(waitMs);
+        const Clock::time_point deadline = std::min(own, cap);
         for (;;) {
             if (socket->bytesAvailable() > had)
-                return true;
+                return Wait::Data;
             if (owner.stopping || socket->state() != QAbstractSocket::ConnectedState)
-                return false;
+                return Wait::Timeout;
             const auto left
                 = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
             if (left <= 0)
-                return false;
+                return cap < own ? Wait::Cap : Wait::Timeout;
             waitFor(static_cast<int>(left), &QIODevice::readyRead, &QAbstractSocket::disconnected);
         }
     }
@@ -189,7 +193,7 @@ struct KDSocket::Io : QThread
     }
 
     enum class Read { Message, Nothing, Broken };
-    Read readMessage(std::vector<char> &out, bool deadlineFromFirstData);
+    Read readMessage(std::vector<char> &out);
 
     KDSocket &owner;
     QTcpSocket *socket = nullptr;
@@ -348,6 +352,9 @@ namespace {
 
 constexpr uint32_t kHeaderSize = KDSocketHeader::Size;
 constexpr uint32_t kChunk = KDSocket::PackageSize - kHeaderSize;
+// No reply or broadcast may hold a receive longer than this, however many
+// packages it announces.
+constexpr int64_t kLongestReceiveMs = 60000;
 
 // What the bytes waiting in the socket hold for the message being read.
 enum class Next {
@@ -370,6 +377,15 @@ struct Progress
     bool complete() const
     {
         return count > 0 && count >= packagesExpected() && kHeaderSize + payload >= size;
+    }
+    // How many packages the message needs at least, by its count and by its
+    // size; before its first package is in, one.
+    uint64_t packagesForCap() const
+    {
+        if (count == 0)
+            return 1;
+        const uint64_t bySize = size > kHeaderSize ? (size - kHeaderSize + kChunk - 1) / kChunk : 1;
+        return std::max<uint64_t>(packagesExpected(), bySize);
     }
 };
 
@@ -459,13 +475,21 @@ Next nextPackage(QTcpSocket *socket, const Progress &progress, qint64 &want)
 
 } // namespace
 
-KDSocket::Io::Read KDSocket::Io::readMessage(std::vector<char> &out, bool deadlineFromFirstData)
+KDSocket::Io::Read KDSocket::Io::readMessage(std::vector<char> &out)
 {
     KDTraceScope trace("KDSocket::receive");
     out.clear();
-    const auto wait = std::chrono::milliseconds(owner.receiveMs.load());
-    Clock::time_point deadline = Clock::now() + wait;
+    const int waitMs = owner.receiveMs.load();
+    const Clock::time_point start = Clock::now();
     Progress progress;
+    // A peer that keeps each wait short could still stretch a message without
+    // end: the whole receive gets one wait per package it needs and one more.
+    const auto cap = [&] {
+        const int64_t ms
+            = std::min<int64_t>(kLongestReceiveMs, int64_t(std::max(waitMs, 0))
+                                                       * int64_t(progress.packagesForCap() + 1));
+        return start + std::chrono::milliseconds(ms);
+    };
     char package[PackageSize];
     if (socket->bytesAvailable() > 0)
         KDLogLine::info() << "Received data";
@@ -480,11 +504,19 @@ KDSocket::Io::Read KDSocket::Io::readMessage(std::vector<char> &out, bool deadli
         }
         if (next == Next::More) {
             const qint64 had = socket->bytesAvailable();
-            if (waitForMore(had, deadline)) {
-                if (had == 0 && progress.count == 0 && deadlineFromFirstData)
-                    deadline = Clock::now() + wait;
+            const Wait waited = waitForMore(had, waitMs, cap());
+            if (waited == Wait::Data) {
                 KDLogLine::info() << "Received data";
                 continue;
+            }
+            if (waited == Wait::Cap) {
+                KDLogLine::warn() << "Receive cut after "
+                                  << static_cast<long long>(
+                                         std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             Clock::now() - start)
+                                             .count())
+                                  << " ms: the message was still incomplete";
+                return Read::Broken;
             }
             if (had > 0 && had < qint64(kHeaderSize)) {
                 // What came of the header is all that will: report it as such.
@@ -549,9 +581,7 @@ int64_t KDSocket::receive(std::vector<char> &out)
     int64_t result = 0;
     io->call([&] {
         try {
-            // A broadcast may begin at any time: the wait for its rest starts
-            // with it.
-            const Io::Read read = io->readMessage(out, true);
+            const Io::Read read = io->readMessage(out);
             if (read == Io::Read::Message)
                 result = static_cast<int64_t>(out.size());
             else if (read == Io::Read::Broken)
@@ -590,7 +620,7 @@ int64_t KDSocket::exchange(const std::vector<char> &request, std::vector<char> &
             return;
         }
         try {
-            if (io->readMessage(reply, false) == Io::Read::Message) {
+            if (io->readMessage(reply) == Io::Read::Message) {
                 received = static_cast<int64_t>(reply.size());
                 return;
             }

@@ -18,10 +18,11 @@
 // pause, and takes one package once all of it is there. A header's size is the
 // whole message's length, so a package ends at 1024 bytes, at the end of the
 // message's payload or where the next header of the same message begins:
-// packages that arrive joined or cut in pieces come out the same. One deadline
-// bounds a whole receive, and a message may not grow past MaxMessageSize. A receive that ends
-// inside a message closes the connection: the rest of that message could only be misread as the
-// next one.
+// packages that arrive joined or cut in pieces come out the same. Every wait
+// for more data gets the receive time-out, the whole receive a cap that grows
+// with the packages the message needs, and a message may not grow past
+// MaxMessageSize. A receive that ends inside a message closes the connection:
+// the rest of that message could only be misread as the next one.
 #pragma once
 
 #include <QAbstractSocket>
@@ -36,7 +37,7 @@
 class KDSocket
 {
 public:
-    // How long a connect and a whole receive may last, and the broadcast
+    // How long a connect and each wait of a receive may last, and the broadcast
     // receiver's pause between two cycles. Tests shorten them; the defaults
     // are the program's.
     struct Timeouts
@@ -72,7 +73,9 @@ public:
     // One message (the first package's header followed by every package's
     // payload) into out; its length, or 0 on a timeout, a bad header, a
     // message over the cap or an exception. The wait for the message to begin
-    // and the wait for the rest of it are bounded by receiveMs each.
+    // and each further wait are bounded by receiveMs; the whole receive by
+    // receiveMs once per package the message needs and once more, at most
+    // 60 s.
     int64_t receive(std::vector<char> &out);
 
     void errorOccurred(QAbstractSocket::SocketError error);
@@ -89,7 +92,7 @@ protected:
     // reply can never slip in between the write and the read: the connection
     // is checked (`checkConnection` may connect again), bytes still waiting
     // are dropped (with a WARN line), the request is written and, when all of
-    // it was accepted, one message is read within one receiveMs. Returns the
+    // it was accepted, one message is read as `receive` reads it. Returns the
     // reply's length (0 when none); `sent` gets the write's result. An
     // exchange that ends without its whole reply closes the connection, so a
     // late reply can never answer another request.

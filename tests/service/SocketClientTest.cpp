@@ -333,6 +333,42 @@ TEST_F(SocketClientTest, BigRepliesComeInPackagesAndRoundTrip)
     }
 }
 
+// A small reply the service sends as three short packages: each header
+// carries the whole reply's length. Back to back they share a read; spaced by
+// more than half the time-out, together they take longer than one.
+TEST_F(SocketClientTest, ShortPackagesOfASmallReplyRoundTrip)
+{
+    QByteArray payload;
+    for (int i = 0; i < 344 - 152; ++i)
+        payload += char(i * 5);
+    const QByteArray message = handPackage(0x18C2A3B4C5DLL, 0, 0, 210, payload);
+    sim.setRequestHandler([&](const QByteArray &, int) {
+        kdsim::SimAnswer answer;
+        answer.hasReply = true;
+        answer.reply = message;
+        return answer;
+    });
+    const int wait = client.getTimeouts().receiveMs;
+    for (int pause : {0, wait * 3 / 5}) {
+        ServiceSimulator::Fault three;
+        three.packages = 3;
+        three.packagePauseMs = pause;
+        sim.addFault(three);
+        std::vector<char> reply;
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_EQ(exchange(request121(), reply), 344) << pause;
+        if (pause)
+            EXPECT_GT(timer.elapsed(), wait) << "the reply took longer than one time-out";
+        const QByteArray got(reply.data(), int(reply.size()));
+        EXPECT_EQ(got.mid(152), payload) << pause;
+        EXPECT_EQ(got.mid(20, 4), QByteArray("\x03\x00\x00\x00", 4)) << "totalPackage";
+        EXPECT_EQ(got.mid(24, 8), message.mid(24, 8)) << "size and type";
+        EXPECT_TRUE(client.isConnected()) << pause;
+    }
+    EXPECT_EQ(log.count("Can not parse header"), 0);
+}
+
 TEST_F(SocketClientTest, ForeignPackageInsideAReplyIsSkipped)
 {
     const QByteArray message = handPackage(0x18C2A3B4C5DLL, 0, 0, 210, QByteArray(1500, 'p'));

@@ -417,26 +417,80 @@ TEST_F(SocketFramingTest, PackagesAreFramedByTheirHeaders)
     EXPECT_EQ(log.count("Wrong time stamp. Skip this package"), foreign);
 }
 
-// Packages that keep coming, each well within the wait, do not stretch the
-// receive past its one deadline; what came is dropped with the connection.
-TEST_F(SocketFramingTest, TricklingPeerIsCutAtTheDeadline)
+// Every wait for the rest of a message gets the whole time-out: packages more
+// than half of it apart, together longer than all of it, make one message.
+TEST_F(SocketFramingTest, EachPackageGetsTheWholeWait)
 {
-    // Shared: the peer's thread may outlive this scope by one package.
-    auto stop = std::make_shared<std::atomic<bool>>(false);
-    peer.run([stop](int fd) {
-        for (uint32_t i = 0; i < 12 && !*stop; ++i) {
-            if (!writeAll(fd, handHeader(kStamp, 12, i, 152 + 12 * 872, kType)
-                                  + QByteArray(872, char('a' + i))))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    const std::vector<QByteArray> payloads = {pattern(872, 1), pattern(872, 2), pattern(100, 3)};
+    const std::vector<QByteArray> packages = handPackages(kStamp, kType, payloads);
+    const int apart = socket.getTimeouts().receiveMs * 5 / 8;
+    peer.run([&](int fd) {
+        for (const QByteArray &package : packages) {
+            if (&package != &packages.front())
+                std::this_thread::sleep_for(std::chrono::milliseconds(apart));
+            writeAll(fd, package);
         }
     });
     ASSERT_TRUE(connectToPeer());
     std::vector<char> out;
-    EXPECT_EQ(socket.receive(out), 0);
-    *stop = true;
-    EXPECT_FALSE(socket.isConnected()) << "the rest of that message must not be read as another";
-    EXPECT_TRUE(log.contains("Timeout. Received nothing."));
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_EQ(socket.receive(out), 152 + 872 + 872 + 100);
+    EXPECT_GT(timer.elapsed(), socket.getTimeouts().receiveMs);
+    EXPECT_TRUE(bytesOf(out).mid(152) == joined(payloads));
+    EXPECT_TRUE(socket.isConnected());
+}
+
+// A peer that keeps every wait short but never finishes is cut when the
+// receive has lasted one time-out per package of the message and one more;
+// the cut is logged and the rest can no longer be misread.
+TEST_F(SocketFramingTest, TricklingPeerIsCutAtTheCap)
+{
+    const int wait = socket.getTimeouts().receiveMs;
+    const int cap = wait * 3; // a message of two packages
+    const std::vector<QByteArray> packages
+        = handPackages(kStamp, kType, {pattern(872, 1), pattern(300, 2)});
+    struct Case
+    {
+        const char *what;
+        std::function<bool(int fd, int step)> dribble; // false: stop
+    };
+    const Case cases[] = {
+        {"the last package ten bytes at a time",
+         [&](int fd, int step) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(wait * 3 / 8));
+             return step * 10 < packages[1].size() && writeAll(fd, packages[1].mid(step * 10, 10));
+         }},
+        {"packages of other messages meanwhile",
+         [&](int fd, int step) {
+             std::this_thread::sleep_for(std::chrono::milliseconds(wait * 3 / 4));
+             return step < 20
+                    && writeAll(fd, handPackage(kStamp + 1 + step, 1, 0, 416, pattern(872, step)));
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int cuts = log.count("ms: the message was still incomplete");
+        auto stop = std::make_shared<std::atomic<bool>>(false);
+        std::vector<char> out;
+        bool stillUp = true;
+        QElapsedTimer timer;
+        timer.start();
+        const int64_t n = receiveFromNewPeer(
+            [&c, &packages, stop](int fd) {
+                writeAll(fd, packages[0]);
+                for (int step = 0; !*stop && c.dribble(fd, step); ++step) {
+                }
+            },
+            out, &stillUp);
+        *stop = true;
+        EXPECT_EQ(n, 0);
+        EXPECT_GE(timer.elapsed(), cap - 20);
+        EXPECT_LT(timer.elapsed(), cap + 2 * wait);
+        EXPECT_FALSE(stillUp);
+        EXPECT_EQ(log.count("ms: the message was still incomplete"), cuts + 1);
+    }
+    EXPECT_EQ(log.count("Timeout. Received nothing."), 0);
 }
 
 TEST_F(SocketFramingTest, MessageOverTheCapIsDroppedAndTheConnectionClosed)
