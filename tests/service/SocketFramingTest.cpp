@@ -81,7 +81,7 @@ TEST_F(SocketFramingTest, PackagesArrivingLaterAreCollectedBySecondWait)
 {
     const QByteArray a(872, 'a'), b(872, 'b'), c(100, 'c');
     const std::vector<QByteArray> packages = handPackages(kStamp, kType, {a, b, c});
-    peer.run([&](int fd) {
+    peer.run([packages](int fd) {
         writeAll(fd, packages[0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
         writeAll(fd, packages[1]);
@@ -102,7 +102,7 @@ TEST_F(SocketFramingTest, ForeignPackageBetweenTwoIsDropped)
 {
     const QByteArray a(872, 'a'), b(40, 'b');
     const std::vector<QByteArray> packages = handPackages(kStamp, kType, {a, b});
-    peer.run([&](int fd) {
+    peer.run([packages](int fd) {
         writeAll(fd, packages[0]);
         std::this_thread::sleep_for(std::chrono::milliseconds(30));
         writeAll(fd, handPackage(kStamp + 1, 1, 0, 416, QByteArray(872, 'x')));
@@ -424,7 +424,7 @@ TEST_F(SocketFramingTest, EachPackageGetsTheWholeWait)
     const std::vector<QByteArray> payloads = {pattern(872, 1), pattern(872, 2), pattern(100, 3)};
     const std::vector<QByteArray> packages = handPackages(kStamp, kType, payloads);
     const int apart = socket.getTimeouts().receiveMs * 5 / 8;
-    peer.run([&](int fd) {
+    peer.run([packages, apart](int fd) {
         for (const QByteArray &package : packages) {
             if (&package != &packages.front())
                 std::this_thread::sleep_for(std::chrono::milliseconds(apart));
