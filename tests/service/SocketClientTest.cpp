@@ -358,8 +358,9 @@ TEST_F(SocketClientTest, ShortPackagesOfASmallReplyRoundTrip)
         QElapsedTimer timer;
         timer.start();
         ASSERT_EQ(exchange(request121(), reply), 344) << pause;
-        if (pause)
+        if (pause) {
             EXPECT_GT(timer.elapsed(), wait) << "the reply took longer than one time-out";
+        }
         const QByteArray got(reply.data(), int(reply.size()));
         EXPECT_EQ(got.mid(152), payload) << pause;
         EXPECT_EQ(got.mid(20, 4), QByteArray("\x03\x00\x00\x00", 4)) << "totalPackage";
