@@ -55,7 +55,7 @@ void KDBroadcastReceiver::start()
         if (finished || !stopped || thread.joinable())
             return;
     }
-    connectToService();
+    pauseFirst = !connectToService();
     startThread();
 }
 
@@ -83,12 +83,11 @@ void KDBroadcastReceiver::shutdown()
 bool KDBroadcastReceiver::connectToService()
 {
     const int port = KD::servicePort("BRPort.dat", "broadcast", kDefaultPort);
-    if (port == 0) {
-        // An untrusted peer: as with a service that is not ready.
-        waitAsFailedConnect();
+    // 0: an untrusted peer, treated as a service that is not ready.
+    if (port == 0 || !KDSocket::connect(kHost, static_cast<uint16_t>(port)))
         return false;
-    }
-    return KDSocket::connect(kHost, static_cast<uint16_t>(port));
+    ++connects;
+    return true;
 }
 
 bool KDBroadcastReceiver::isEmpty()
@@ -112,14 +111,22 @@ KDBroadcastItem KDBroadcastReceiver::popBroadcast()
 void KDBroadcastReceiver::waitingForBroadcast()
 {
     std::vector<char> buffer;
+    bool pause = pauseFirst;
     for (;;) {
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stopped)
                 break;
         }
-        if (!isConnected() && !isStopping())
-            connectToService();
+        if (pause) {
+            pauseBeforeNextConnect();
+            pause = false;
+            continue;
+        }
+        if (!isConnected() && !isStopping() && !connectToService()) {
+            pause = true;
+            continue;
+        }
         buffer.clear();
         const int64_t received = receive(buffer);
         if (received > 0) {

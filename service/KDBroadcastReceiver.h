@@ -6,6 +6,8 @@
 #include "KDBroadcastItem.h"
 #include "KDSocket.h"
 
+#include <atomic>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -36,12 +38,22 @@ public:
     KDBroadcastItem popBroadcast();
 
     // Reads "BRPort.dat" (5001 when it holds no port) and connects when the
-    // listener there belongs to the file's owner (see KD::servicePort).
+    // listener there belongs to the file's owner (see KD::servicePort). A
+    // refused or untrusted connect returns at once; the reading thread pauses
+    // the connect time-out before it tries again.
     bool connectToService();
+
+    // How many times the channel has connected so far. The channel stays
+    // connected while the service runs, so a count that grows after start-up
+    // says the service went away and came back, with broadcasts missed.
+    uint64_t connections() const { return connects.load(); }
 
 private:
     void waitingForBroadcast();
     void startThread();
+
+    std::atomic<uint64_t> connects{0};
+    bool pauseFirst = false; // the first connect, on start's caller, failed
 
     std::thread thread;
     std::mutex mutex; // guards stopped, finished and the queue

@@ -121,6 +121,11 @@ public:
     bool requestLoadProfileHistory(int userId);
     bool setServiceStatus(bool on, int unused);
 
+    // The ids of the last user list the service sent, and how many lists have
+    // been read so far: after an outage the broadcasts that removed profiles
+    // were missed, and only the list tells which cached entries are gone.
+    std::vector<int32_t> lastListedUserIds(uint64_t *listsRead = nullptr);
+
     // The cache itself, for tests that need to arrange or inspect it.
     KDClientData &clientData() { return cache; }
 
@@ -171,4 +176,7 @@ private:
     KDProfileHistory profileHistory;
     KD::Monitoring recorder;
     std::mutex importUserMutex;
+    std::mutex listedMutex; // guards listedIds and listsRead
+    std::vector<int32_t> listedIds;
+    uint64_t listsRead = 0;
 };

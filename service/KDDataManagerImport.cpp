@@ -149,6 +149,11 @@ bool KDDataManager::importUserIDList()
     recordMessage(reply, 0, 0);
     const std::vector<int32_t> ids = reply.getIds();
     KDLogLine::info() << "User list ID: " << uint64_t(ids.size());
+    {
+        std::lock_guard<std::mutex> lock(listedMutex);
+        listedIds = ids;
+        ++listsRead;
+    }
     std::set<int32_t> seen;
     bool all = true;
     for (int32_t id : ids) {
@@ -177,6 +182,14 @@ bool KDDataManager::importUserIDList()
     // A profile that could not be read leaves its entry as it was: the import
     // is not whole.
     return all;
+}
+
+std::vector<int32_t> KDDataManager::lastListedUserIds(uint64_t *read)
+{
+    std::lock_guard<std::mutex> lock(listedMutex);
+    if (read)
+        *read = listsRead;
+    return listedIds;
 }
 
 bool KDDataManager::importUserInfo(int userId)

@@ -285,9 +285,15 @@ bool KDSocket::connect(const std::string &host, uint16_t port)
                                              : QHostAddress(QString::fromStdString(host));
             if (!address.isNull() && !stopping) {
                 socket->connectToHost(address, port, QIODevice::ReadWrite);
-                // Only "connected" or the timer ends the wait, so a refused
-                // connection still takes the whole time-out.
-                io->waitFor(connectMs.load(), &QAbstractSocket::connected);
+                // A refused connection ends the wait at once: holding the
+                // caller for the whole time-out only freezes the interface
+                // while the service is down. Pacing the retries is the
+                // callers' business.
+                const auto pending = socket->state();
+                if (pending == QAbstractSocket::HostLookupState
+                    || pending == QAbstractSocket::ConnectingState)
+                    io->waitFor(connectMs.load(), &QAbstractSocket::connected,
+                                &QAbstractSocket::errorOccurred);
             }
             if (socket->state() == QAbstractSocket::ConnectedState) {
                 state = QAbstractSocket::ConnectedState;
@@ -310,7 +316,7 @@ bool KDSocket::connect(const std::string &host, uint16_t port)
     return connected;
 }
 
-void KDSocket::waitAsFailedConnect()
+void KDSocket::pauseBeforeNextConnect()
 {
     io->call([this] {
         if (!stopping)

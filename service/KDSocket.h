@@ -64,7 +64,8 @@ public:
     KDSocket &operator=(const KDSocket &) = delete;
 
     // Connects to the loopback address ("localhost" names it in the log; no
-    // name is ever resolved) and waits; true once connected.
+    // name is ever resolved) and waits until it is connected, refused or the
+    // connect time-out ends; true once connected.
     bool connect(const std::string &host, uint16_t port);
     bool isConnected() const;
     // The byte count the socket accepted, -1 when the write failed, 0 after
@@ -103,10 +104,10 @@ protected:
     // closes the connection. Used to stop a reading thread promptly.
     void stopWaiting();
     bool isStopping() const { return stopping.load(); }
-    // Waits as long as a connect that is refused (the connect time-out) and
-    // ends at once on stopWaiting: a peer that is turned away paces the
-    // retries as a service that is not there does.
-    void waitAsFailedConnect();
+    // Waits the connect time-out and ends at once on stopWaiting: a reader
+    // that connects again after a refused or untrusted connect pauses here, so
+    // a service that is down costs one try per time-out, not a busy loop.
+    void pauseBeforeNextConnect();
 
     // The last state the socket reported (QAbstractSocket::SocketState).
     std::atomic<int> state{0};

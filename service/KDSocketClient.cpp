@@ -4,6 +4,8 @@
 #include "KDPortFile.h"
 #include "KDTraceScope.h"
 
+#include <atomic>
+#include <chrono>
 #include <exception>
 #include <memory>
 #include <strings.h>
@@ -11,6 +13,7 @@
 namespace {
 
 const char *const kHost = "localhost";
+const char *const kPortFile = "DFPort.dat";
 constexpr int kDefaultPort = 5000;
 
 // How deep the calling thread is inside exchanges and connects of a client.
@@ -31,6 +34,15 @@ void wipe(std::vector<char> &bytes)
         explicit_bzero(bytes.data(), bytes.size());
 }
 
+std::atomic<KDSocketClient *> g_instance{nullptr};
+
+int64_t steadyMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 } // namespace
 
 KDSocketClient::KDSocketClient() = default;
@@ -42,10 +54,38 @@ KDSocketClient *KDSocketClient::getInstance()
     static std::unique_ptr<KDSocketClient> instance;
     static std::once_flag once;
     KDLogLine::debug() << "----Get instance socketClient---";
-    std::call_once(once, [] { instance.reset(new KDSocketClient()); });
+    std::call_once(once, [] {
+        instance.reset(new KDSocketClient());
+        g_instance = instance.get();
+    });
     instance->ensureConnected();
     KDLogLine::debug() << "----Get instance socketClient--- DONE";
     return instance.get();
+}
+
+bool KDSocketClient::instanceServiceDown()
+{
+    const KDSocketClient *client = g_instance.load();
+    return client && client->isServiceDown();
+}
+
+void KDSocketClient::instanceServiceSeen()
+{
+    if (KDSocketClient *client = g_instance.load())
+        client->serviceSeen();
+}
+
+uint64_t KDSocketClient::instanceServiceReturns()
+{
+    const KDSocketClient *client = g_instance.load();
+    return client ? client->serviceReturns() : 0;
+}
+
+void KDSocketClient::serviceSeen()
+{
+    // Read under the mutex by the next connect; an atomic flag is enough here:
+    // the next ensureConnected tries at once when the flag is clear.
+    down = false;
 }
 
 bool KDSocketClient::isBusyOnThisThread()
@@ -76,22 +116,31 @@ void KDSocketClient::ensureConnected()
 
 void KDSocketClient::reconnect()
 {
+    // While the service is down a try costs little (a refused connect ends at
+    // once) but writes its failure lines: one per interval is enough to see
+    // the service come back.
+    // A service that started again with another port is tried at once.
+    const int filePort = KD::readPortFile(kPortFile).port;
+    if (down && steadyMs() - lastFailedConnectMs < RetryIntervalMs && filePort == failedPort)
+        return;
     KDLogLine::debug() << "The connection is not exist => connect to the server";
-    if (connectToService())
+    if (connectToService()) {
         KDLogLine::debug() << "Connect to the sever OK";
-    else
+        if (down.exchange(false))
+            ++returns;
+    } else {
         KDLogLine::debug() << "Connect to the server FAILED";
+        lastFailedConnectMs = steadyMs();
+        failedPort = filePort;
+        down = true;
+    }
 }
 
 bool KDSocketClient::connectToService()
 {
-    const int port = KD::servicePort("DFPort.dat", "default", kDefaultPort);
-    if (port == 0) {
-        // An untrusted peer: as with a service that is not ready.
-        waitAsFailedConnect();
-        return false;
-    }
-    return KDSocket::connect(kHost, static_cast<uint16_t>(port));
+    const int port = KD::servicePort(kPortFile, "default", kDefaultPort);
+    // 0: an untrusted peer, treated as a service that is not ready.
+    return port != 0 && KDSocket::connect(kHost, static_cast<uint16_t>(port));
 }
 
 int KDSocketClient::sendDataThenReceive(const char *bytes, uint64_t count, std::vector<char> &reply)

@@ -46,10 +46,34 @@ public:
     // listener there belongs to the file's owner (see KD::servicePort).
     bool connectToService();
 
+    // True from a connect that failed (refused, untrusted, timed out) until
+    // one succeeds. Meanwhile every call fails at once and a connect is tried
+    // at most once per retry interval, so a click while the service is down
+    // costs no wait at all.
+    bool isServiceDown() const { return down.load(); }
+    // The service was seen again elsewhere (the broadcast channel connected):
+    // the next call connects at once.
+    void serviceSeen();
+    // How many times a connect succeeded after the service had been down.
+    uint64_t serviceReturns() const { return returns.load(); }
+    // The same for the program's instance, without creating or connecting it:
+    // false and 0 before it exists.
+    static bool instanceServiceDown();
+    static void instanceServiceSeen();
+    static uint64_t instanceServiceReturns();
+
+    // The shortest time between two connect tries while the service is down.
+    static constexpr int RetryIntervalMs = 1000;
+
 private:
-    // The connect of ensureConnected, with its log lines.
+    // The connect of ensureConnected, with its log lines and the outage state.
     void reconnect();
 
     std::mutex mutex;
     std::atomic<bool> busy{false};
+    std::atomic<bool> down{false};
+    std::atomic<uint64_t> returns{0};
+    // When the last connect failed (steady clock, ms); guarded by the mutex.
+    int64_t lastFailedConnectMs = 0;
+    int failedPort = 0; // what the port file named then
 };

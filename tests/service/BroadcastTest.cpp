@@ -10,6 +10,8 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace {
 
 using namespace kdtest;
@@ -277,7 +279,16 @@ TEST_F(ReceiverTest, KeepsTryingWhileTheServiceIsAway)
     timer.start();
     receiver.start(); // connects once, then the thread retries
     EXPECT_FALSE(receiver.isConnected());
-    EXPECT_GE(timer.elapsed(), 180) << "the connect waits its whole time-out";
+    EXPECT_LT(timer.elapsed(), 150) << "a service that is not there holds nobody";
+    // The thread paces its tries by the connect time-out instead of spinning.
+    const auto cpuMs = [] {
+        timespec now{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+        return int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    };
+    const int64_t cpuBefore = cpuMs();
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_LT(cpuMs() - cpuBefore, 150);
     ServiceSimulator back;
     ASSERT_TRUE(back.start());
     ASSERT_TRUE(back.waitForBroadcastClients(1, 3000));

@@ -11,6 +11,11 @@
 
 #include <future>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 using kdsim::SimFault;
 using kdtest::DataManagerTest;
 
@@ -34,6 +39,44 @@ public:
 private:
     KDSocketClient *client;
     KDSocket::Timeouts saved;
+};
+
+// A loopback listener whose accept queue is full: the kernel drops further
+// connection requests, so a connect to it waits for its time-out.
+class PendingListener
+{
+public:
+    explicit PendingListener(uint16_t port)
+    {
+        listener = ::socket(AF_INET, SOCK_STREAM, 0);
+        const int on = 1;
+        ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        EXPECT_EQ(::listen(listener, 0), 0);
+        // One connection fills a queue of length 0; a second makes sure.
+        for (int i = 0; i < 2; ++i) {
+            const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            ::connect(filler, reinterpret_cast<sockaddr *>(&address), sizeof address);
+            fillers.push_back(filler);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ~PendingListener()
+    {
+        for (int filler : fillers)
+            ::close(filler);
+        ::close(listener);
+    }
+    PendingListener(const PendingListener &) = delete;
+    PendingListener &operator=(const PendingListener &) = delete;
+
+private:
+    int listener = -1;
+    std::vector<int> fillers;
 };
 
 // The simulated service answers the next request of this type late.
@@ -114,16 +157,21 @@ TEST_F(DataManagerTest, CallMadeWhileItsThreadConnectsFailsBusy)
     ASSERT_EQ(QThread::currentThread(), QCoreApplication::instance()->thread());
     ShortReceiveWait shortWaits(0, 250);
     KDSocketClient *client = KDSocketClient::getInstance();
+    const uint16_t port = sim->requestPort();
     sim->stop();
     ASSERT_TRUE(waitUntil([client] { return !client->isConnected(); }));
     int nested = -1;
-    QTimer::singleShot(200, [this, &nested] { nested = dm->importUserIDList() ? 1 : 0; });
-    EXPECT_FALSE(dm->importConfig());
+    {
+        PendingListener pending(port); // the connect neither succeeds nor is refused
+        QTimer::singleShot(100, [this, &nested] { nested = dm->importUserIDList() ? 1 : 0; });
+        EXPECT_FALSE(dm->importConfig());
+    }
     EXPECT_EQ(nested, 0) << "the timer's call ran while the service was being looked for";
     EXPECT_TRUE(logged("Socket is busy!!!"));
     EXPECT_EQ(logCount("Waiting for socket available...."), 0) << "no wait for its own thread";
     EXPECT_FALSE(client->isBusy());
-    ASSERT_TRUE(sim->start()); // the fixture's last look at the client connects at once
+    ASSERT_TRUE(sim->start());
+    client->serviceSeen(); // the fixture's last look at the client connects at once
 }
 
 // A timer that imports a profile while its own thread waits in a profile

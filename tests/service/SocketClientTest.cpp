@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -387,6 +388,67 @@ TEST_F(SocketClientTest, ForeignPackageInsideAReplyIsSkipped)
     ASSERT_EQ(exchange(request121(), reply), 1652);
     EXPECT_EQ(QByteArray(reply.data(), int(reply.size())).mid(152), QByteArray(1500, 'p'));
     EXPECT_EQ(log.count("Wrong time stamp. Skip this package"), 1);
+}
+
+// With the service gone every call fails at once, and the failures cost one
+// connect try a second, not one per call.
+TEST_F(SocketClientTest, DownServiceCostsNoWaitAndOneTryASecond)
+{
+    sim.stop();
+    ASSERT_TRUE(waitUntil([this] { return !client.isConnected(); }));
+    KDSocket::Timeouts slow;
+    client.setTimeouts(slow); // the program's own waits
+    std::vector<char> reply;
+    qint64 longest = 0;
+    QElapsedTimer whole;
+    whole.start();
+    while (whole.elapsed() < 1500) {
+        QElapsedTimer one;
+        one.start();
+        client.ensureConnected();
+        EXPECT_EQ(exchange(request121(), reply), 0);
+        longest = std::max(longest, one.elapsed());
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));
+    }
+    EXPECT_LT(longest, 250);
+    EXPECT_TRUE(client.isServiceDown());
+    // No listener is left: the port is not even tried, the peer check says no.
+    EXPECT_EQ(log.count("Connect to the server FAILED"), 2);
+    EXPECT_EQ(client.serviceReturns(), 0u);
+}
+
+// A service back on another port is tried at once; one back on the same port
+// waits for the next second, or for the word that it was seen elsewhere.
+TEST_F(SocketClientTest, ReturningServiceIsTriedAtOnceWhenItShows)
+{
+    sim.stop();
+    ASSERT_TRUE(waitUntil([this] { return !client.isConnected(); }));
+    client.ensureConnected();
+    ASSERT_TRUE(client.isServiceDown());
+
+    ServiceSimulator other;
+    ASSERT_TRUE(other.start());
+    client.ensureConnected();
+    EXPECT_TRUE(client.isConnected()) << "the port file names a new port";
+    EXPECT_FALSE(client.isServiceDown());
+    EXPECT_EQ(client.serviceReturns(), 1u);
+
+    const uint16_t port = other.requestPort();
+    other.stop();
+    ASSERT_TRUE(waitUntil([this] { return !client.isConnected(); }));
+    client.ensureConnected();
+    ASSERT_TRUE(client.isServiceDown());
+    ServiceSimulator::Options samePort;
+    samePort.requestPort = port;
+    ServiceSimulator again(samePort);
+    ASSERT_TRUE(again.start());
+    client.ensureConnected();
+    EXPECT_FALSE(client.isConnected()) << "tried less than a second ago";
+    client.serviceSeen();
+    client.ensureConnected();
+    EXPECT_TRUE(client.isConnected());
+    std::vector<char> reply;
+    EXPECT_EQ(exchange(request121(), reply), 153);
 }
 
 TEST(SocketClientInstance, ConnectsOnDemandAndAfterTheServiceRestarted)

@@ -190,17 +190,21 @@ TEST_F(SocketFramingTest, MissingPackagesTimeOut)
     EXPECT_EQ(out.size(), 1024u) << "what was accepted stays in the output";
 }
 
-TEST_F(SocketFramingTest, RefusedConnectionWaitsTheWholeTimeOut)
+// A service that is down must not hold its caller: the refusal ends the wait.
+TEST_F(SocketFramingTest, RefusedConnectionFailsAtOnce)
 {
     uint16_t port = 0;
     {
         RawPeer gone; // its port is free once it has closed
         port = gone.port();
     }
+    KDSocket::Timeouts slow = socket.getTimeouts();
+    slow.connectMs = 5000;
+    socket.setTimeouts(slow);
     QElapsedTimer timer;
     timer.start();
     EXPECT_FALSE(socket.connect("localhost", port));
-    EXPECT_GE(timer.elapsed(), 280);
+    EXPECT_LT(timer.elapsed(), 1000);
     EXPECT_FALSE(socket.isConnected());
     EXPECT_TRUE(log.contains("Failed to connect to localhost:" + QByteArray::number(port)));
     EXPECT_TRUE(log.contains("KDSocket::errorOccurred - ConnectionRefused"));

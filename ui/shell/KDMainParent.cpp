@@ -34,6 +34,7 @@
 
 #include <atomic>
 #include <optional>
+#include <set>
 
 using KD::commonText;
 
@@ -128,6 +129,8 @@ KDMainParent::KDMainParent(QWidget *parent)
     // The service expects one category-list request at start-up; the list
     // itself is asked for again by the screens that show it.
     data->getAllCategory();
+    linkEpoch
+        = KDBroadcastReceiver::instance()->connections() + KDSocketClient::instanceServiceReturns();
 
     KDLogLine::debug() << "Creating admin-login screen...";
     adminLogin = new KDLoginAdmin();
@@ -389,10 +392,13 @@ void KDMainParent::checkBroadcast()
     // calls wait their turn.
     if (dispatching || KDSocketClient::isBusyOnThisThread())
         return;
-    KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();
-    if (receiver->isEmpty())
-        return;
     dispatching = true;
+    watchServiceLink();
+    KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();
+    if (receiver->isEmpty()) {
+        dispatching = false;
+        return;
+    }
     const KDBroadcastItem item = receiver->popBroadcast();
     KDLogLine::info() << "Got an broadcast item, number: " << item.type;
 
@@ -640,6 +646,57 @@ void KDMainParent::checkBroadcast()
         ++pauseCount;
     }
     dispatching = false;
+}
+
+void KDMainParent::watchServiceLink()
+{
+    KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();
+    KDDataManager *data = KDDataManager::instance();
+    // The broadcast channel stays connected while the service runs and loses
+    // its connection the moment the service's process ends.
+    const bool up = receiver->isConnected() && !KDSocketClient::instanceServiceDown();
+    if (up != (data->getServiceStatusValue() == 1)) {
+        KDLogLine::info() << (up ? "Service answers again" : "Service does not answer");
+        data->clientData().setServiceStatus(up ? 1 : 0);
+        tray->updateSystemTray();
+    }
+    const uint64_t connections = receiver->connections();
+    const uint64_t epoch = connections + KDSocketClient::instanceServiceReturns();
+    if (!up || epoch == linkEpoch)
+        return;
+    linkEpoch = epoch;
+    // The broadcast channel reached the service: requests may try at once.
+    KDSocketClient::instanceServiceSeen();
+    resyncWithService();
+}
+
+void KDMainParent::resyncWithService()
+{
+    KDLogLine::info() << "Service link restored: re-importing its data";
+    KDDataManager *data = KDDataManager::instance();
+    uint64_t listsBefore = 0;
+    data->lastListedUserIds(&listsBefore);
+    const bool imported = data->importData();
+    data->getAllCategory();
+    uint64_t listsAfter = 0;
+    const std::vector<int32_t> listed = data->lastListedUserIds(&listsAfter);
+    if (listsAfter != listsBefore) {
+        // Profiles removed while the link was down: no broadcast said so.
+        const std::set<int32_t> keep(listed.begin(), listed.end());
+        for (const auto &entry : data->getUserInfoList()) {
+            if (!keep.count(entry.first)) {
+                KDLogLine::info() << "Profile " << entry.first << " is gone from the service";
+                data->clientData().deleteUser(entry.first);
+            }
+        }
+    }
+    if (home->isSettingsOpen()) {
+        home->reimportShownChild();
+        home->resetChildSettings();
+    }
+    tray->updateSystemTray();
+    if (!imported)
+        KDLogLine::warn() << "Re-import after the service's return was not whole";
 }
 
 void KDMainParent::reimportAfterUnlock()

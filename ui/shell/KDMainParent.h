@@ -4,6 +4,8 @@
 // the notification area is used.
 #pragma once
 
+#include <cstdint>
+
 #include <QSystemTrayIcon>
 #include <QWidget>
 
@@ -79,6 +81,14 @@ private:
     // Re-imports the profile data after a session unlock, once more after a
     // pause when the service did not answer.
     void reimportAfterUnlock();
+    // Follows the link to the service on every tick: the cached service
+    // status (and with it the tray) says whether the service answers, and a
+    // service seen again after an outage gets its data read afresh.
+    void watchServiceLink();
+    // Everything the interface holds of the service, read again: the
+    // broadcasts of the outage were lost, so the cache may be wrong in any
+    // way (names, passwords, profiles gone), and the open screens with it.
+    void resyncWithService();
 
     KDLoginAdmin *adminLogin;
     KDLoginParent *parentLogin;
@@ -96,6 +106,8 @@ private:
     // Set while a tick runs: a data-manager call that waits runs the event
     // loop, whose next tick must not start a second dispatch.
     bool dispatching;
+    // The link's connect count when the data were last read whole.
+    uint64_t linkEpoch = 0;
 };
 
 namespace KD {
