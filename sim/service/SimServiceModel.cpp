@@ -62,7 +62,6 @@ namespace {
 constexpr uint16_t FlagsNeverChanged = KDUserInfo::FlagParent | KDUserInfo::FlagDefault
                                        | KDUserInfo::FlagOffline | KDUserInfo::FlagSpecial;
 constexpr size_t MaxNameUnits = 21;
-constexpr size_t MaxHeaderNameUnits = 31;
 
 template<class Message>
 QByteArray bytesOf(Message &message)
@@ -705,14 +704,12 @@ void SimServiceModel::answerRequest(Exchange &x)
         }
         storePassword(*user, r.getPassword());
         a.reply = trueFalse(true);
-        if (parent && echo && r.getPassword().size() <= MaxHeaderNameUnits) {
-            // The peer's own format: the running interface learns the new
-            // parent password from the header's name field. A longer one would
-            // arrive cut and be taken as the password, so it is not announced:
-            // the interface reads the new hash when it imports again.
+        if (parent && echo) {
+            // Announced without the password: the broadcast channel is open
+            // to every local account, and the interface reads the new hash
+            // from the parent's record.
             BroadcastFields fields;
             fields.intValue1 = 0;
-            fields.headerName = r.getPassword();
             broadcast(KDSocketStructure::BROADCAST_NOTIFY_CHANGE_PASSWORD, fields);
         }
         return;

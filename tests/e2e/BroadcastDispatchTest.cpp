@@ -10,6 +10,7 @@
 #include "KDMainParent.h"
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
+#include "KDRequestUserInfo.h"
 #include "KDSocketClient.h"
 #include "KDSystemTray.h"
 #include "KdLaunch.h"
@@ -272,12 +273,26 @@ TEST_F(BroadcastDispatch, EveryTypeActsAsItsRowSays)
         {"412", 412, {}, {}, false, none},
         {"413", 413, {}, {}, true, none},
         {"414", 414, {}, {}, true, none},
-        {"415 administrator",
+        // The name field is never taken for the password: the parent's
+        // record is read again, with or without one.
+        {"415 administrator with a name",
          415,
          password(0, u"Nouveau1"),
          {},
          false,
-         [](KDMainParent &) { EXPECT_NE(cached(1).getPasswordHash(), u"unchanged"); }},
+         [](KDMainParent &) {
+             EXPECT_EQ(cached(1).getPasswordHash(), e2e::model().user(1)->passwordHash);
+             EXPECT_FALSE(KDDataManager::instance()->checkAdminPassword(u"Nouveau1"));
+         }},
+        {"415 administrator",
+         415,
+         user(0),
+         {},
+         false,
+         [](KDMainParent &) {
+             EXPECT_EQ(cached(1).getPasswordHash(), e2e::model().user(1)->passwordHash);
+             EXPECT_EQ(e2e::model().count(KDRequestUserInfo::Code, 1), 1);
+         }},
         {"415 other profile",
          415,
          password(kCamille, u"Nouveau1"),

@@ -265,14 +265,16 @@ TEST_F(ForgotPassword, SecretAnswerLeadsToAPasswordTheLogInAccepts)
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].userId, std::optional<int32_t>(0));
 
-    // The controller hands 415's password to the cache; that is all it does.
+    // On 415 the controller reads the parent's record again; that is all it
+    // does. The broadcast itself carries no password.
     for (int waited = 0; receiver.isEmpty() && waited < 5000; waited += 5)
         QThread::msleep(5);
     ASSERT_FALSE(receiver.isEmpty()) << "415 never arrived";
     const KDBroadcastItem item = receiver.popBroadcast();
     ASSERT_EQ(item.type, 415);
     ASSERT_EQ(item.userId(), 0);
-    KDDataManager::instance()->updateAdminPasswordHash(item.headerName());
+    EXPECT_TRUE(item.headerName().empty());
+    ASSERT_TRUE(KDDataManager::instance()->importUserInfo(1));
 
     model.clearLog();
     KDLoginAdmin login;

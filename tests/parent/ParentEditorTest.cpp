@@ -18,6 +18,7 @@
 #include "KDRequestChangeEmail.h"
 #include "KDRequestChangePassword.h"
 #include "KDRequestChangeQuestionAnswer.h"
+#include "KDRequestUserInfo.h"
 #include "KdPlatform.h"
 #include "KdTestSupport.h"
 #include "ServiceSimulator.h"
@@ -270,12 +271,10 @@ TEST_F(ParentEditor, RefusalsByField)
 }
 
 // The password goes to the user with the parent bit; the service announces
-// it with 415, which puts it in the cache: the next log-in check needs no
-// request.
+// the change with 415, on which the parent's record is read again: the next
+// log-in check needs no request.
 TEST_F(ParentEditor, PasswordChangeReachesTheServiceAndComesBackThroughTheBroadcast)
 {
-    // A legacy hash after the change: only the broadcast makes the check local.
-    model->setNewPasswordKind(2);
     // The home screen's worker stays idle: a refresh of its own holding the
     // socket when the page saves would make the save give up as refused.
     KD::testing::setHomeWorkerTimings(-1, 100);
@@ -304,6 +303,7 @@ TEST_F(ParentEditor, PasswordChangeReachesTheServiceAndComesBackThroughTheBroadc
     EXPECT_EQ(changes[0].userId, std::optional<int32_t>(kParentId));
     EXPECT_TRUE(child("lineEditPassword")->text().isEmpty()) << "the page is cleared";
     EXPECT_FALSE(editor->isDataChanged());
+    model->clearLog();
 
     // Broadcasts of the set-up may still come in ahead of 415 on a slow
     // machine: dispatch every item until 415 has been taken.
@@ -317,6 +317,7 @@ TEST_F(ParentEditor, PasswordChangeReachesTheServiceAndComesBackThroughTheBroadc
                 QMetaObject::invokeMethod(&controller, "checkBroadcast", Qt::DirectConnection));
     }
     ASSERT_TRUE(dispatched415()) << "415 never arrived";
+    EXPECT_EQ(model->count(KDRequestUserInfo::Code, kParentId), 1) << "415 reads the record";
     model->clearLog();
     EXPECT_TRUE(KDDataManager::instance()->checkAdminPassword(u"Nouveau-7"));
     EXPECT_FALSE(KDDataManager::instance()->checkAdminPassword(u"Parent1"));

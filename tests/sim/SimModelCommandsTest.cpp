@@ -164,14 +164,18 @@ TEST(SimModelCommands, ParentPasswordChangeAnnouncesTheNewPassword)
     const KDSocketHeader header = headerOf(b);
     EXPECT_EQ(header.type, 415u);
     EXPECT_EQ(le32(b, 152), 0u);
-    EXPECT_TRUE(header.getName() == NewParentPassword);
+    EXPECT_TRUE(header.getName().empty()) << "the password never goes out on the channel";
+    EXPECT_EQ(b.indexOf(QByteArray(reinterpret_cast<const char *>(NewParentPassword.data()),
+                                   int(NewParentPassword.size() * 2))),
+              -1);
 
-    // A password too long for the header's name field is stored but not announced.
+    // A long password is announced the same way.
     const std::u16string longPassword(32, u'p');
     r.setPassword(longPassword);
-    const kdsim::SimAnswer quiet = ask(model, r);
-    EXPECT_EQ(trueFalseOf(quiet), 1);
-    EXPECT_TRUE(quiet.broadcasts.isEmpty());
+    const kdsim::SimAnswer longer = ask(model, r);
+    EXPECT_EQ(trueFalseOf(longer), 1);
+    ASSERT_EQ(longer.broadcasts.size(), 1);
+    EXPECT_TRUE(headerOf(longer.broadcasts.at(0).message).getName().empty());
     r.setPassword(NewParentPassword);
     ASSERT_EQ(trueFalseOf(ask(model, r)), 1);
 

@@ -500,10 +500,17 @@ void KDMainParent::checkBroadcast()
         KDLogLine::trace() << "BROADCAST_NOTIFY_FORBIDDEN_NETWORK";
         break;
     case 415:
-        // The name field carries the administrator's new password: it is
-        // only handed on, never written anywhere.
-        if (item.userId() == 0)
-            data->updateAdminPasswordHash(item.headerName());
+        // The administrator's password changed. Whatever the name field
+        // holds is not used: a password there would have crossed a channel
+        // that any local account can read. The parent's record is read again
+        // instead, which brings the new hash.
+        if (item.userId() == 0) {
+            const KDUserEntry admin = data->clientData().getAdminUser();
+            if (admin.first != 0)
+                data->importUserInfo(admin.first);
+            else
+                data->importUserIDList();
+        }
         ends = true;
         break;
     case 416:
