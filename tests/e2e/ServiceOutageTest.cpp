@@ -114,6 +114,8 @@ TEST_F(ServiceOutage, TheServiceBackWithOtherDataIsReadAfresh)
 
     e2e::simulator().stop();
     ASSERT_TRUE(e2e::waitUntil([&] { return trayInactive(controller); }, 2000));
+    // A request during the outage finds the service gone.
+    EXPECT_FALSE(KDDataManager::instance()->importConfig());
 
     // While it was away the service's data changed, and no broadcast said so:
     // a profile renamed, one removed, the parent's password changed.

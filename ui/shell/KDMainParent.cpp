@@ -129,8 +129,8 @@ KDMainParent::KDMainParent(QWidget *parent)
     // The service expects one category-list request at start-up; the list
     // itself is asked for again by the screens that show it.
     data->getAllCategory();
-    linkEpoch
-        = KDBroadcastReceiver::instance()->connections() + KDSocketClient::instanceServiceReturns();
+    channelConnections = KDBroadcastReceiver::instance()->connections();
+    linkEpoch = channelConnections + KDSocketClient::instanceServiceReturns();
 
     KDLogLine::debug() << "Creating admin-login screen...";
     adminLogin = new KDLoginAdmin();
@@ -661,19 +661,23 @@ void KDMainParent::watchServiceLink()
     KDDataManager *data = KDDataManager::instance();
     // The broadcast channel stays connected while the service runs and loses
     // its connection the moment the service's process ends.
-    const bool up = receiver->isConnected() && !KDSocketClient::instanceServiceDown();
+    const bool channelUp = receiver->isConnected();
+    const uint64_t connections = receiver->connections();
+    if (channelUp && connections != channelConnections) {
+        // The channel reached the service again: requests may try at once.
+        channelConnections = connections;
+        KDSocketClient::instanceServiceSeen();
+    }
+    const bool up = channelUp && !KDSocketClient::instanceServiceDown();
     if (up != (data->getServiceStatusValue() == 1)) {
         KDLogLine::info() << (up ? "Service answers again" : "Service does not answer");
         data->clientData().setServiceStatus(up ? 1 : 0);
         tray->updateSystemTray();
     }
-    const uint64_t connections = receiver->connections();
     const uint64_t epoch = connections + KDSocketClient::instanceServiceReturns();
     if (!up || epoch == linkEpoch)
         return;
     linkEpoch = epoch;
-    // The broadcast channel reached the service: requests may try at once.
-    KDSocketClient::instanceServiceSeen();
     resyncWithService();
 }
 

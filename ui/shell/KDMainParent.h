@@ -106,8 +106,10 @@ private:
     // Set while a tick runs: a data-manager call that waits runs the event
     // loop, whose next tick must not start a second dispatch.
     bool dispatching;
-    // The link's connect count when the data were last read whole.
+    // The link's connect count when the data were last read whole, and the
+    // broadcast channel's when it was last seen connected.
     uint64_t linkEpoch = 0;
+    uint64_t channelConnections = 0;
 };
 
 namespace KD {
