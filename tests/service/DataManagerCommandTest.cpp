@@ -392,7 +392,7 @@ namespace {
 
 // The parent's password changed on the service: the broadcast 415 carries it
 // back, the cache keeps its hash, and the next check needs no request.
-TEST_F(DataManagerTest, ParentPasswordFromBroadcast)
+TEST_F(DataManagerTest, ParentPasswordAfterItsBroadcast)
 {
     importAll();
     model->setEchoBroadcasts(true);
@@ -416,8 +416,10 @@ TEST_F(DataManagerTest, ParentPasswordFromBroadcast)
         }
         return false;
     }));
-    dm->updateAdminPasswordHash(item.name);
     receiver.shutdown();
+    EXPECT_TRUE(item.headerName().empty()) << "no password on a channel every account can read";
+    // What the controller does on 415: the parent's record, read again.
+    ASSERT_TRUE(dm->importUserInfo(1));
 
     model->clearLog();
     EXPECT_TRUE(dm->checkAdminPassword(u"Nouveau1"));
