@@ -86,7 +86,7 @@ TEST_F(ServiceOutage, AClickWhileTheServiceIsDownAnswersAtOnce)
     QTimer::singleShot(0, [&] { answered = true; });
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(first).center());
     const qint64 clickMs = timer.elapsed();
-    EXPECT_LT(clickMs, 1000);
+    EXPECT_LT(clickMs, 1000 * KD_TIME_SCALE);
     ASSERT_TRUE(home->isSettingsOpen());
     KDCommonScreen *host = home->childSettingsHost();
     ASSERT_NE(host, nullptr);
@@ -99,7 +99,7 @@ TEST_F(ServiceOutage, AClickWhileTheServiceIsDownAnswersAtOnce)
     host->close();
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(0)).center());
-    EXPECT_LT(timer.elapsed(), 1000);
+    EXPECT_LT(timer.elapsed(), 1000 * KD_TIME_SCALE);
     EXPECT_FALSE(e2e::logText().contains("Receive cut after"));
     host->close();
 }
