@@ -110,6 +110,18 @@ protected:
         regWrite(HKEY_LOCAL_MACHINE, kUninstallKey, u"InstallMode", &one);
         QDir(downloadDir()).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(downloadDir()));
+        // Whatever the umask, no folder above the download folder is shared.
+        for (QDir up(downloadDir()); up.cdUp() && up.absolutePath() != kdwin::platformRoot();)
+            QFile::setPermissions(up.absolutePath(), QFile::ReadOwner | QFile::WriteOwner
+                                                         | QFile::ExeOwner | QFile::ReadGroup
+                                                         | QFile::ExeGroup | QFile::ReadOther
+                                                         | QFile::ExeOther);
+        // The private copies of started setup programs stay below the root.
+        savedTmp = qgetenv("TMPDIR");
+        const QString tmp = kdwin::platformRoot() + QStringLiteral("/tmp");
+        ASSERT_TRUE(QDir().mkpath(tmp));
+        QFile::setPermissions(tmp, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("TMPDIR", QFile::encodeName(tmp));
         QFile::setPermissions(downloadDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
                                                  | QFile::ReadGroup | QFile::ExeGroup);
     }
@@ -119,6 +131,10 @@ protected:
         KD::testing::setPortFileOwner(std::nullopt);
         DataManagerTest::TearDown();
         web.stop();
+        if (savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
     }
 
     static void writeRootFile(const char *name, const QByteArray &text)
@@ -156,6 +172,7 @@ protected:
     static void offer(KDParentUpdater &page) { page.showCheckUpdateStatus(0, u"8.0.1.0"); }
 
     kdsim::WebServiceStandIn web;
+    QByteArray savedTmp;
 };
 
 TEST_F(ParentUpdater, StatusTable)
@@ -374,9 +391,16 @@ TEST_F(ParentUpdater, ConfirmedInstallStartsTheVerifiedSetupElevated)
     EXPECT_EQ(start.api, u"ShellExecuteExW");
     EXPECT_TRUE(start.elevated);
     EXPECT_EQ(start.program, QStringLiteral("/usr/bin/pkexec"));
-    EXPECT_EQ(start.arguments,
-              (QStringList{QFileInfo(downloadDir() + "/TutelioSetup.exe").canonicalFilePath(),
-                           QStringLiteral("-s")}));
+    // The verified private copy starts, not the download folder's file.
+    ASSERT_EQ(start.arguments.size(), 2);
+    EXPECT_EQ(start.arguments.at(1), QStringLiteral("-s"));
+    EXPECT_TRUE(start.arguments.at(0).startsWith(kdwin::platformRoot() + "/tmp/"))
+        << start.arguments.at(0).toStdString();
+    EXPECT_EQ(QFileInfo(start.arguments.at(0)).fileName(), QStringLiteral("TutelioSetup.exe"));
+    QFile copy(start.arguments.at(0));
+    QFile original(downloadDir() + "/TutelioSetup.exe");
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original.readAll());
     EXPECT_EQ(regRead(HKEY_LOCAL_MACHINE, kUninstallKey, u"InstallMode"), u"0");
     EXPECT_EQ(text(page, "btChangeLogLink"), childtest::common("ids_install_start"));
     shot(page, "updater-installing");
@@ -482,6 +506,40 @@ TEST_F(ParentUpdater, OnlyAVerifiedSetupIsStarted)
     writeRootFile("settings.ini", "[Update]\nPublicKey=\n");
     kdwin::testing::resetForTest(root);
     EXPECT_EQ(KDParentUpdater::verifySetupFile(kSetupPath), Check::NoPublicKey);
+}
+
+// A child who may replace the download folder does it right after the
+// checks: what the elevation helper is handed still holds the signed bytes.
+TEST_F(ParentUpdater, SetupSwappedAfterTheChecksIsNotWhatStarts)
+{
+    KDParentUpdater page;
+    ASSERT_TRUE(page.requestDownloadUpdate());
+    EXPECT_TRUE(waitUntil([this] { return model->count(140) == 1; }));
+    const QString genuine = signedSetup();
+    const QByteArray genuineBytes = [&] {
+        QFile file(genuine);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+    const QByteArray foreign = "#!/bin/sh\necho foreign\n";
+    QByteArray started;
+    kdwin::testing::LaunchRecorder launches;
+    const kdwin::testing::LaunchHook recorder
+        = kdwin::testing::setLaunchHook([&](const kdwin::testing::LaunchRequest &request) {
+              writeFile(downloadDir() + "/foreign.exe", foreign);
+              QFile::remove(genuine);
+              QFile::rename(downloadDir() + "/foreign.exe", genuine);
+              QDir().rename(downloadDir(), downloadDir() + ".genuine");
+              QDir().mkpath(downloadDir());
+              writeFile(genuine, foreign);
+              QFile file(request.arguments.value(0));
+              started = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+              return recorder(request);
+          });
+    page.showUpdateProgress(419, kSetupPath);
+    kdwin::testing::setLaunchHook(recorder);
+    ASSERT_EQ(launches.requests.size(), 1u);
+    EXPECT_EQ(started, genuineBytes);
+    QDir(downloadDir() + ".genuine").removeRecursively();
 }
 
 TEST_F(ParentUpdater, ChangelogCheckEncodesTheOfferedVersion)

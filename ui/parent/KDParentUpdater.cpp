@@ -7,13 +7,10 @@
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDNotificationPopUp.h"
-#include "KDPortFile.h"
 #include "KDStyle.h"
 #include "KDWebService.h"
 #include "KDWinProcess.h"
 #include "KDWinRegistry.h"
-#include "KdHandle.h"
-#include "KdLaunch.h"
 #include "KdPlatform.h"
 #include "KdSystemConfig.h"
 #include "jsonxx.h"
@@ -27,13 +24,9 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <memory>
-#include <sys/stat.h>
 #include <system_error>
 
 using KD::commonText;
@@ -86,74 +79,6 @@ std::u16string jsonEscaped(const std::u16string &text)
         }
     }
     return out;
-}
-
-// The product's download folder, native and with its links resolved; empty
-// when it does not exist.
-QString downloadFolder()
-{
-    std::u16string data;
-    try {
-        data = KD::WinHelper::getProgramDataFolder();
-    } catch (const std::system_error &) {
-        return QString();
-    }
-    return QFileInfo(kdwin::nativePath(data + u"\\Download")).canonicalFilePath();
-}
-
-bool writableByOthers(const struct stat &info)
-{
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
-}
-
-// The raw Ed25519 public key of "Update/PublicKey" (Base64 of 32 bytes).
-QByteArray publicKey()
-{
-    const QByteArray key = QByteArray::fromBase64(
-        kdwin::setting(QStringLiteral("Update/PublicKey"), QString()).trimmed().toLatin1());
-    return key.size() == 32 ? key : QByteArray();
-}
-
-bool signatureValid(const QByteArray &key, const QByteArray &data, const QByteArray &signature)
-{
-    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
-                                    reinterpret_cast<const unsigned char *>(key.constData()),
-                                    size_t(key.size())),
-        &EVP_PKEY_free);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
-                                                                    &EVP_MD_CTX_free);
-    if (!pkey || !context
-        || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
-        return false;
-    return EVP_DigestVerify(
-               context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
-               size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()),
-               size_t(data.size()))
-           == 1;
-}
-
-const char *checkName(KDParentUpdater::SetupCheck check)
-{
-    switch (check) {
-    case KDParentUpdater::SetupCheck::Ok:
-        return "ok";
-    case KDParentUpdater::SetupCheck::OutsideDownloadFolder:
-        return "not in the download folder";
-    case KDParentUpdater::SetupCheck::NotRegularFile:
-        return "not a regular file";
-    case KDParentUpdater::SetupCheck::WrongOwner:
-        return "not owned by the service's user";
-    case KDParentUpdater::SetupCheck::WritableByOthers:
-        return "writable by other users";
-    case KDParentUpdater::SetupCheck::NoPublicKey:
-        return "no public key to verify it with";
-    case KDParentUpdater::SetupCheck::NoSignature:
-        return "no signature";
-    case KDParentUpdater::SetupCheck::BadSignature:
-        return "bad signature";
-    }
-    return "?";
 }
 
 } // namespace
@@ -512,47 +437,9 @@ void KDParentUpdater::handleWithInstallDownloadedFile(const std::u16string &path
     showCheckUpdateStatus(1, std::u16string());
 }
 
-KDParentUpdater::SetupCheck KDParentUpdater::verifySetupFile(const std::u16string &path,
-                                                             QString *nativeOut)
+KDParentUpdater::SetupCheck KDParentUpdater::verifySetupFile(const std::u16string &path)
 {
-    const QString folder = downloadFolder();
-    const QString native = kdwin::nativePath(path);
-    const QString real = QFileInfo(native).canonicalFilePath();
-    if (folder.isEmpty() || real.isEmpty() || !real.startsWith(folder + QLatin1Char('/')))
-        return SetupCheck::OutsideDownloadFolder;
-    if (nativeOut)
-        *nativeOut = real;
-
-    struct stat link = {};
-    if (::lstat(QFile::encodeName(native).constData(), &link) != 0 || !S_ISREG(link.st_mode))
-        return SetupCheck::NotRegularFile;
-    QFile file(real);
-    if (!file.open(QIODevice::ReadOnly))
-        return SetupCheck::OutsideDownloadFolder;
-    // The owner and mode of the very file that is read and verified.
-    struct stat info = {};
-    struct stat parent = {};
-    if (::fstat(file.handle(), &info) != 0 || !S_ISREG(info.st_mode))
-        return SetupCheck::NotRegularFile;
-    if (::stat(QFile::encodeName(QFileInfo(real).absolutePath()).constData(), &parent) != 0)
-        return SetupCheck::OutsideDownloadFolder;
-    const std::optional<uint32_t> owner = KD::portFileOwner("DFPort.dat");
-    if (!owner || info.st_uid != *owner || parent.st_uid != *owner)
-        return SetupCheck::WrongOwner;
-    if (writableByOthers(info) || writableByOthers(parent))
-        return SetupCheck::WritableByOthers;
-
-    const QByteArray key = publicKey();
-    if (key.isEmpty())
-        return SetupCheck::NoPublicKey;
-    QFile signatureFile(real + QStringLiteral(".sig"));
-    if (!signatureFile.open(QIODevice::ReadOnly))
-        return SetupCheck::NoSignature;
-    const QByteArray signature = signatureFile.read(65);
-    if (signature.size() != 64)
-        return SetupCheck::BadSignature;
-    return signatureValid(key, file.readAll(), signature) ? SetupCheck::Ok
-                                                          : SetupCheck::BadSignature;
+    return KDSetupVerifier(path).verify();
 }
 
 bool KDParentUpdater::StartInstallUpdate(const std::u16string &path)
@@ -562,30 +449,15 @@ bool KDParentUpdater::StartInstallUpdate(const std::u16string &path)
     setLinkText("ids_install_start");
     showCheckUpdateStatus(1, std::u16string());
 
-    // Started with administrator rights: only a file that passes every check
-    // runs, and it is named by the real path that was checked.
-    QString checked;
-    const SetupCheck check = verifySetupFile(path, &checked);
-    bool started = false;
-    kdwin::DWORD error = ErrorSetupRefused;
-    if (check != SetupCheck::Ok) {
-        KDLogLine::warn() << "[KDW-5570] The setup program is refused: " << checkName(check);
-    } else {
-        const std::u16string file = checked.toStdU16String();
-        kdwin::SHELLEXECUTEINFOW info = {};
-        info.cbSize = sizeof info;
-        info.fMask = kdwin::SEE_MASK_NOCLOSEPROCESS;
-        info.lpVerb = u"runas";
-        info.lpFile = file.c_str();
-        info.lpParameters = u" -s";
-        info.nShow = kdwin::SW_SHOWNORMAL;
-        started = kdwin::ShellExecuteExW(&info) && info.hProcess;
-        if (info.hProcess)
-            kdwin::CloseHandle(info.hProcess);
-        if (!started)
-            error = kdwin::GetLastError();
-    }
-    if (!started) {
+    // Started with administrator rights: only a verified private copy of the
+    // file runs, never the download folder's file itself.
+    KDSetupVerifier setup(path);
+    const SetupCheck check = setup.verify();
+    if (check != SetupCheck::Ok)
+        KDLogLine::warn() << "[KDW-5570] The setup program is refused: "
+                          << KDSetupVerifier::checkName(check);
+    if (!setup.startElevated()) {
+        const kdwin::DWORD error = kdwin::GetLastError();
         KDLogLine::info() << "[KDW-5570] Cancel the install update, error code:  " << error;
         showCheckUpdateStatus(5, std::u16string());
         return false;

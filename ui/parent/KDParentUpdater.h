@@ -7,6 +7,7 @@
 
 #include "KDLanguageSetup.h"
 #include "KDMessageBox.h"
+#include "KDSetupVerifier.h"
 #include "KdWinTypes.h"
 
 #include <QString>
@@ -28,19 +29,8 @@ class KDParentUpdater : public QWidget, public KDLanguageSetup
 
 public:
     // Why a downloaded setup program was not started.
-    enum class SetupCheck {
-        Ok,
-        OutsideDownloadFolder, // missing, or its real path leaves the download folder
-        NotRegularFile,        // a link, a folder or a device
-        WrongOwner,            // the file or its folder is not the service's
-        WritableByOthers,      // the file or its folder may be changed by others
-        NoPublicKey,           // no usable "Update/PublicKey" setting
-        NoSignature,           // no readable "<file>.sig"
-        BadSignature,
-    };
-    // The last error of a start refused by the checks: Windows' "the
-    // signature of this file cannot be verified".
-    static constexpr kdwin::DWORD ErrorSetupRefused = 577;
+    using SetupCheck = KDSetupVerifier::Check;
+    static constexpr kdwin::DWORD ErrorSetupRefused = KDSetupVerifier::ErrorSetupRefused;
 
     explicit KDParentUpdater(QWidget *parent = nullptr);
     // Ends this page's watchdog; the watchdog of another page is left alone.
@@ -60,13 +50,8 @@ public:
     int checkUpdateMode() const { return checkUpdateModeValue; }
     const QString &changeLogLink() const { return changeLogLinkText; }
 
-    // The checks a setup program passes before it is started with
-    // administrator rights: its real path lies in the product's download
-    // folder, it is a regular file, it and its folder belong to the owner of
-    // the service's port file and nobody else may write them, and "<file>.sig"
-    // holds its Ed25519 signature by the "Update/PublicKey" key. nativeOut
-    // receives the real path that was checked.
-    static SetupCheck verifySetupFile(const std::u16string &path, QString *nativeOut = nullptr);
+    // The checks of KDSetupVerifier::verify, without a start.
+    static SetupCheck verifySetupFile(const std::u16string &path);
 
     // Process-wide state shared by every page.
     static bool manualInstall();

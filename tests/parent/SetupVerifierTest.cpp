@@ -1,0 +1,236 @@
+// The setup verifier without a page: the folders above a downloaded setup
+// program, the private copy that is verified and started, and a swap of the
+// download folder between the checks and the start.
+#include "KDSetupVerifier.h"
+#include "KdLaunch.h"
+#include "KdPlatform.h"
+#include "SimUpdateSigning.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using Check = KDSetupVerifier::Check;
+
+const char16_t *const kSetupPath = u"C:\\ProgramData\\Tutelio Sarvolt\\Download\\TutelioSetup.exe";
+const QByteArray kGenuine = "#!/bin/sh\necho genuine\n";
+const QByteArray kForeign = "#!/bin/sh\necho foreign\n";
+
+void writeFile(const QString &path, const QByteArray &bytes, mode_t mode = 0644)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(bytes);
+    file.close();
+    ::chmod(QFile::encodeName(path).constData(), mode);
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+class SetupVerifier : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        root = kdwin::platformRoot();
+        setKey(kdsim::updateSigningPublicKey().toLatin1());
+        QDir(dataDir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(downloadDir()));
+        // Whatever the umask, the product's folders are its own.
+        for (const QString &folder :
+             {root + "/drive_c", root + "/drive_c/ProgramData", dataDir(), downloadDir()})
+            ::chmod(QFile::encodeName(folder).constData(), 0755);
+        writeFile(dataDir() + "/DFPort.dat", "40000");
+        // Private copies go below the test's own root.
+        savedTmp = qgetenv("TMPDIR");
+        QDir(tempDir()).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(tempDir()));
+        ::chmod(QFile::encodeName(tempDir()).constData(), 0700);
+        qputenv("TMPDIR", QFile::encodeName(tempDir()));
+    }
+
+    void TearDown() override
+    {
+        if (savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+    }
+
+    void setKey(const QByteArray &base64)
+    {
+        writeFile(root + "/settings.ini", "[Update]\nPublicKey=" + base64 + "\n");
+        writeFile(root + "/system.json", R"({"elevationHelper": "/usr/bin/pkexec"})");
+        kdwin::testing::resetForTest(root); // settings are read once per root
+    }
+
+    QString dataDir() const { return root + "/drive_c/ProgramData/Tutelio Sarvolt"; }
+    QString downloadDir() const { return dataDir() + "/Download"; }
+    QString tempDir() const { return root + "/tmp"; }
+
+    // A setup program in the download folder, signed by the simulator's key.
+    QString signedSetup(const QByteArray &bytes = kGenuine,
+                        const QString &name = QStringLiteral("TutelioSetup.exe"))
+    {
+        const QString path = downloadDir() + QLatin1Char('/') + name;
+        writeFile(path, bytes, 0755);
+        EXPECT_TRUE(kdsim::signSetupFile(path));
+        return path;
+    }
+
+    QStringList privateFolders() const
+    {
+        return QDir(tempDir()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+
+    QString root;
+    QByteArray savedTmp;
+};
+
+// The child's attack: right after the checks, the download folder and the
+// file in it are replaced by the child's own. What the elevation helper is
+// handed still holds the verified bytes.
+TEST_F(SetupVerifier, SwapAfterTheChecksDoesNotChangeWhatStarts)
+{
+    signedSetup();
+    const QString swapped = downloadDir() + ".genuine";
+    QByteArray started;
+    kdwin::testing::LaunchRequest request;
+    const kdwin::testing::LaunchHook previous
+        = kdwin::testing::setLaunchHook([&](const kdwin::testing::LaunchRequest &r) {
+              request = r;
+              // The file first, then the whole folder.
+              writeFile(downloadDir() + "/foreign", kForeign, 0755);
+              ::rename(QFile::encodeName(downloadDir() + "/foreign").constData(),
+                       QFile::encodeName(downloadDir() + "/TutelioSetup.exe").constData());
+              ::rename(QFile::encodeName(downloadDir()).constData(),
+                       QFile::encodeName(swapped).constData());
+              QDir().mkpath(downloadDir());
+              writeFile(downloadDir() + "/TutelioSetup.exe", kForeign, 0755);
+              // What a real start would run from here on.
+              started = readFile(r.arguments.value(0));
+              return kdwin::DWORD(0);
+          });
+    {
+        KDSetupVerifier setup(kSetupPath);
+        ASSERT_EQ(setup.verify(), Check::Ok);
+        EXPECT_TRUE(setup.startElevated());
+    }
+    kdwin::testing::setLaunchHook(previous);
+    EXPECT_EQ(started, kGenuine);
+    EXPECT_TRUE(request.elevated);
+    EXPECT_EQ(request.program, QStringLiteral("/usr/bin/pkexec"));
+    EXPECT_EQ(request.arguments.value(1), QStringLiteral("-s"));
+
+    // The copy that started lives in a fresh folder of the running account's
+    // that nobody else may enter, and stays for the setup program.
+    const QString copy = request.arguments.value(0);
+    EXPECT_TRUE(copy.startsWith(tempDir() + "/tutelio-setup-")) << copy.toStdString();
+    struct stat folder = {};
+    struct stat file = {};
+    ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(copy).absolutePath()).constData(), &folder), 0);
+    ASSERT_EQ(::lstat(QFile::encodeName(copy).constData(), &file), 0);
+    EXPECT_EQ(folder.st_uid, ::geteuid());
+    EXPECT_EQ(folder.st_mode & 07777, mode_t(0700));
+    EXPECT_TRUE(S_ISREG(file.st_mode));
+    EXPECT_EQ(file.st_uid, ::geteuid());
+    EXPECT_EQ(file.st_mode & 07777, mode_t(0700));
+    QDir(swapped).removeRecursively();
+}
+
+// Only a started copy is kept; a refused or failed start leaves nothing
+// behind, and a start without a passed check starts nothing.
+TEST_F(SetupVerifier, PrivateCopyIsKeptOnlyForAStartedSetup)
+{
+    signedSetup();
+    kdwin::testing::LaunchRecorder launches;
+    {
+        KDSetupVerifier setup(kSetupPath);
+        EXPECT_FALSE(setup.startElevated());
+        EXPECT_EQ(kdwin::GetLastError(), KDSetupVerifier::ErrorSetupRefused);
+        ASSERT_EQ(setup.verify(), Check::Ok);
+        EXPECT_EQ(readFile(setup.copyPath()), kGenuine);
+        EXPECT_EQ(setup.checkedPath(),
+                  QFileInfo(downloadDir() + "/TutelioSetup.exe").canonicalFilePath());
+    }
+    EXPECT_TRUE(privateFolders().isEmpty());
+    launches.answer = 1223; // the parent cancelled the elevation
+    {
+        KDSetupVerifier setup(kSetupPath);
+        ASSERT_EQ(setup.verify(), Check::Ok);
+        EXPECT_FALSE(setup.startElevated());
+        EXPECT_EQ(kdwin::GetLastError(), 1223u);
+    }
+    EXPECT_TRUE(privateFolders().isEmpty());
+    writeFile(downloadDir() + "/TutelioSetup.exe.sig", kdsim::signUpdateBytes(kForeign));
+    {
+        KDSetupVerifier setup(kSetupPath);
+        EXPECT_EQ(setup.verify(), Check::BadSignature);
+        EXPECT_TRUE(setup.copyPath().isEmpty());
+        EXPECT_TRUE(privateFolders().isEmpty());
+        EXPECT_FALSE(setup.startElevated());
+    }
+    ASSERT_EQ(launches.requests.size(), 1u);
+}
+
+// Whoever may rename an entry of a folder above the download folder can
+// put another folder in its place; a private folder for the copy below
+// such a folder is no better.
+TEST_F(SetupVerifier, FoldersAboveTheSetupMustBeTrusted)
+{
+    signedSetup();
+    struct Case
+    {
+        const char *name;
+        QString folder;
+        mode_t mode;
+        uid_t owner;
+        Check expected;
+    };
+    const uid_t other = 65534;
+    const QString programData = root + "/drive_c/ProgramData";
+    const Case cases[] = {
+        {"writable by others", dataDir(), 0757, 0, Check::WritableByOthers},
+        {"writable by its group", programData, 0775, 0, Check::WritableByOthers},
+        {"root's sticky folder", programData, 01777, 0, Check::Ok},
+        {"another account's", dataDir(), 0755, other, Check::WrongOwner},
+        {"another account's sticky folder", programData, 01777, other, Check::WrongOwner},
+        {"temporary folder writable by others", tempDir(), 0777, 0, Check::NoPrivateCopy},
+        {"temporary folder of another account", tempDir(), 0700, other, Check::NoPrivateCopy},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray folder = QFile::encodeName(c.folder);
+        struct stat before = {};
+        ASSERT_EQ(::stat(folder.constData(), &before), 0);
+        if (c.owner != before.st_uid && ::chown(folder.constData(), c.owner, gid_t(-1)) != 0) {
+            ADD_FAILURE() << "needs root to give a folder to another account";
+            continue;
+        }
+        ASSERT_EQ(::chmod(folder.constData(), c.mode), 0);
+        kdwin::testing::LaunchRecorder launches;
+        {
+            KDSetupVerifier setup(kSetupPath);
+            EXPECT_EQ(setup.verify(), c.expected);
+            EXPECT_EQ(setup.startElevated(), c.expected == Check::Ok);
+        }
+        EXPECT_EQ(launches.requests.size(), c.expected == Check::Ok ? 1u : 0u);
+        ASSERT_EQ(::chown(folder.constData(), before.st_uid, before.st_gid), 0);
+        ASSERT_EQ(::chmod(folder.constData(), before.st_mode & 07777), 0);
+        QDir(tempDir()).removeRecursively();
+        QDir().mkpath(tempDir());
+        ::chmod(QFile::encodeName(tempDir()).constData(), 0700);
+    }
+}
+
+} // namespace

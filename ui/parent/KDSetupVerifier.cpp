@@ -1,0 +1,366 @@
+#include "KDSetupVerifier.h"
+
+#include "KDPortFile.h"
+#include "KDWinRegistry.h"
+#include "KdHandle.h"
+#include "KdLaunch.h"
+#include "KdPlatform.h"
+#include "KdSystemConfig.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <optional>
+#include <sys/stat.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace {
+
+using Check = KDSetupVerifier::Check;
+
+// A file descriptor that closes itself.
+class Fd
+{
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd(fd) {}
+    ~Fd() { reset(); }
+    Fd(Fd &&other) noexcept : fd(other.fd) { other.fd = -1; }
+    Fd &operator=(Fd &&other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            fd = other.fd;
+            other.fd = -1;
+        }
+        return *this;
+    }
+    Fd(const Fd &) = delete;
+    Fd &operator=(const Fd &) = delete;
+
+    int get() const { return fd; }
+    explicit operator bool() const { return fd >= 0; }
+
+private:
+    void reset()
+    {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    int fd = -1;
+};
+
+// The product's download folder, native and with its links resolved; empty
+// when it does not exist.
+QString downloadFolder()
+{
+    std::u16string data;
+    try {
+        data = KD::WinHelper::getProgramDataFolder();
+    } catch (const std::system_error &) {
+        return QString();
+    }
+    return QFileInfo(kdwin::nativePath(data + u"\\Download")).canonicalFilePath();
+}
+
+bool writableByOthers(const struct stat &info)
+{
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// A folder on the way to a setup program, or to its private copy: another
+// account able to rename or replace its entries could swap what runs.
+// Root's sticky folders (/tmp) let nobody rename another's entries.
+Check trustedFolder(const struct stat &info)
+{
+    if (!S_ISDIR(info.st_mode))
+        return Check::OutsideDownloadFolder;
+    if (info.st_uid != 0 && info.st_uid != ::geteuid())
+        return Check::WrongOwner;
+    if (writableByOthers(info) && !(info.st_uid == 0 && (info.st_mode & S_ISVTX)))
+        return Check::WritableByOthers;
+    return Check::Ok;
+}
+
+// Opens the absolute folder one name at a time from "/", following no link,
+// and checks every folder on the way, the last one included. The descriptor
+// of the last folder; empty with *why set when a folder is refused or
+// missing.
+Fd openTrustedFolder(const QString &folder, Check *why)
+{
+    *why = Check::OutsideDownloadFolder;
+    if (!folder.startsWith(QLatin1Char('/')))
+        return Fd();
+    Fd current(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    const QStringList names = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (int i = 0;; ++i) {
+        struct stat info = {};
+        if (!current || ::fstat(current.get(), &info) != 0)
+            return Fd();
+        const Check check = trustedFolder(info);
+        if (check != Check::Ok) {
+            *why = check;
+            return Fd();
+        }
+        if (i == names.size())
+            break;
+        const QByteArray name = QFile::encodeName(names.at(i));
+        if (name == "." || name == "..")
+            return Fd();
+        current = Fd(::openat(current.get(), name.constData(),
+                              O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    }
+    *why = Check::Ok;
+    return current;
+}
+
+// The whole content from the current offset; nullopt on a read error.
+std::optional<QByteArray> readAll(int fd, qint64 limit = -1)
+{
+    QByteArray data;
+    char buffer[65536];
+    while (limit < 0 || data.size() < limit) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return std::nullopt;
+        if (n == 0)
+            break;
+        data.append(buffer, int(n));
+    }
+    return limit < 0 ? data : data.left(int(limit));
+}
+
+bool writeAll(int fd, const QByteArray &data)
+{
+    const char *at = data.constData();
+    qint64 left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, at, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The raw Ed25519 public key of "Update/PublicKey" (Base64 of 32 bytes).
+QByteArray publicKey()
+{
+    const QByteArray key = QByteArray::fromBase64(
+        kdwin::setting(QStringLiteral("Update/PublicKey"), QString()).trimmed().toLatin1());
+    return key.size() == 32 ? key : QByteArray();
+}
+
+// A fresh folder that only this account can change, below the account's
+// folder for temporary files, with the copy's name in it.
+struct PrivateFolder
+{
+    Fd fd;
+    QString path;
+};
+
+PrivateFolder makePrivateFolder()
+{
+    const QString base = QFileInfo(QDir::tempPath()).canonicalFilePath();
+    Check check = Check::Ok;
+    const Fd parent = openTrustedFolder(base, &check);
+    if (!parent)
+        return PrivateFolder();
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString name = QStringLiteral("tutelio-setup-")
+                             + QString::number(QRandomGenerator::system()->generate64(), 36);
+        const QByteArray native = QFile::encodeName(name);
+        if (::mkdirat(parent.get(), native.constData(), 0700) != 0) {
+            if (errno == EEXIST)
+                continue;
+            return PrivateFolder();
+        }
+        Fd folder(::openat(parent.get(), native.constData(),
+                           O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        struct stat info = {};
+        if (!folder || ::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid()
+            || ::fchmod(folder.get(), 0700) != 0) {
+            ::unlinkat(parent.get(), native.constData(), AT_REMOVEDIR);
+            return PrivateFolder();
+        }
+        return {std::move(folder), base + QLatin1Char('/') + name};
+    }
+    return PrivateFolder();
+}
+
+} // namespace
+
+KDSetupVerifier::KDSetupVerifier(const std::u16string &path) : path(path) {}
+
+KDSetupVerifier::~KDSetupVerifier()
+{
+    if (!started)
+        removeCopy();
+}
+
+void KDSetupVerifier::removeCopy()
+{
+    if (!copyFolder.isEmpty())
+        QDir(copyFolder).removeRecursively();
+    copyFolder.clear();
+    copy.clear();
+}
+
+KDSetupVerifier::Check KDSetupVerifier::verify()
+{
+    removeCopy();
+    checked.clear();
+    const QString folder = downloadFolder();
+    const QString native = kdwin::nativePath(path);
+    const QString real = QFileInfo(native).canonicalFilePath();
+    if (folder.isEmpty() || real.isEmpty() || !real.startsWith(folder + QLatin1Char('/')))
+        return result = Check::OutsideDownloadFolder;
+    checked = real;
+
+    struct stat link = {};
+    if (::lstat(QFile::encodeName(native).constData(), &link) != 0 || !S_ISREG(link.st_mode))
+        return result = Check::NotRegularFile;
+    // From here on every name is taken relative to a folder already checked,
+    // so a folder renamed or replaced meanwhile is not followed.
+    const QFileInfo realInfo(real);
+    Check chain = Check::Ok;
+    const Fd parentFd = openTrustedFolder(realInfo.absolutePath(), &chain);
+    if (!parentFd)
+        return result = chain;
+    const QByteArray name = QFile::encodeName(realInfo.fileName());
+    const Fd file(::openat(parentFd.get(), name.constData(),
+                           O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!file)
+        return result = errno == ELOOP ? Check::NotRegularFile : Check::OutsideDownloadFolder;
+    // The owner and mode of the very file that is copied and verified.
+    struct stat info = {};
+    struct stat parent = {};
+    if (::fstat(file.get(), &info) != 0 || !S_ISREG(info.st_mode))
+        return result = Check::NotRegularFile;
+    if (::fstat(parentFd.get(), &parent) != 0)
+        return result = Check::OutsideDownloadFolder;
+    const std::optional<uint32_t> owner = KD::portFileOwner("DFPort.dat");
+    if (!owner || info.st_uid != *owner || parent.st_uid != *owner)
+        return result = Check::WrongOwner;
+    if (writableByOthers(info) || writableByOthers(parent))
+        return result = Check::WritableByOthers;
+
+    const QByteArray key = publicKey();
+    if (key.isEmpty())
+        return result = Check::NoPublicKey;
+    const Fd signatureFile(::openat(parentFd.get(), (name + ".sig").constData(),
+                                    O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!signatureFile)
+        return result = Check::NoSignature;
+    const std::optional<QByteArray> signature = readAll(signatureFile.get(), 65);
+    if (!signature || signature->size() != 64)
+        return result = Check::BadSignature;
+
+    PrivateFolder target = makePrivateFolder();
+    if (!target.fd)
+        return result = Check::NoPrivateCopy;
+    copyFolder = target.path;
+    const Fd copyFd(::openat(target.fd.get(), name.constData(),
+                             O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0700));
+    const std::optional<QByteArray> original = readAll(file.get());
+    if (!copyFd || !original || ::fchmod(copyFd.get(), 0700) != 0
+        || !writeAll(copyFd.get(), *original) || ::lseek(copyFd.get(), 0, SEEK_SET) != 0) {
+        removeCopy();
+        return result = Check::NoPrivateCopy;
+    }
+    // What is verified is what was written to the copy, read back from it.
+    const std::optional<QByteArray> copied = readAll(copyFd.get());
+    if (!copied) {
+        removeCopy();
+        return result = Check::NoPrivateCopy;
+    }
+    if (!signatureValid(key, *copied, *signature)) {
+        removeCopy();
+        return result = Check::BadSignature;
+    }
+    copy = target.path + QLatin1Char('/') + realInfo.fileName();
+    return result = Check::Ok;
+}
+
+bool KDSetupVerifier::startElevated()
+{
+    if (result != Check::Ok || copy.isEmpty()) {
+        kdwin::SetLastError(ErrorSetupRefused);
+        return false;
+    }
+    const std::u16string file = copy.toStdU16String();
+    kdwin::SHELLEXECUTEINFOW info = {};
+    info.cbSize = sizeof info;
+    info.fMask = kdwin::SEE_MASK_NOCLOSEPROCESS;
+    info.lpVerb = u"runas";
+    info.lpFile = file.c_str();
+    info.lpParameters = u" -s";
+    info.nShow = kdwin::SW_SHOWNORMAL;
+    started = kdwin::ShellExecuteExW(&info) && info.hProcess;
+    const kdwin::DWORD error = kdwin::GetLastError();
+    if (info.hProcess)
+        kdwin::CloseHandle(info.hProcess);
+    kdwin::SetLastError(error);
+    return started;
+}
+
+const char *KDSetupVerifier::checkName(Check check)
+{
+    switch (check) {
+    case Check::Ok:
+        return "ok";
+    case Check::OutsideDownloadFolder:
+        return "not in the download folder";
+    case Check::NotRegularFile:
+        return "not a regular file";
+    case Check::WrongOwner:
+        return "not owned by the service's user";
+    case Check::WritableByOthers:
+        return "writable by other users";
+    case Check::NoPublicKey:
+        return "no public key to verify it with";
+    case Check::NoSignature:
+        return "no signature";
+    case Check::BadSignature:
+        return "bad signature";
+    case Check::NoPrivateCopy:
+        return "no private copy";
+    }
+    return "?";
+}
+
+bool KDSetupVerifier::signatureValid(const QByteArray &key, const QByteArray &data,
+                                     const QByteArray &signature)
+{
+    if (signature.size() != 64)
+        return false;
+    std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> pkey(
+        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr,
+                                    reinterpret_cast<const unsigned char *>(key.constData()),
+                                    size_t(key.size())),
+        &EVP_PKEY_free);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
+                                                                    &EVP_MD_CTX_free);
+    if (!pkey || !context
+        || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, pkey.get()) != 1)
+        return false;
+    return EVP_DigestVerify(
+               context.get(), reinterpret_cast<const unsigned char *>(signature.constData()),
+               size_t(signature.size()), reinterpret_cast<const unsigned char *>(data.constData()),
+               size_t(data.size()))
+           == 1;
+}
