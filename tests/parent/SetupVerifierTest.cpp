@@ -1,6 +1,7 @@
 // The setup verifier without a page: the folders above a downloaded setup
-// program, the private copy that is verified and started, and a swap of the
-// download folder between the checks and the start.
+// program, the private copy that is verified and started, a swap of the
+// download folder between the checks and the start, and public keys that
+// would verify anything.
 #include "KDSetupVerifier.h"
 #include "KdLaunch.h"
 #include "KdPlatform.h"
@@ -35,6 +36,11 @@ QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QByteArray hex(const char *text)
+{
+    return QByteArray::fromHex(text);
 }
 
 class SetupVerifier : public ::testing::Test
@@ -231,6 +237,65 @@ TEST_F(SetupVerifier, FoldersAboveTheSetupMustBeTrusted)
         QDir().mkpath(tempDir());
         ::chmod(QFile::encodeName(tempDir()).constData(), 0700);
     }
+}
+
+// A public key of small order makes a fixed signature valid for many or all
+// files: such a key counts as no key at all.
+TEST_F(SetupVerifier, WeakPublicKeysVerifyNothing)
+{
+    // Signatures (R, 0) with R any small-order point: [0]B = R + [k]A holds
+    // whenever [k]A = -R, which a small-order A makes likely or certain.
+    const char *const smallOrder[] = {
+        "0000000000000000000000000000000000000000000000000000000000000000",
+        "0100000000000000000000000000000000000000000000000000000000000000",
+        "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc05",
+        "26e8958fc2b227b045c3f489f2ef98f0d5dfac05d3c63339b13802886d53fc85",
+        "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac037a",
+        "c7176a703d4dd84fba3c0b760d10670f2a2053fa2c39ccc64ec7fd7792ac03fa",
+        "ecffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f",
+        "0000000000000000000000000000000000000000000000000000000000000080",
+    };
+    struct Case
+    {
+        const char *name;
+        QByteArray key;
+        bool weak;
+    };
+    const Case cases[] = {
+        {"zero key", QByteArray(32, '\0'), true},
+        {"identity", hex(smallOrder[1]), true},
+        {"point of order 8", hex(smallOrder[4]), true},
+        {"identity as p + 1",
+         hex("eeffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff7f"), true},
+        {"identity with the sign bit",
+         hex("0100000000000000000000000000000000000000000000000000000000000080"), true},
+        {"zero as p, sign bit set",
+         hex("edffffffffffffffffffffffffffffffffffffffffffffffffffffffffffffff"), true},
+        {"real key", QByteArray::fromBase64(kdsim::updateSigningPublicKey().toLatin1()), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(c.key.size(), 32);
+        setKey(c.key.toBase64());
+        EXPECT_EQ(KDSetupVerifier::weakPublicKey(c.key), c.weak);
+        signedSetup();
+        EXPECT_EQ(KDSetupVerifier(kSetupPath).verify(), c.weak ? Check::NoPublicKey : Check::Ok);
+        int accepted = 0;
+        for (int file = 0; file < 4; ++file) {
+            const QByteArray bytes = kForeign + QByteArray::number(file);
+            signedSetup(bytes);
+            for (const char *r : smallOrder) {
+                const QByteArray forged = hex(r) + QByteArray(32, '\0');
+                writeFile(downloadDir() + "/TutelioSetup.exe.sig", forged);
+                accepted += KDSetupVerifier(kSetupPath).verify() == Check::Ok;
+                accepted += KDSetupVerifier::signatureValid(c.key, bytes, forged);
+            }
+        }
+        EXPECT_EQ(accepted, 0);
+    }
+    EXPECT_TRUE(KDSetupVerifier::signatureValid(
+        QByteArray::fromBase64(kdsim::updateSigningPublicKey().toLatin1()), kGenuine,
+        kdsim::signUpdateBytes(kGenuine)));
 }
 
 } // namespace

@@ -60,7 +60,10 @@ public:
 
     static const char *checkName(Check check);
 
-    // False for a signature that is not 64 bytes.
+    // A public key that cannot be trusted whatever it signs: a point of small
+    // order, in any of its encodings.
+    static bool weakPublicKey(const QByteArray &key);
+    // False for a weak key or a signature that is not 64 bytes.
     static bool signatureValid(const QByteArray &key, const QByteArray &data,
                                const QByteArray &signature);
 
