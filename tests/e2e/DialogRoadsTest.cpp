@@ -12,6 +12,7 @@
 #include "KDLoginIntermediate.h"
 #include "KDLoginUser.h"
 #include "KDMainParent.h"
+#include "KDRequestUser.h"
 #include "SimFixture.h"
 #include "TipsDialog.h"
 
@@ -209,6 +210,13 @@ TEST_F(DialogRoads, RowClickOpensItsProfileWhenARefreshRebuildsTheList)
     const auto profileId = uint32_t(row->getProfileID());
     QPointer<QWidget> clicked(row);
 
+    // The profile's import answers late, so the click surely waits in an
+    // exchange, where the queued refresh runs.
+    kdsim::SimFaultRule late;
+    late.code = KDRequestUser::Code;
+    late.mode = kdsim::SimFault::Delay;
+    late.delayMs = 100;
+    e2e::model().addFault(late);
     QMetaObject::invokeMethod(home, &KDHome::updateHomeScreen, Qt::QueuedConnection);
     home->itemUserClick(list->item(last));
     EXPECT_TRUE(clicked.isNull()) << "the refresh ran while the settings opened";
