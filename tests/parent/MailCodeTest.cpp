@@ -218,4 +218,43 @@ TEST_F(MailCodePage, ShowingAgainWhileARequestWaitsSendsNothingMore)
     EXPECT_TRUE(page->isValidCode());
 }
 
+// A child guessing the mailed code: five wrong tries spend it, the right
+// code typed afterwards opens nothing, and only a new showing (a new mail)
+// brings a code that can be typed again.
+TEST_F(MailCodePage, FiveWrongTriesSpendTheCode)
+{
+    setParent(u"", u"", u"parent@example.org");
+    build();
+    showPage();
+    ASSERT_EQ(mailed.size(), 1u);
+    const QString code = QString::fromStdString(mailed[0].second);
+    for (int i = 1; i <= 5; ++i) {
+        type(QStringLiteral("%1").arg((code.toInt() + i) % 1000000, 6, 10, QLatin1Char('0')));
+        EXPECT_FALSE(page->isValidCode()) << "wrong try " << i;
+    }
+    field->setText(code); // as a script would, the field being disabled
+    EXPECT_FALSE(page->isValidCode()) << "the right code after five wrong ones";
+
+    page->hide();
+    showPage();
+    ASSERT_EQ(mailed.size(), 2u);
+    EXPECT_TRUE(field->isEnabled());
+    type(QString::fromStdString(mailed[1].second));
+    EXPECT_TRUE(page->isValidCode());
+}
+
+TEST_F(MailCodePage, CodeExpiresAfterTenMinutes)
+{
+    int64_t now = 1000000;
+    KD::setGuessClock([&now] { return now; });
+    setParent(u"", u"", u"parent@example.org");
+    build();
+    showPage();
+    ASSERT_EQ(mailed.size(), 1u);
+    type(QString::fromStdString(mailed[0].second));
+    now += KD::MailedCodeCheck::LifetimeMs;
+    EXPECT_FALSE(page->isValidCode());
+    EXPECT_FALSE(field->isEnabled()) << "only a new code can be typed";
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "ChildTestSupport.h"
 #include "KDBroadcastReceiver.h"
 #include "KDDataManager.h"
+#include "KDGuessLimits.h"
 #include "KDHome.h"
 #include "KDLineEdit.h"
 #include "KDLogLine.h"
@@ -116,7 +117,12 @@ protected:
         root.reset();
     }
 
-    void SetUp() override { start(true); }
+    void SetUp() override
+    {
+        KD::setGuessClock(nullptr);
+        KD::MailedCodeCheck::addressChange().reset();
+        start(true);
+    }
     void TearDown() override
     {
         editor.reset();
@@ -384,6 +390,36 @@ TEST_F(ParentEditor, EmailIsSavedOnlyWithTheMailedCode)
     EXPECT_EQ(model->count(KDRequestChangeEmail::Code), 1);
     EXPECT_EQ(model->config().email, u"final@example.org");
     EXPECT_EQ(KDDataManager::instance()->getEmail(), u"final@example.org");
+}
+
+// A child guessing the code mailed for a new address: five wrong codes spend
+// it, and the right one typed afterwards saves nothing; a new code can be
+// asked for once the count-down has run out.
+TEST_F(ParentEditor, FiveWrongCodesSpendTheMailedCode)
+{
+    type("lineEditEmailAddress", "enfant@example.org");
+    clickSend();
+    ASSERT_EQ(mailedCode.size(), 6);
+    const QString code = mailedCode;
+    for (int i = 1; i <= 5; ++i) {
+        type("lineEditCode",
+             QStringLiteral("%1").arg((code.toInt() + i) % 1000000, 6, 10, QLatin1Char('0')));
+        EXPECT_FALSE(editor->isDataValid()) << "wrong code " << i;
+    }
+    child("lineEditCode")->setText(code); // as a script would
+    EXPECT_FALSE(editor->isDataValid()) << "the right code after five wrong ones";
+    EXPECT_EQ(text("labelVerifyCode"), common("ids_codeActivationIncorrect"));
+    editor->submitData();
+    EXPECT_EQ(model->count(KDRequestChangeEmail::Code), 0);
+
+    type("lineEditEmailAddress", "enfant@example.org");
+    editor->setCountDownTick(std::chrono::milliseconds(1));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return editor->countDownValue() == 0; }, 5000));
+    clickSend();
+    ASSERT_EQ(mailRequests(), 2u);
+    EXPECT_TRUE(child("lineEditCode")->isEnabled());
+    type("lineEditCode", mailedCode);
+    EXPECT_TRUE(editor->isDataValid());
 }
 
 TEST_F(ParentEditor, SendButtonGuardsAndFailures)

@@ -5,6 +5,7 @@
 
 #include "ChildTestSupport.h"
 #include "KDDataManager.h"
+#include "KDGuessLimits.h"
 #include "KDLogLine.h"
 #include "KdRegistry.h"
 #include "KdTestSupport.h"
@@ -27,6 +28,11 @@ protected:
     void SetUp() override
     {
         childtest::prepare();
+        // The tries on the parent's secrets are the process's: every case
+        // starts without any, on the real clock.
+        KD::setGuessClock(nullptr);
+        KD::MailedCodeCheck::recovery().reset();
+        KD::AnswerThrottle::instance().reset();
         savedLogPath = KDLogLine::filePath;
         KDLogLine::setFilePath((root.path() + QStringLiteral("/UI.txt")).toStdString());
         ASSERT_TRUE(web.start());
@@ -39,6 +45,7 @@ protected:
         simulator.stop();
         KDDataManager::instance()->clientData().clear();
         KDLogLine::setFilePath(savedLogPath);
+        KD::setGuessClock(nullptr);
     }
 
     // The web service setting names the stand-in; more lines may follow.

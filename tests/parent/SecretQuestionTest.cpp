@@ -173,4 +173,58 @@ TEST(SecretQuestionElision, CharactersOfNoWidthLeaveTheQuestionWhole)
     EXPECT_EQ(SecretQuestion::elideQuestion(question, &label), question);
 }
 
+// A child guessing the answer: after five wrong answers the next try waits,
+// even on a page built anew (a dialog closed and opened again).
+TEST_F(SecretQuestionPage, TheRightAnswerAfterFiveWrongOnesWaits)
+{
+    setParent(u"Nom du chien ?", u"Rex", u"");
+    build();
+    for (int i = 1; i <= 5; ++i) {
+        edit->setText(QStringLiteral("faux%1").arg(i));
+        EXPECT_FALSE(page->checkAnswer()) << "wrong answer " << i;
+    }
+    build();
+    edit->setText(QStringLiteral("Rex"));
+    EXPECT_FALSE(page->checkAnswer()) << "the sixth try, at once";
+}
+
+// The wait after five wrong answers: the field is disabled and Next with it,
+// a try meanwhile is refused unseen, and the wait ends by the clock.
+TEST_F(SecretQuestionPage, WaitDisablesTheFieldUntilTheClockLetsItGo)
+{
+    int64_t now = 1000000;
+    KD::setGuessClock([&now] { return now; });
+    setParent(u"Nom du chien ?", u"Rex", u"");
+    build();
+    QSignalSpy changed(page.get(), &SecretQuestion::answerChanged);
+    page->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(page.get()));
+    for (int i = 1; i <= 5; ++i) {
+        type(QStringLiteral("faux%1").arg(i));
+        EXPECT_FALSE(page->checkAnswer());
+    }
+    EXPECT_FALSE(edit->isEnabled());
+    EXPECT_GT(KD::AnswerThrottle::instance().remainingWaitMs(), 0);
+    EXPECT_EQ(changed.last().at(0).toBool(), false) << "Next is disabled while the page waits";
+    EXPECT_FALSE(error->isHidden()) << "the last answer's error stays";
+
+    edit->setText(QStringLiteral("Rex"));
+    EXPECT_EQ(changed.last().at(0).toBool(), false);
+    EXPECT_FALSE(page->checkAnswer()) << "a try while waiting";
+    EXPECT_EQ(KD::AnswerThrottle::instance().wrongAnswers(), 5) << "and it was not counted";
+
+    // A page built anew waits just the same.
+    build();
+    EXPECT_FALSE(edit->isEnabled());
+    page->show();
+    now += 999;
+    QTest::qWait(300);
+    EXPECT_FALSE(edit->isEnabled());
+    now += 1;
+    EXPECT_TRUE(QTest::qWaitFor([this] { return edit->isEnabled(); }, 2000));
+    edit->setText(QStringLiteral("Rex"));
+    EXPECT_TRUE(page->checkAnswer());
+    EXPECT_EQ(KD::AnswerThrottle::instance().wrongAnswers(), 0);
+}
+
 } // namespace

@@ -3,7 +3,7 @@
 #include "KDColor.h"
 #include "KDDataManager.h"
 #include "KDFPRunningFlag.h"
-#include "KDFPTextCompare.h"
+#include "KDGuessLimits.h"
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
@@ -47,13 +47,18 @@ MailCode::MailCode(QWidget *parent) : QWidget(parent), ui(new Ui::KDFPMailCode)
 
 MailCode::~MailCode()
 {
-    expectedCode.fill(QLatin1Char('0'));
+    // The code was mailed for this dialog: a later one asks for its own.
+    MailedCodeCheck::recovery().forget();
     delete ui;
 }
 
-bool MailCode::isValidCode() const
+bool MailCode::isValidCode()
 {
-    return !expectedCode.isEmpty() && equalInConstantTime(ui->lineEditCode->text(), expectedCode);
+    const MailedCodeCheck::Verdict verdict
+        = MailedCodeCheck::recovery().check(ui->lineEditCode->text());
+    if (verdict == MailedCodeCheck::Verdict::Spent)
+        ui->lineEditCode->setEnabled(false);
+    return verdict == MailedCodeCheck::Verdict::Accepted;
 }
 
 void MailCode::showCodeError(bool shown)
@@ -133,8 +138,7 @@ void MailCode::requestCode()
 
     // The code of an earlier showing is forgotten before a new one is asked
     // for, so that it can never be accepted again.
-    expectedCode.fill(QLatin1Char('0'));
-    expectedCode.clear();
+    MailedCodeCheck::recovery().forget();
     ui->lineEditCode->setEnabled(false);
 
     QString code;
@@ -145,7 +149,7 @@ void MailCode::requestCode()
     checkCode.fill(QLatin1Char('0'));
     if (sent) {
         ui->lineEditCode->setEnabled(true);
-        expectedCode = code;
+        MailedCodeCheck::recovery().issue(code);
         // A new code: an error about an earlier one no longer applies.
         clearError();
     } else {

@@ -1,6 +1,8 @@
 // The recovery page on which the parent types a code e-mailed by the web
 // service. Every showing makes and sends a new code and forgets the one
-// before; the code lives in memory only and is never logged.
+// before; the code lives in memory only and is never logged. The code takes
+// a few wrong tries and expires (KDGuessLimits.h); then only a new showing,
+// that is a new mail, gives a code that can be typed.
 #pragma once
 
 #include <QString>
@@ -22,8 +24,9 @@ public:
     ~MailCode() override;
 
     // The typed code, as typed, equals the code last sent; never true while
-    // no code was sent successfully.
-    bool isValidCode() const;
+    // no code was sent successfully. Every call is a try: a code whose tries
+    // are used up, or too old, accepts nothing and the field is disabled.
+    bool isValidCode();
     void showCodeError(bool shown);
     void clearCode();
     // True while a code request waits for the web service.
@@ -45,7 +48,6 @@ private:
 
     Ui::KDFPMailCode *ui;
     QString email;
-    QString expectedCode;
     QString descriptionTemplate;
     bool requesting = false;
 };

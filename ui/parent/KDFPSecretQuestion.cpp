@@ -6,6 +6,7 @@
 #include "KDDataManager.h"
 #include "KDErrorCheckingLineEdit.h"
 #include "KDFPTextCompare.h"
+#include "KDGuessLimits.h"
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
@@ -15,12 +16,16 @@
 #include <QShowEvent>
 #include <QTextDocument>
 
+#include <algorithm>
+
 namespace KD {
 namespace FP {
 
 namespace {
 const char kGroup[] = "KDFPSecretQuestion";
 const char kEllipsis[] = "...";
+// How often a running wait looks at the clock.
+constexpr int64_t kWaitPollMs = 200;
 
 QString text(const char *key)
 {
@@ -75,6 +80,9 @@ SecretQuestion::SecretQuestion(QWidget *parent) : QWidget(parent), ui(new Ui::KD
     }
     connect(ui->frameAnswer, &KDErrorCheckingLineEdit::lineEditChanged, this,
             &SecretQuestion::onAnswerEdited);
+    waitTimer.setSingleShot(true);
+    connect(&waitTimer, &QTimer::timeout, this, &SecretQuestion::followWait);
+    followWait();
 }
 
 SecretQuestion::~SecretQuestion()
@@ -115,12 +123,50 @@ bool SecretQuestion::isValidAnswer() const
 
 bool SecretQuestion::checkAnswer()
 {
+    AnswerThrottle &throttle = AnswerThrottle::instance();
+    if (throttle.remainingWaitMs() > 0) {
+        followWait();
+        return false;
+    }
     if (isValidAnswer()) {
+        throttle.recordRight();
         ui->frameAnswer->hideError();
         return true;
     }
+    throttle.recordWrong();
     ui->frameAnswer->showError();
+    followWait();
     return false;
+}
+
+bool SecretQuestion::isWaiting() const
+{
+    return AnswerThrottle::instance().remainingWaitMs() > 0;
+}
+
+bool SecretQuestion::hasAnswer() const
+{
+    return !ui->frameAnswer->text().trimmed().isEmpty();
+}
+
+void SecretQuestion::followWait()
+{
+    const int64_t remaining = AnswerThrottle::instance().remainingWaitMs();
+    const bool waiting = remaining > 0;
+    const bool wasWaiting = waitShown;
+    waitShown = waiting;
+    ui->frameAnswer->setEnabled(!waiting);
+    if (waiting) {
+        emit answerChanged(false);
+        waitTimer.start(int(std::min(remaining, kWaitPollMs)));
+        return;
+    }
+    waitTimer.stop();
+    if (wasWaiting) {
+        emit answerChanged(hasAnswer());
+        if (isVisible())
+            ui->frameAnswer->focusLineEdit();
+    }
 }
 
 void SecretQuestion::clearAnswer()
@@ -150,7 +196,8 @@ QString SecretQuestion::elideQuestion(const QString &question, const QLabel *lab
 
 void SecretQuestion::showEvent(QShowEvent *event)
 {
-    emit answerChanged(!ui->frameAnswer->text().trimmed().isEmpty());
+    followWait();
+    emit answerChanged(!isWaiting() && hasAnswer());
     ui->frameAnswer->focusLineEdit();
     QWidget::showEvent(event);
 }
@@ -158,7 +205,7 @@ void SecretQuestion::showEvent(QShowEvent *event)
 void SecretQuestion::onAnswerEdited(const QString &text)
 {
     ui->frameAnswer->hideError();
-    emit answerChanged(!text.trimmed().isEmpty());
+    emit answerChanged(!isWaiting() && !text.trimmed().isEmpty());
 }
 
 } // namespace FP

@@ -2,6 +2,7 @@
 
 #include "KDCursor.h"
 #include "KDDataManager.h"
+#include "KDGuessLimits.h"
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
@@ -200,6 +201,7 @@ void KDParentEditor::resetUI()
     answer.clear();
     question.clear();
     validationCode.clear();
+    KD::MailedCodeCheck::addressChange().forget();
     verifiedEmail.clear();
     storedEmail.clear();
     checkText.clear();
@@ -336,7 +338,16 @@ bool KDParentEditor::checkValidationCode()
     KDPasswordRules::setFrameColour(ui->labelCodeBorder, KDPasswordRules::RefusedColour);
     KDPasswordRules::setTextColour(ui->labelVerifyCode, KDPasswordRules::RefusedColour);
     const QString typed = ui->lineEditCode->text();
-    const bool equal = typed == validationCode;
+    bool equal = typed.isEmpty();
+    if (!validationCode.isEmpty()) {
+        // The code mailed last is checked where its tries are counted; once
+        // they are used up (or the code is too old) only a new code helps.
+        const KD::MailedCodeCheck::Verdict verdict
+            = KD::MailedCodeCheck::addressChange().check(typed);
+        equal = verdict == KD::MailedCodeCheck::Verdict::Accepted;
+        if (verdict == KD::MailedCodeCheck::Verdict::Spent)
+            ui->lineEditCode->setEnabled(false);
+    }
     if (equal) {
         clearVerdict(ui->labelVerifyCode, ui->labelCodeBorder);
     } else {
@@ -433,11 +444,13 @@ void KDParentEditor::on_pushButtonSendEmail_clicked()
     if (sent) {
         verifiedEmail = address;
         validationCode = code;
+        KD::MailedCodeCheck::addressChange().issue(code);
         checkText = check;
         ui->lineEditCode->setEnabled(true);
     } else {
         ui->lineEditCode->setEnabled(false);
         validationCode.clear();
+        KD::MailedCodeCheck::addressChange().forget();
         checkText.clear();
         KDLogLine::info() << "Can not get validation code";
         ui->labelCheckEmail->setText(commonText("ids_connectServerProblem"));
