@@ -356,6 +356,26 @@ TEST_F(ChildAccount, NameRulesAsTheParentTypes)
     EXPECT_TRUE(sentFor(kZ).codes.empty());
 }
 
+// Names kept by the service with blanks around them: the page compares them
+// as it compares what the parent types, so leaving the untouched tab asks
+// nothing, and a name kept as "Salon " is still taken by "salon".
+TEST_F(ChildAccount, StoredNamesWithBlanksCompareAsTyped)
+{
+    kdsim::SimState state = ::family();
+    state.users[kSalon].name = u"Salon ";
+    state.users[kMia].name = u" Mia  ";
+    model.setState(state);
+    openChild(kMia);
+    EXPECT_FALSE(page->isDataChanged());
+    EXPECT_EQ(leave({}), QStringList()) << "no question about an untouched tab";
+    EXPECT_EQ(container->currentTab(), int(KDChildSettings::TabActivity));
+
+    EXPECT_EQ(backToTheTab(), QStringList());
+    typeInto(nameField(), QStringLiteral("salon"));
+    EXPECT_FALSE(page->isDataValid());
+    EXPECT_EQ(nameError(), common("ids_nameExisted"));
+}
+
 TEST_F(ChildAccount, PasswordChecksAndTheRequiredPassword)
 {
     openChild(kMia);

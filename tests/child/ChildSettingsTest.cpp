@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextDocument>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -106,6 +107,29 @@ TEST_F(ChildSettings, TextsAndHeaderShowTheChildAsPlainTextAndAnUnknownIdChanges
     EXPECT_FALSE(host->loadChildData(99));
     EXPECT_EQ(name->text(), QStringLiteral("Léo"));
     EXPECT_EQ(pages[KDChildSettings::TabCategories]->shown, uint32_t(kLeo));
+}
+
+// The header's tool tip shows the name as it is, neither as markup nor with
+// its characters written as entities.
+TEST_F(ChildSettings, HeaderToolTipShowsTheNameAsTyped)
+{
+    // What a tool tip shows of its text: rich text when it looks like it.
+    const auto shown = [](const QString &tip) {
+        if (!Qt::mightBeRichText(tip))
+            return tip;
+        QTextDocument document;
+        document.setHtml(tip);
+        return document.toPlainText();
+    };
+    auto *name = container->findChild<QLabel *>("labelMemberName");
+    for (const char16_t *typed : {u"Tom & Jerry", u"<b>Mia</b>", u"a &amp; b", u"Léo"}) {
+        kdsim::SimState state = ::family();
+        state.users[kMia].name = typed;
+        model.setState(state);
+        ASSERT_TRUE(KDDataManager::instance()->importData());
+        ASSERT_TRUE(host->loadChildData(kMia));
+        EXPECT_EQ(shown(name->toolTip()), QString::fromStdU16String(typed));
+    }
 }
 
 // Leaving the planning tab for the categories tab, by the page's state and

@@ -430,8 +430,10 @@ bool KDChildAccount::isNameChanged(const KDUserInfo &info)
 {
     if (isFixedName(info))
         return false;
+    // The stored name is trimmed like the typed one: a name kept with a
+    // blank at its end is not a change the parent made.
     const QString typed = ui->lineEditName->text().trimmed().toLower();
-    if (typed != QString::fromStdU16String(info.getName()).toLower())
+    if (typed != QString::fromStdU16String(info.getName()).trimmed().toLower())
         return true;
     hideNameError();
     return false;

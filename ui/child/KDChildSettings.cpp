@@ -13,6 +13,7 @@
 #include "KDLogLine.h"
 #include "KDPushButton.h"
 #include "KDSettingsPage.h"
+#include "KDStyle.h"
 #include "KDUserInfo.h"
 #include "TipsDialog.h"
 #include "ui_KDChildSettings.h"
@@ -203,7 +204,7 @@ bool KDChildSettings::loadData(uint32_t userID)
 
     const QString name = QString::fromStdU16String(info.getName());
     ui->labelMemberName->setText(KDHelper::instance()->elideText(name, ui->labelMemberName));
-    ui->labelMemberName->setToolTip(name.toHtmlEscaped());
+    ui->labelMemberName->setToolTip(KD::plainToolTip(name));
     const bool disabled = (info.flags & KDUserInfo::FlagDisabled) != 0;
     for (const LevelHeader &level : kLevels) {
         if (level.level != static_cast<int>(info.level))

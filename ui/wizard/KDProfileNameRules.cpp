@@ -40,8 +40,10 @@ bool KDProfileNameRules::sameName(const QString &a, const QString &b, Comparison
 bool KDProfileNameRules::isTaken(const QString &name, const QStringList &others,
                                  Comparison comparison)
 {
+    // Stored names are compared in the form a typed name takes: a name kept
+    // with blanks around it is still the same name.
     for (const QString &other : others) {
-        if (sameName(name, other, comparison))
+        if (sameName(name, normalise(other), comparison))
             return true;
     }
     return false;
