@@ -9,6 +9,7 @@
 #include "KDNotificationPopUp.h"
 #include "KDStyle.h"
 #include "KDWebService.h"
+#include "KDWebServiceClient.h"
 #include "KDWinProcess.h"
 #include "KDWinRegistry.h"
 #include "KdPlatform.h"
@@ -345,7 +346,6 @@ void KDParentUpdater::showCheckUpdateStatus(int status, const std::u16string &te
 
 bool KDParentUpdater::isHasChangeLog(const std::u16string &version)
 {
-    const char *const name = "KDParentUpdater::isHasChangeLog";
     // The offered version comes from outside: encoded, it cannot add
     // parameters or end the address.
     QUrlQuery query;
@@ -362,35 +362,7 @@ bool KDParentUpdater::isHasChangeLog(const std::u16string &version)
     const std::u16string body = u"{\"src\": \"" + std::u16string(kVersion) + u"\", \"dest\": \""
                                 + jsonEscaped(version) + u"\", \"brand\": \""
                                 + QString::fromLatin1(kBrand).toStdU16String() + u"\"}";
-    const std::u16string url
-        = KD::webServiceUrl(QStringLiteral("/api/check_changelog")).toStdU16String();
-    CXRHttp http;
-    http.SetContentType(u"text/plain");
-    http.SetExtraText(u"");
-    http.SetUrl(url.c_str());
-    http.SetVerb(u"POST");
-    http.SetBody(body.c_str());
-    http.SetTimeout(kdwin::DWORD(
-        std::max(1, kdwin::settingInt(QStringLiteral("Update/ChangelogTimeoutMs"), 30000))));
-    http.SetMaxAttempts(kdwin::settingInt(QStringLiteral("Update/ChangelogAttempts"), 5));
-    const kdwin::HRESULT result = http.Execute();
-    if (result != 0) {
-        KDLogLine::fatal() << name << "[KDW - 5932] Execute command fail:" << int(result);
-        return false;
-    }
-    CUBuffer reply;
-    http.GetResponse(reply);
-    if (reply.GetSize() == 0) {
-        KDLogLine::fatal() << name << " No response buffer - error code: " << int(result);
-        return false;
-    }
-    const std::string text(reinterpret_cast<const char *>(reply.GetData()), reply.GetSize());
-    jsonxx::Object answer;
-    if (!answer.parse(text)) {
-        KDLogLine::fatal() << name << " Can not parse the object json!";
-        return false;
-    }
-    return answer.has<jsonxx::Boolean>("message") && answer.get<jsonxx::Boolean>("message");
+    return KDWebServiceClient().hasChangeLog(body);
 }
 
 void KDParentUpdater::showUpdateProgress(int code, const std::u16string &text)

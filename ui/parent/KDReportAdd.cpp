@@ -1,13 +1,11 @@
 #include "KDReportAdd.h"
 
-#include "CUBuffer.h"
-#include "CXRHttp.h"
 #include "KDCodeTables.h"
 #include "KDHelper.h"
 #include "KDLogLine.h"
 #include "KDMessageBox.h"
 #include "KDTextConversion.h"
-#include "KDWebService.h"
+#include "KDWebServiceClient.h"
 #include "KDWinRegistry.h"
 #include "KdCodePage.h"
 #include "ui_KDReportAdd.h"
@@ -19,7 +17,6 @@
 #include <QStandardItemModel>
 
 namespace {
-const char kReportPath[] = "/blockurl.php";
 // The ids offered: every category and group up to 113 that has a name.
 constexpr int kFirstCategory = 1;
 constexpr int kLastCategory = 113;
@@ -119,7 +116,6 @@ QString KDReportAdd::jsonStringContent(const QString &value)
 
 QString KDReportAdd::SendRequest()
 {
-    const QString url = KD::webServiceUrl(QLatin1String(kReportPath));
     const QString date = today().toString(QStringLiteral("dd.MM.yyyy"));
     const QString address = ui->lineEditPassword->text();
     const QString category = ui->comboBoxUser->currentText();
@@ -150,16 +146,7 @@ QString KDReportAdd::SendRequest()
     }
     KDLogLine::info() << "szQuery:" << body.toStdU16String();
 
-    CXRHttp request;
-    request.SetContentType(u"text/plain");
-    request.SetExtraText(u"");
-    const std::u16string target = url.toStdU16String();
-    request.SetUrl(target.c_str());
-    request.SetVerb(u"POST");
-    const std::u16string text = body.toStdU16String();
-    request.SetBody(text.c_str());
-    const kdwin::HRESULT result = request.Execute();
-    KDLogLine::info() << "Send request result: " << result;
+    KDWebServiceClient().sendSiteReport(body);
     return QString();
 }
 
