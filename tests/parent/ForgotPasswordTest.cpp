@@ -287,6 +287,68 @@ TEST_F(ForgotPassword, SecretAnswerLeadsToAPasswordTheLogInAccepts)
     EXPECT_FALSE(KDDataManager::instance()->checkAdminPassword(kOldPassword));
 }
 
+// A child guessing through the dialog with real clicks: after five wrong
+// answers Next and the field wait, the right answer meanwhile leads nowhere,
+// and a dialog opened again waits too; five wrong codes spend the mailed one.
+TEST_F(ForgotPassword, GuessesThroughTheDialogAreLimited)
+{
+    int64_t now = 1000000;
+    KD::setGuessClock([&now] { return now; });
+    setParent(u"Nom du chien ?", kAnswer, u"parent@example.org");
+    open();
+    ASSERT_EQ(dialog->currentState(), State::MethodChoice);
+    QTest::mouseClick(child("pushButtonQuestion"), Qt::LeftButton);
+    clickNext();
+    ASSERT_EQ(dialog->currentState(), State::QuestionPage);
+    for (int i = 1; i <= 5; ++i) {
+        answer(QStringLiteral("faux%1").arg(i));
+        ASSERT_TRUE(next()->isEnabled()) << i;
+        clickNext();
+    }
+    QLineEdit *field = child("frameAnswer")->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    EXPECT_FALSE(field->isEnabled());
+    EXPECT_FALSE(next()->isEnabled());
+    field->setText(QString::fromStdU16String(kAnswer)); // as a script would
+    clickNext();
+    EXPECT_EQ(dialog->currentState(), State::QuestionPage);
+
+    {
+        BoxAnswers boxes({Answer::Yes});
+        clickCancel(); // back to the choice
+        clickCancel(); // and closed
+    }
+    open();
+    QTest::mouseClick(child("pushButtonQuestion"), Qt::LeftButton);
+    clickNext();
+    field = child("frameAnswer")->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    EXPECT_FALSE(field->isEnabled()) << "a dialog opened again still waits";
+    now += KD::AnswerThrottle::FirstWaitMs;
+    ASSERT_TRUE(QTest::qWaitFor([field] { return field->isEnabled(); }, 2000));
+    answer(QString::fromStdU16String(kAnswer));
+    clickNext();
+    EXPECT_EQ(dialog->currentState(), State::NewPasswordPage);
+
+    // The code road: five wrong codes, then the mailed one, refused.
+    clickCancel();
+    clickCancel();
+    ASSERT_EQ(dialog->currentState(), State::MethodChoice);
+    QTest::mouseClick(child("pushButtonMail"), Qt::LeftButton);
+    clickNext();
+    ASSERT_EQ(dialog->currentState(), State::MailCodePage);
+    ASSERT_EQ(mailed.size(), 1u);
+    const QString code = mailed[0].second;
+    for (int i = 1; i <= 5; ++i) {
+        type("lineEditCode",
+             QStringLiteral("%1").arg((code.toInt() + i) % 1000000, 6, 10, QLatin1Char('0')));
+        clickNext();
+    }
+    EXPECT_FALSE(child("lineEditCode")->isEnabled());
+    child<QLineEdit>("lineEditCode")->setText(code);
+    clickNext();
+    EXPECT_EQ(dialog->currentState(), State::MailCodePage);
+    EXPECT_EQ(child<QLabel>("labelValidationCode")->text(), common("ids_codeBlockIncorrect"));
+}
+
 // The code road: every visit mails a new code and the old one is refused;
 // Next and Cancel wait for a request under way; a refused change still
 // closes, with its message.
