@@ -55,6 +55,55 @@ TEST(NetTable, Ipv6ListenersOnLoopbackAnyOrMappedLoopback)
     EXPECT_EQ(kdwin::loopbackListenerUids(table, false, 5001), Uids{}) << "v6 lines in a v4 table";
 }
 
+kdwin::TcpEndpoint v4(uint32_t address, uint16_t port)
+{
+    return {{0, 0, 0x0000FFFFu, address}, port};
+}
+
+// The far end of a connection from 127.0.0.1:50000 to 127.0.0.1:5000: the
+// line whose own end is the service's port and whose far end is ours.
+TEST(NetTable, ConnectionPeerIsTheLineOfTheOtherEnd)
+{
+    const kdwin::TcpEndpoint local = v4(0x7F000001u, 50000);
+    const kdwin::TcpEndpoint remote = v4(0x7F000001u, 5000);
+    const std::string ours = line("0100007F:C350", "01", "7", "0100007F:1388");
+    const std::string listener = line("0100007F:1388", "0A", "8");
+    const auto peer = [&](const char *state, const char *uid) {
+        return line("0100007F:1388", state, uid, "0100007F:C350");
+    };
+    using Uid = std::optional<uint32_t>;
+    struct Case
+    {
+        const char *what;
+        std::string table;
+        bool ipv6;
+        Uid uid;
+    } cases[] = {
+        {"established", kTcpHeader + ours + listener + peer("01", "1000"), false, 1000},
+        {"still in its handshake", kTcpHeader + ours + peer("03", "1001"), false, 1001},
+        {"closed, waiting out its time", kTcpHeader + ours + peer("06", "0"), false, {}},
+        {"closing", kTcpHeader + ours + peer("04", "1002"), false, {}},
+        {"only our own end and the listener", kTcpHeader + ours + listener, false, {}},
+        {"another client's connection",
+         kTcpHeader + line("0100007F:1388", "01", "9", "0100007F:C351"),
+         false,
+         {}},
+        {"a dual-stack socket, mapped addresses",
+         kTcpHeader
+             + line("0000000000000000FFFF00000100007F:1388", "01", "1003",
+                    "0000000000000000FFFF00000100007F:C350"),
+         true, 1003},
+        {"::1 is not 127.0.0.1",
+         kTcpHeader
+             + line("00000000000000000000000001000000:1388", "01", "1004",
+                    "00000000000000000000000001000000:C350"),
+         true,
+         {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(kdwin::connectionPeerUid(c.table, c.ipv6, local, remote), c.uid) << c.what;
+}
+
 TEST(NetTable, ReadsBothTablesOfAFolderAndSkipsAMissingOne)
 {
     QTemporaryDir dir;
