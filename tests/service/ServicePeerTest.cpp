@@ -1,13 +1,21 @@
-// Both channels trust only a listener owned by the port file's owner, read
-// from a file nobody else can rewrite; anything else is a service that is not
-// ready: no connection, and the receiver keeps trying.
+// Both channels trust only root and the account the program runs as: the
+// port file, every folder above it and the listener must belong to one of
+// them, and nobody else may be able to change the file or its folders;
+// anything else is a service that is not ready: no connection, and the
+// receiver keeps trying. The accounts are real: children that drop to other
+// uids (the tests run as root).
 #include "KDBroadcastReceiver.h"
 #include "KDPortFile.h"
 #include "KDSocketClient.h"
+#include "OtherAccount.h"
 #include "RawPeer.h"
 #include "ServiceSimulator.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTcpServer>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -18,16 +26,44 @@ namespace {
 using namespace kdtest;
 using kdsim::ServiceSimulator;
 
-QString portFile(const QString &root, const char *name)
+constexpr uid_t kRunning = 4100; // the account the checks take as their own
+constexpr uid_t kOther = 4200;
+constexpr uint32_t kNobody = 0xFFFFFFFFu;
+
+QString portFolder(const QString &root)
 {
-    return root + "/drive_c/ProgramData/Tutelio Sarvolt/" + name;
+    return root + "/drive_c/ProgramData/Tutelio Sarvolt";
 }
 
-struct OwnerOverride
+QString portFile(const QString &root, const char *name)
 {
-    explicit OwnerOverride(uint32_t uid) { KD::testing::setPortFileOwner(uid); }
-    ~OwnerOverride() { KD::testing::setPortFileOwner(std::nullopt); }
+    return portFolder(root) + "/" + name;
+}
+
+QByteArray native(const QString &path)
+{
+    return QFile::encodeName(path);
+}
+
+bool writeFile(const QString &path, const QByteArray &text, uid_t owner, mode_t mode)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size())
+        return false;
+    file.close();
+    return ::chown(native(path), owner, owner) == 0 && ::chmod(native(path), mode) == 0;
+}
+
+// The checks act as an ordinary account for as long as the object lives.
+struct RunningAs
+{
+    explicit RunningAs(uid_t uid) { KD::testing::setRunningUid(uid); }
+    ~RunningAs() { KD::testing::setRunningUid(std::nullopt); }
 };
+
+#define REQUIRE_ROOT()                                                                             \
+    if (::geteuid() != 0)                                                                          \
+    GTEST_SKIP() << "other accounts need root"
 
 class ServicePeerTest : public ::testing::Test
 {
@@ -40,6 +76,8 @@ protected:
         client.setTimeouts(fast);
         receiver.setTimeouts(fast);
         ASSERT_TRUE(sim.start());
+        // Other accounts may pass through the test's root, as through a home.
+        ASSERT_EQ(::chmod(native(root.path()), 0755), 0);
     }
 
     ScopedRoot root;
@@ -69,42 +107,206 @@ TEST_F(ServicePeerTest, PortFileWritableByOthersIsRefused)
                              "connection to the default port"));
 }
 
-// A listener whose owner is not the port file's owner: nothing reaches it on
-// either channel, and the receiver connects once the owners agree again.
-TEST_F(ServicePeerTest, ListenerOfAnotherOwnerIsRefusedOnBothChannels)
+// Who owns and who can change the file and its folders, and who listens.
+TEST_F(ServicePeerTest, OnlyRootAndThisAccountNameAndHoldThePort)
 {
+    REQUIRE_ROOT();
+    enum Who { Root, Running, Other };
+    const auto uidOf = [](Who who) { return who == Root ? 0 : who == Running ? kRunning : kOther; };
+    enum class Put {
+        File,           // written, then given to its owner
+        RenamedOver,    // its owner renames its own over the file of this account
+        CreatedMissing, // its owner creates it where it was missing
+        Link,           // a symbolic link to a file of its owner elsewhere
+    };
+    struct Case
     {
-        OwnerOverride other(::getuid() + 1);
-        EXPECT_FALSE(client.connectToService());
-        EXPECT_FALSE(client.isConnected());
-        receiver.start();
-        EXPECT_FALSE(receiver.isConnected());
-        EXPECT_FALSE(sim.waitForBroadcastClients(1, 300));
-        EXPECT_EQ(sim.requestClientCount(), 0);
-        EXPECT_TRUE(log.contains("[FATAL] The default port ("
-                                 + QByteArray::number(sim.requestPort())
-                                 + ") is not held by the owner of 'DFPort.dat' => no connection"));
-        EXPECT_TRUE(log.contains("[FATAL] The broadcast port ("
-                                 + QByteArray::number(sim.broadcastPort())
-                                 + ") is not held by the owner of 'BRPort.dat' => no connection"));
-        // Refusals are paced like connects that fail, not repeated in a tight loop.
-        EXPECT_LE(log.count("is not held by the owner of 'BRPort.dat'"), 8);
+        const char *what;
+        Put put;
+        Who fileOwner;
+        mode_t fileMode;
+        Who folderOwner; // of the file's folder
+        mode_t folderMode;
+        mode_t aboveMode; // of the folder above it
+        Who listener;
+        bool trusted;
+    };
+    const Case cases[] = {
+        {"this account's", Put::File, Running, 0644, Root, 0755, 0755, Running, true},
+        {"root's", Put::File, Root, 0644, Root, 0755, 0755, Root, true},
+        {"root's file, this account's listener", Put::File, Root, 0644, Root, 0755, 0755, Running,
+         true},
+        {"folder of this account", Put::File, Running, 0600, Running, 0700, 0755, Running, true},
+        {"sticky folder of root", Put::File, Running, 0644, Root, 01777, 0755, Running, true},
+        {"another account's file and listener", Put::File, Other, 0644, Root, 0755, 0755, Other,
+         false},
+        {"another account's file, this account's listener", Put::File, Other, 0644, Root, 0755,
+         0755, Running, false},
+        {"this account's file, another account's listener", Put::File, Running, 0644, Root, 0755,
+         0755, Other, false},
+        {"renamed over in a folder others can write", Put::RenamedOver, Other, 0644, Root, 0777,
+         0755, Other, false},
+        {"root's file in a folder others can write", Put::File, Root, 0644, Root, 0777, 0755, Root,
+         false},
+        {"created where it was missing, in a sticky folder of root", Put::CreatedMissing, Other,
+         0644, Root, 01777, 0755, Other, false},
+        {"sticky folder of this account", Put::File, Running, 0644, Running, 01777, 0755, Running,
+         false},
+        {"folder of another account", Put::File, Running, 0644, Other, 0755, 0755, Running, false},
+        {"folder its group can write", Put::File, Running, 0644, Root, 0775, 0755, Running, false},
+        {"folder above that others can write", Put::File, Running, 0644, Root, 0755, 0777, Running,
+         false},
+        {"link to a file of this account in a folder others can write", Put::Link, Running, 0644,
+         Root, 0755, 0755, Running, false},
+    };
+    sim.stop();
+    RunningAs running(kRunning);
+    const QString folder = portFolder(root.path());
+    const QString above = QFileInfo(folder).absolutePath();
+    const QString file = portFile(root.path(), "DFPort.dat");
+    QDir().mkpath(root.path() + "/open");
+    ASSERT_EQ(::chmod(native(root.path() + "/open"), 0777), 0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ListenerAs listener(uidOf(c.listener));
+        ASSERT_NE(listener.port, 0);
+        const QByteArray port = QByteArray::number(listener.port);
+        QDir(folder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(folder));
+        ASSERT_EQ(::chown(native(folder), uidOf(c.folderOwner), uidOf(c.folderOwner)), 0);
+        ASSERT_EQ(::chmod(native(folder), c.folderMode), 0);
+        ASSERT_EQ(::chmod(native(above), c.aboveMode), 0);
+        switch (c.put) {
+        case Put::File:
+            ASSERT_TRUE(writeFile(file, port, uidOf(c.fileOwner), c.fileMode));
+            break;
+        case Put::RenamedOver:
+            ASSERT_TRUE(writeFile(file, "1", kRunning, 0644));
+            ASSERT_TRUE(writeAndRenameAs(uidOf(c.fileOwner), native(file).toStdString(),
+                                         port.toStdString()));
+            break;
+        case Put::CreatedMissing:
+            ASSERT_TRUE(writeAndRenameAs(uidOf(c.fileOwner), native(file).toStdString(),
+                                         port.toStdString()));
+            break;
+        case Put::Link:
+            ASSERT_TRUE(
+                writeFile(root.path() + "/open/DFPort.dat", port, uidOf(c.fileOwner), c.fileMode));
+            ASSERT_EQ(::symlink(native(root.path() + "/open/DFPort.dat"), native(file)), 0);
+            break;
+        }
+        EXPECT_EQ(KD::servicePort("DFPort.dat", "default", 5000), c.trusted ? listener.port : 0);
+        // The file alone names no owner when it or its folders are refused.
+        if (c.trusted)
+            EXPECT_EQ(KD::portFileOwner("DFPort.dat").value_or(kNobody), uidOf(c.fileOwner));
+        else if (c.listener == c.fileOwner)
+            EXPECT_FALSE(KD::portFileOwner("DFPort.dat").has_value());
     }
+    ASSERT_EQ(::chmod(native(above), 0755), 0);
+}
+
+// End to end: port files and listeners of another account reach neither
+// channel; once the files name the service's own ports again the receiver
+// connects.
+TEST_F(ServicePeerTest, AnotherAccountsFilesAndListenersAreRefusedOnBothChannels)
+{
+    REQUIRE_ROOT();
+    ListenerAs requests(kOther);
+    ListenerAs broadcasts(kOther);
+    ASSERT_NE(requests.port, 0);
+    ASSERT_NE(broadcasts.port, 0);
+    const auto name = [&](uid_t owner) {
+        ASSERT_TRUE(writeFile(portFile(root.path(), "DFPort.dat"),
+                              QByteArray::number(requests.port), owner, 0644));
+        ASSERT_TRUE(writeFile(portFile(root.path(), "BRPort.dat"),
+                              QByteArray::number(broadcasts.port), owner, 0644));
+    };
+    name(kOther);
+    EXPECT_FALSE(client.connectToService());
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_TRUE(log.contains("[FATAL] The file 'DFPort.dat' belongs to another user => no "
+                             "connection to the default port"));
+    name(0);
+    EXPECT_FALSE(client.connectToService());
+    EXPECT_TRUE(log.contains("[FATAL] The default port (" + QByteArray::number(requests.port)
+                             + ") is held by another user => no connection"));
+    receiver.start();
+    EXPECT_FALSE(receiver.isConnected());
+    EXPECT_TRUE(log.contains("[FATAL] The broadcast port (" + QByteArray::number(broadcasts.port)
+                             + ") is held by another user => no connection"));
+    // Refusals are paced like connects that fail, not repeated in a tight loop.
+    QThread::msleep(300);
+    EXPECT_LE(log.count("is held by another user"), 8);
+
+    ASSERT_TRUE(writeFile(portFile(root.path(), "DFPort.dat"),
+                          QByteArray::number(sim.requestPort()), 0, 0644));
+    ASSERT_TRUE(writeFile(portFile(root.path(), "BRPort.dat"),
+                          QByteArray::number(sim.broadcastPort()), 0, 0644));
     EXPECT_TRUE(sim.waitForBroadcastClients(1, 3000)) << "the receiver keeps trying";
     EXPECT_TRUE(client.connectToService());
     receiver.shutdown();
 }
 
-// A port file naming a port where nobody listens, and a listener that the
-// owner of the port file does own: only the latter is trusted.
-TEST_F(ServicePeerTest, OnlyAnOwnedListenerIsTrusted)
+// A port where nobody listens, and listeners of this account, of root and
+// of another account.
+TEST_F(ServicePeerTest, OnlyListenersOfRootOrThisAccountAreTrusted)
 {
-    EXPECT_TRUE(KD::listenerBelongsTo(sim.requestPort(), ::getuid()));
-    EXPECT_FALSE(KD::listenerBelongsTo(sim.requestPort(), ::getuid() + 1));
+    EXPECT_TRUE(KD::listenerTrusted(sim.requestPort())) << "the simulator runs as this account";
     const quint16 port = sim.requestPort();
     sim.stop();
-    EXPECT_FALSE(KD::listenerBelongsTo(port, ::getuid())) << "nobody listens";
-    EXPECT_FALSE(KD::listenerBelongsTo(0, ::getuid()));
+    EXPECT_FALSE(KD::listenerTrusted(port)) << "nobody listens";
+    EXPECT_FALSE(KD::listenerTrusted(0));
+    EXPECT_FALSE(KD::listenerTrusted(65536));
+    REQUIRE_ROOT();
+    RunningAs running(kRunning);
+    for (const uid_t uid : {uid_t(0), kRunning, kOther}) {
+        ListenerAs listener(uid);
+        ASSERT_NE(listener.port, 0);
+        EXPECT_EQ(KD::listenerTrusted(listener.port), uid != kOther) << uid;
+    }
+}
+
+// After connecting, the socket that answers is looked up: a listener that
+// took the port after the check is caught there.
+TEST_F(ServicePeerTest, TheSocketThatAnswersMustBeOfRootOrThisAccount)
+{
+    REQUIRE_ROOT();
+    RunningAs running(kRunning);
+    for (const uid_t uid : {uid_t(0), kRunning, kOther}) {
+        ListenerAs listener(uid);
+        const int fd = connectTo(listener.port);
+        ASSERT_GE(fd, 0);
+        EXPECT_EQ(KD::connectedPeerTrusted(fd, "default"), uid != kOther) << uid;
+        ::close(fd);
+    }
+    // A dual-stack listener: the answering socket is in the IPv6 table.
+    QTcpServer dualStack;
+    ASSERT_TRUE(dualStack.listen(QHostAddress::Any));
+    int fd = connectTo(dualStack.serverPort());
+    ASSERT_GE(fd, 0);
+    EXPECT_TRUE(KD::connectedPeerTrusted(fd, "default"));
+    ::close(fd);
+
+    // The port changes hands between the check and the connect.
+    ListenerAs first(kRunning);
+    const uint16_t port = first.port;
+    ASSERT_TRUE(KD::listenerTrusted(port));
+    first.stop();
+    ListenerAs thief(kOther, port);
+    ASSERT_EQ(thief.port, port);
+    fd = connectTo(port);
+    ASSERT_GE(fd, 0);
+    EXPECT_FALSE(KD::connectedPeerTrusted(fd, "broadcast"));
+    ::close(fd);
+    EXPECT_TRUE(log.contains(
+        "[FATAL] The broadcast connection is answered by another user => no connection"));
+
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    EXPECT_FALSE(KD::connectedPeerTrusted(pipeEnds[0], "default")) << "no socket";
+    ::close(pipeEnds[0]);
+    ::close(pipeEnds[1]);
+    EXPECT_FALSE(KD::connectedPeerTrusted(-1, "default"));
 }
 
 } // namespace
