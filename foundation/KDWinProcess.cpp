@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <cstring>
+#include <unistd.h>
 
 using namespace kdwin;
 
@@ -63,6 +64,14 @@ std::string idMessage(const char *call, DWORD processId)
     return std::string(call) + " " + std::to_string(processId) + " failed";
 }
 
+// Any account can give its process any name: only processes of this
+// process's own account or of root speak for the product.
+bool ofThisAccountOrRoot(DWORD processId)
+{
+    uid_t uid = 0;
+    return processLinuxUid(processId, &uid) && (uid == 0 || uid == ::geteuid());
+}
+
 // GetModuleFileNameW's limit for this program's own path (long path form).
 constexpr DWORD kLongestPath = 32768;
 
@@ -107,7 +116,8 @@ bool isProcessRunning(const std::u16string &executableName)
     if (!Process32FirstW(snapshot, &entry))
         return false;
     do {
-        if (QString::fromStdU16String(exeFileOf(entry)).compare(wanted, Qt::CaseInsensitive) == 0)
+        if (QString::fromStdU16String(exeFileOf(entry)).compare(wanted, Qt::CaseInsensitive) == 0
+            && ofThisAccountOrRoot(entry.th32ProcessID))
             return true;
     } while (Process32NextW(snapshot, &entry));
     return false;
@@ -143,7 +153,11 @@ std::vector<DWORD> countRunningProcess(const std::vector<std::u16string> &execut
                 KDLogLine::warn() << error;
                 continue;
             }
-            if (sid != ownSid)
+            // Accounts that Windows shows as one (the "user" override) are
+            // still different accounts, and a copy on another platform root
+            // runs for another machine.
+            if (sid != ownSid || !ofThisAccountOrRoot(entry.th32ProcessID)
+                || !sharesPlatformRoot(entry.th32ProcessID))
                 continue;
         }
         const std::u16string name = exeFileOf(entry);

@@ -22,9 +22,12 @@ std::u16string getExecutablePath();
 std::u16string getExecutableName();
 
 // Compares names without regard to case; false when no snapshot can be taken.
+// Only processes of this process's own account or of root count: any other
+// account can give its process any name.
 bool isProcessRunning(const std::u16string &executableName);
 // Ids, in list order, of the processes whose executable name equals one of
-// the names exactly; with sameUser only those of this process's user.
+// the names exactly; with sameUser only those of this process's user (the
+// Windows user and the Linux account both) that run on its platform root.
 std::vector<kdwin::DWORD> countRunningProcess(const std::vector<std::u16string> &executableNames,
                                               bool sameUser);
 std::vector<kdwin::DWORD> countRunningProcess(const std::u16string &executableName, bool sameUser);

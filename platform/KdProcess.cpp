@@ -3,6 +3,7 @@
 #include "KdPlatform.h"
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
 #include <algorithm>
@@ -356,6 +357,71 @@ BOOL GetVersionExW(OSVERSIONINFOW *info)
     info->dwBuildNumber = 19045;
     info->dwPlatformId = VER_PLATFORM_WIN32_NT;
     return TRUE;
+}
+
+namespace {
+
+// The platform root that a process's initial environment names, derived as
+// platformRoot() derives this process's own; empty when it cannot be told.
+QString platformRootOf(DWORD pid)
+{
+    const QByteArray environment = readProcFile(pid, "environ");
+    QByteArray root, xdg, home;
+    for (const QByteArray &entry : environment.split('\0')) {
+        if (entry.startsWith("KD_PLATFORM_ROOT="))
+            root = entry.mid(17);
+        else if (entry.startsWith("XDG_DATA_HOME="))
+            xdg = entry.mid(14);
+        else if (entry.startsWith("HOME="))
+            home = entry.mid(5);
+    }
+    if (!root.isEmpty())
+        return QDir::cleanPath(QString::fromLocal8Bit(root));
+    if (!xdg.isEmpty())
+        return QDir::cleanPath(QString::fromLocal8Bit(xdg) + QStringLiteral("/tutelio"));
+    if (!home.isEmpty())
+        return QDir::cleanPath(QString::fromLocal8Bit(home)
+                               + QStringLiteral("/.local/share/tutelio"));
+    return {};
+}
+
+std::optional<testing::FakeProcess> fakeProcess(DWORD pid, bool *fake)
+{
+    std::lock_guard<std::mutex> lock(g_fakeMutex);
+    *fake = g_fake.has_value();
+    if (!g_fake)
+        return std::nullopt;
+    for (const testing::FakeProcess &p : g_fake->processes) {
+        if (p.pid == pid)
+            return p;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool processLinuxUid(DWORD processId, uid_t *uid)
+{
+    bool fake = false;
+    const std::optional<testing::FakeProcess> entry = fakeProcess(processId, &fake);
+    if (fake) {
+        if (entry)
+            *uid = entry->uid;
+        return entry.has_value();
+    }
+    return processId != 0 && readUid(processId, uid);
+}
+
+bool sharesPlatformRoot(DWORD processId)
+{
+    bool fake = false;
+    const std::optional<testing::FakeProcess> entry = fakeProcess(processId, &fake);
+    if (fake)
+        return entry && !entry->otherPlatformRoot;
+    if (processId == GetCurrentProcessId())
+        return true;
+    const QString root = processId == 0 ? QString() : platformRootOf(processId);
+    return !root.isEmpty() && root == platformRoot();
 }
 
 namespace detail {

@@ -63,6 +63,18 @@ DWORD GetCurrentProcessId();
 
 BOOL IsWow64Process(HANDLE process, BOOL *wow64Process);
 
+// Linux facts that the Windows calls leave out, for checks that other local
+// accounts must not steer: any account can give its process any name.
+// The effective Linux uid of a running process (not the "user" override);
+// false when it cannot be read.
+bool processLinuxUid(DWORD processId, uid_t *uid);
+// True when the process runs on this process's platform root: the root its
+// environment names (KD_PLATFORM_ROOT, else XDG_DATA_HOME, else HOME, as
+// platformRoot() derives it) is the current one. This process always does.
+// False when its environment cannot be read, as for the processes of other
+// accounts.
+bool sharesPlatformRoot(DWORD processId);
+
 constexpr DWORD VER_PLATFORM_WIN32_NT = 2;
 struct OSVERSIONINFOW
 {
@@ -104,9 +116,10 @@ struct FakeProcess
     std::u16string exeFile;
     uid_t uid = 0; // Linux uid; the "user" override applies as for real ones
     DWORD parentPid = 0;
-    DWORD openError = 0;      // OpenProcess fails with it
-    DWORD tokenError = 0;     // OpenProcessToken fails with it
-    DWORD terminateError = 0; // TerminateProcess fails with it
+    DWORD openError = 0;            // OpenProcess fails with it
+    DWORD tokenError = 0;           // OpenProcessToken fails with it
+    DWORD terminateError = 0;       // TerminateProcess fails with it
+    bool otherPlatformRoot = false; // it runs on another platform root
 };
 
 struct FakeProcessTable

@@ -3,10 +3,15 @@
 // interpreter and carry the interpreter's name.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <optional>
 
 namespace kdtest {
 
@@ -14,13 +19,35 @@ class NamedChild
 {
 public:
     // Runs `sleep 60` under exeName; the child is ended when the object goes.
-    explicit NamedChild(const QString &exeName)
+    // With a uid it runs as that account (setpriv, from a test run as root);
+    // with a platform root it runs under that root (KD_PLATFORM_ROOT).
+    explicit NamedChild(const QString &exeName, std::optional<uid_t> uid = std::nullopt,
+                        const QString &platformRoot = QString())
     {
         path = dir.path() + "/" + exeName;
         if (::link("/bin/sleep", QFile::encodeName(path).constData()) != 0)
             QFile::copy("/bin/sleep", path);
-        process.start(path, {"60"});
+        if (!platformRoot.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("KD_PLATFORM_ROOT", platformRoot);
+            process.setProcessEnvironment(environment);
+        }
+        if (uid) {
+            // The other account must reach the program.
+            ::chmod(QFile::encodeName(dir.path()).constData(), 0755);
+            const QString id = QString::number(*uid);
+            process.start("/usr/bin/setpriv",
+                          {"--reuid=" + id, "--regid=" + id, "--clear-groups", path, "60"});
+        } else {
+            process.start(path, {"60"});
+        }
         process.waitForStarted(5000);
+        // Until the program named runs (setpriv replaces itself with it).
+        QElapsedTimer clock;
+        clock.start();
+        while (running() && clock.elapsed() < 5000
+               && QFile::symLinkTarget(QString("/proc/%1/exe").arg(pid())) != path)
+            QThread::msleep(2);
     }
     ~NamedChild()
     {

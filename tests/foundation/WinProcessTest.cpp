@@ -149,6 +149,25 @@ TEST_F(WinProcessTest, SingleInstanceCountsTheSameUserOnly)
     EXPECT_EQ(countRunningProcess(u"tutelio", true), (std::vector<DWORD>{40, 42}));
 }
 
+// Any account can name its process like the installer: only this account's
+// processes and root's are seen by name. A copy counts for the single
+// instance only when it runs as this Linux account (whatever Windows user
+// system.json shows) on this platform root.
+TEST_F(WinProcessTest, OtherAccountsAndOtherRootsAreNotTheProducts)
+{
+    const uid_t other = ::geteuid() + 1;
+    fake::FakeProcess elsewhere = process(42, u"tutelio");
+    elsewhere.otherPlatformRoot = true;
+    fake::ScopedFakeProcessTable table(
+        {{process(30, u"ZODiruzavade7.exe", other), process(31, u"KDUninstallerv7.exe", 0),
+          process(40, u"tutelio"), process(41, u"tutelio", other), elsewhere}});
+    EXPECT_FALSE(isProcessRunning(u"ZODiruzavade7.exe"));
+    EXPECT_TRUE(isProcessRunning(u"kduninstallerv7.exe")) << "root's";
+    writeSystemJson(R"({"user": {"name": "alice", "uid": )" + QByteArray::number(other) + "}}");
+    EXPECT_EQ(countRunningProcess(u"tutelio", true), (std::vector<DWORD>{40}));
+    EXPECT_EQ(countRunningProcess(u"tutelio", false), (std::vector<DWORD>{40, 41, 42}));
+}
+
 TEST_F(WinProcessTest, ListFailuresThrow)
 {
     {
@@ -387,11 +406,12 @@ TEST_F(WinProcessTest, ExecutableAndSystem)
     EXPECT_TRUE(vista);
 }
 
-// The real process table: this test's own child under the installer's name,
-// and this test program itself for the single-instance count.
+// The real process table: this test's own child under the installer's name
+// (on this test's platform root, as a copy must be to count), and this test
+// program itself for the single-instance count.
 TEST_F(WinProcessTest, RealProcessesFoundCountedAndEnded)
 {
-    kdtest::NamedChild child("ZODiruzavade7.exe");
+    kdtest::NamedChild child("ZODiruzavade7.exe", std::nullopt, root.path());
     ASSERT_TRUE(child.running());
     EXPECT_TRUE(isProcessRunning(u"zodiruzavade7.EXE"));
     const std::vector<DWORD> exact = countRunningProcess(u"ZODiruzavade7.exe", true);

@@ -341,3 +341,35 @@ TEST(ProcessTable, SystemVersionAndWow64)
     EXPECT_FALSE(IsWow64Process(reinterpret_cast<HANDLE>(0x1234), &wow64));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
 }
+
+// The facts the start-up checks add to the Windows calls: the Linux account
+// and the platform root a process runs under.
+TEST(ProcessTable, LinuxUidAndPlatformRootOfRealAndFakeProcesses)
+{
+    kdtest::ScopedRoot root;
+    kdtest::NamedChild same("kd-same", std::nullopt, root.path() + "/");
+    kdtest::NamedChild elsewhere("kd-elsewhere", std::nullopt, root.path() + "/elsewhere");
+    kdtest::NamedChild inherited("kd-inherited"); // the test program's own root, not this one
+    ASSERT_TRUE(same.running() && elsewhere.running() && inherited.running());
+    EXPECT_TRUE(sharesPlatformRoot(same.pid())) << "the same folder, however written";
+    EXPECT_FALSE(sharesPlatformRoot(elsewhere.pid()));
+    EXPECT_FALSE(sharesPlatformRoot(inherited.pid()));
+    EXPECT_TRUE(sharesPlatformRoot(GetCurrentProcessId())) << "whatever its environment says";
+    EXPECT_FALSE(sharesPlatformRoot(0));
+    uid_t uid = 12345;
+    EXPECT_TRUE(processLinuxUid(same.pid(), &uid));
+    EXPECT_EQ(uid, ::geteuid());
+    const DWORD ended = same.pid();
+    same.process.kill();
+    ASSERT_TRUE(same.waitForEnd());
+    EXPECT_FALSE(processLinuxUid(ended, &uid)) << "ended";
+
+    kdwin::testing::FakeProcess moved{7, u"a.exe", 4242};
+    moved.otherPlatformRoot = true;
+    kdwin::testing::ScopedFakeProcessTable table({{{6, u"b.exe", 0}, moved}});
+    EXPECT_TRUE(processLinuxUid(7, &uid));
+    EXPECT_EQ(uid, 4242u);
+    EXPECT_FALSE(sharesPlatformRoot(7));
+    EXPECT_TRUE(sharesPlatformRoot(6));
+    EXPECT_FALSE(processLinuxUid(8, &uid)) << "not in the table";
+}

@@ -4,6 +4,7 @@
 #include "KDMessageBox.h"
 #include "KDStartup.h"
 #include "KDWinProcess.h"
+#include "KdChildProcess.h"
 #include "KdProcess.h"
 #include "KdServiceControl.h"
 #include "KdTestSupport.h"
@@ -110,6 +111,80 @@ TEST_F(Startup, CopiesOfOtherUsersOrOtherCaseDoNotCount)
         {{process(11, ownName()), process(12, ownName(), ::geteuid() + 1), process(13, upper)}, 0});
     EXPECT_TRUE(KD::checkStartup());
     EXPECT_EQ(simulator.requestCount(), 0);
+}
+
+// Processes that another account named like the installer or like the
+// program, and copies on another platform root, are no reason to quit; a
+// copy of this account on this root still is. Real processes: the other
+// account is a uid that the test, run as root, starts them under.
+TEST_F(Startup, OnlyThisAccountsCopiesOnThisRootAndItsOrRootsInstallersCount)
+{
+    kdwin::publishServiceState(QStringLiteral("rador"), kdwin::SERVICE_RUNNING, ::getpid());
+    const QString ownName = QString::fromStdU16String(KD::WinHelper::getExecutableName());
+    const uid_t other = 4200;
+    struct Case
+    {
+        const char *what;
+        QString name;
+        std::optional<uid_t> uid;
+        QString platformRoot;
+        bool starts;
+        const char *logLine;
+        // The system.json user shows this process as the other account: to
+        // the Windows calls both have one SID.
+        bool shownAsOther = false;
+    };
+    const Case cases[] = {
+        {"installer of another account",
+         "ZODiruzavade7.exe",
+         other,
+         {},
+         true,
+         "KDInstaller process is running. Exit."},
+        {"uninstaller of another account",
+         "kduninstallerv7.exe",
+         other,
+         {},
+         true,
+         "KDUninstaller process is running. Exit."},
+        {"copy of another account", ownName, other, root.path(), true,
+         "Another process already running. Exit.", true},
+        {"copy on another platform root",
+         ownName,
+         {},
+         root.path() + "/elsewhere",
+         true,
+         "Another process already running. Exit."},
+        {"installer of this account",
+         "ZODiruzavade7.exe",
+         {},
+         {},
+         false,
+         "KDInstaller process is running. Exit."},
+        {"copy of this account on this root",
+         ownName,
+         {},
+         root.path(),
+         false,
+         "Another process already running. Exit."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.uid && ::geteuid() != 0)
+            continue; // another account needs root
+        QFile::remove(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")));
+        QFile::remove(root.path() + "/system.json");
+        if (c.shownAsOther) {
+            QFile json(root.path() + "/system.json");
+            ASSERT_TRUE(json.open(QIODevice::WriteOnly));
+            json.write(R"({"user": {"name": "alice", "uid": 4200}})");
+        }
+        kdtest::NamedChild child(c.name, c.uid, c.platformRoot);
+        ASSERT_TRUE(child.running());
+        EXPECT_EQ(KD::checkStartup(), c.starts);
+        EXPECT_EQ(logText().contains(c.logLine), !c.starts);
+    }
+    QFile::remove(root.path() + "/system.json");
 }
 
 TEST_F(Startup, AFailingProcessListStartsTheInterfaceWithoutWaiting)
