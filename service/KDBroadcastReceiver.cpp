@@ -84,7 +84,9 @@ bool KDBroadcastReceiver::connectToService()
 {
     const int port = KD::servicePort("BRPort.dat", "broadcast", kDefaultPort);
     // 0: an untrusted peer, treated as a service that is not ready.
-    if (port == 0 || !KDSocket::connect(kHost, static_cast<uint16_t>(port)))
+    const auto peerTrusted
+        = [](intptr_t descriptor) { return KD::connectedPeerTrusted(descriptor, "broadcast"); };
+    if (port == 0 || !KDSocket::connect(kHost, static_cast<uint16_t>(port), peerTrusted))
         return false;
     ++connects;
     return true;

@@ -268,7 +268,8 @@ bool KDSocket::isConnected() const
     return state.load() == QAbstractSocket::ConnectedState;
 }
 
-bool KDSocket::connect(const std::string &host, uint16_t port)
+bool KDSocket::connect(const std::string &host, uint16_t port,
+                       const std::function<bool(intptr_t)> &peerCheck)
 {
     bool connected = false;
     io->call([&] {
@@ -294,6 +295,12 @@ bool KDSocket::connect(const std::string &host, uint16_t port)
                     || pending == QAbstractSocket::ConnectingState)
                     io->waitFor(connectMs.load(), &QAbstractSocket::connected,
                                 &QAbstractSocket::errorOccurred);
+            }
+            if (socket->state() == QAbstractSocket::ConnectedState && peerCheck
+                && !peerCheck(intptr_t(socket->socketDescriptor()))) {
+                // The check wrote why; the state never says connected.
+                socket->abort();
+                return;
             }
             if (socket->state() == QAbstractSocket::ConnectedState) {
                 state = QAbstractSocket::ConnectedState;

@@ -66,7 +66,10 @@ public:
     // Connects to the loopback address ("localhost" names it in the log; no
     // name is ever resolved) and waits until it is connected, refused or the
     // connect time-out ends; true once connected.
-    bool connect(const std::string &host, uint16_t port);
+    // peerCheck, when given, runs on the connected socket's descriptor before
+    // anything is written; false drops the connection and the connect fails.
+    bool connect(const std::string &host, uint16_t port,
+                 const std::function<bool(intptr_t)> &peerCheck = {});
     bool isConnected() const;
     // The byte count the socket accepted, -1 when the write failed, 0 after
     // an exception.

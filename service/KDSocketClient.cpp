@@ -140,7 +140,10 @@ bool KDSocketClient::connectToService()
 {
     const int port = KD::servicePort(kPortFile, "default", kDefaultPort);
     // 0: an untrusted peer, treated as a service that is not ready.
-    return port != 0 && KDSocket::connect(kHost, static_cast<uint16_t>(port));
+    return port != 0
+           && KDSocket::connect(kHost, static_cast<uint16_t>(port), [](intptr_t descriptor) {
+                  return KD::connectedPeerTrusted(descriptor, "default");
+              });
 }
 
 int KDSocketClient::sendDataThenReceive(const char *bytes, uint64_t count, std::vector<char> &reply)
