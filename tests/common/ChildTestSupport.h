@@ -16,6 +16,9 @@
 #include "SimServiceModel.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
 #include <QLabel>
 #include <QList>
 #include <QPoint>
@@ -98,6 +101,20 @@ inline QByteArray recorderBytes()
 
 // No secret appears in any of the named texts, in UTF-8 or UTF-16LE. Only a
 // secret's index is printed, never the secret.
+// Every file under a folder, one after the other: a place no secret may be.
+inline QByteArray filesUnder(const QString &folder)
+{
+    QByteArray all;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            all += file.readAll();
+    }
+    return all;
+}
+
 inline void expectSecretsAbsent(const QStringList &secrets,
                                 const std::vector<std::pair<const char *, QByteArray>> &places)
 {

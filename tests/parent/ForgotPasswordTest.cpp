@@ -417,7 +417,8 @@ TEST_F(ForgotPassword, InstallationAddressAloneReceivesTheCode)
 }
 
 // Both roads walked with every secret typed, then none of them in the log,
-// the recorder or the test's own output, in UTF-8 or UTF-16LE.
+// the recorder, the test's own output or any file of the root, in UTF-8 or
+// UTF-16LE.
 TEST_F(ForgotPassword, SecretsStayOutOfTheLogTheRecorderAndTheOutput)
 {
     testing::internal::CaptureStdout();
@@ -458,7 +459,8 @@ TEST_F(ForgotPassword, SecretsStayOutOfTheLogTheRecorderAndTheOutput)
     ASSERT_FALSE(recorded.isEmpty());
     childtest::expectSecretsAbsent(secrets, {{"log", logged},
                                              {"recorder", recorded},
-                                             {"output", QByteArray::fromStdString(out + err)}});
+                                             {"output", QByteArray::fromStdString(out + err)},
+                                             {"root", childtest::filesUnder(root.path())}});
 }
 
 // The new password page's verdicts, by the shared rules and its own choices.

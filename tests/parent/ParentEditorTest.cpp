@@ -506,9 +506,14 @@ TEST_F(ParentEditor, RefusedSaveShowsOneTechnicalProblemBox)
 }
 
 // Every password, answer and code typed here, then none of them in the log,
-// the recorder or the test's own output, in UTF-8 or UTF-16LE.
+// the recorder, the test's own output, any file of the root or the password
+// change's broadcast, in UTF-8 or UTF-16LE.
 TEST_F(ParentEditor, SecretsStayOutOfTheLogTheRecorderAndTheOutput)
 {
+    model->setEchoBroadcasts(true);
+    KDBroadcastReceiver receiver;
+    receiver.start();
+    ASSERT_TRUE(simulator->waitForBroadcastClients(1, 5000));
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     QStringList secrets
@@ -529,6 +534,22 @@ TEST_F(ParentEditor, SecretsStayOutOfTheLogTheRecorderAndTheOutput)
     ASSERT_TRUE(editor->isDataValid());
     editor->submitData();
     ASSERT_EQ(model->count(KDRequestChangeEmail::Code), 1);
+    QByteArray announced;
+    ASSERT_TRUE(kdtest::waitUntil([&] {
+        while (!receiver.isEmpty()) {
+            const KDBroadcastItem item = receiver.popBroadcast();
+            if (item.type != 415)
+                continue;
+            const std::u16string name = item.headerName();
+            announced
+                = QByteArray(reinterpret_cast<const char *>(name.data()), int(name.size() * 2))
+                  + QByteArray(reinterpret_cast<const char *>(item.text.data()),
+                               int(item.text.size() * 2));
+            return true;
+        }
+        return false;
+    })) << "the password change is announced";
+    receiver.shutdown();
     const std::string out = testing::internal::GetCapturedStdout();
     const std::string err = testing::internal::GetCapturedStderr();
     secrets << mailedCode << wrongCode;
@@ -537,9 +558,11 @@ TEST_F(ParentEditor, SecretsStayOutOfTheLogTheRecorderAndTheOutput)
     ASSERT_FALSE(log.isEmpty());
     const QByteArray recorded = childtest::recorderBytes();
     ASSERT_FALSE(recorded.isEmpty());
-    childtest::expectSecretsAbsent(
-        secrets,
-        {{"log", log}, {"recorder", recorded}, {"output", QByteArray::fromStdString(out + err)}});
+    childtest::expectSecretsAbsent(secrets, {{"log", log},
+                                             {"recorder", recorded},
+                                             {"output", QByteArray::fromStdString(out + err)},
+                                             {"root", childtest::filesUnder(root->path())},
+                                             {"broadcast", announced}});
 }
 
 } // namespace
