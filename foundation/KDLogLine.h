@@ -1,8 +1,17 @@
 // One line of the text log. A statement opens a line at a level, feeds it with
-// <<, and the line reaches the file when the object ends. The file stays open
-// between lines (a file moved or removed meanwhile is let go of and the log
-// starts anew at its path) and is emptied once it has reached 2 MiB, so the log
-// needs no rotation and no shut-down step.
+// <<, and the line is queued, whole and in order, when the object ends. One
+// background writer puts the queued lines into the file in batches; a FATAL
+// line, flush(), a change of the log's path and the end of the process write
+// everything queued before they return. The file stays open between batches
+// (a file moved or removed meanwhile is let go of and the log starts anew at
+// its path) and is emptied once it has reached 2 MiB, so the log needs no
+// rotation.
+//
+// Texts fed as std::string or UTF-16 are values (names, addresses, anything a
+// peer or a user chose): their control characters are written escaped ("\r",
+// "\n", "\t", "\x1b", C1 controls as "\u0085"), so a value can never start a
+// line of its own. A NUL-terminated narrow text is the program's own wording
+// and is written as it stands.
 #pragma once
 
 #include <chrono>
@@ -27,7 +36,12 @@ public:
     bool isEnabled() const { return enabled; }
 
     static void setMaxLevel(int level);
+    // Writes the lines queued for the former path there first.
     static void setFilePath(const std::string &path);
+    // Returns once every line queued so far is in the file (or dropped, when
+    // the file cannot be opened). Readers of the log in this process call it
+    // before they read.
+    static void flush();
 
     // "DD/MM/YYYY HH:MM:SS.mmm " followed by the level's tag, from one clock
     // reading so that the milliseconds belong to the second shown.
@@ -51,7 +65,10 @@ public:
     static std::string &filePath;
 
 private:
-    std::string text; // the whole line, written with one write() when the object ends
+    void appendValue(const char *data, size_t size);
+
+    std::string text; // the whole line, queued when the object ends
+    int level;
     bool enabled;
 };
 

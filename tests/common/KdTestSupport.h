@@ -2,6 +2,9 @@
 #pragma once
 
 #include "KdPlatform.h"
+#if __has_include("KDLogLine.h")
+#include "KDLogLine.h"
+#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -51,8 +54,13 @@ inline void clearProxyEnvironment()
         qunsetenv(name);
 }
 
+// The log's lines reach its file in batches: what this process logged so far
+// is written before any file is read, so a test that reads the log sees it.
 inline QByteArray readFile(const QString &path)
 {
+#if __has_include("KDLogLine.h")
+    KDLogLine::flush();
+#endif
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
         return {};

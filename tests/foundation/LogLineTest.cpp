@@ -7,7 +7,9 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -107,13 +109,14 @@ TEST_F(LogLineTest, RestartsAtTwoMebibytes)
         ASSERT_TRUE(f.resize(c.size));
         f.close();
         KDLogLine::info() << "next";
+        KDLogLine::flush();
         const qint64 lineSize = 24 + 8 + 4 + 2;
         EXPECT_EQ(QFileInfo(file).size(), c.restarted ? lineSize : c.size + lineSize) << c.size;
     }
 }
 
-// The file stays open between lines; a file moved or removed meanwhile is
-// left alone and the next line starts a new one at the log's path.
+// The file stays open between batches; a file moved or removed meanwhile is
+// left alone and the next batch starts a new one at the log's path.
 TEST_F(LogLineTest, MovedOrRemovedFileIsReplaced)
 {
     auto openAsLog = [this] {
@@ -126,10 +129,12 @@ TEST_F(LogLineTest, MovedOrRemovedFileIsReplaced)
         return false;
     };
     KDLogLine::info() << "first";
+    KDLogLine::flush();
     EXPECT_TRUE(openAsLog()) << "the file stays open after a line";
 
     ASSERT_TRUE(QFile::rename(file, file + ".old"));
     KDLogLine::info() << "after move";
+    KDLogLine::flush();
     ASSERT_TRUE(QFile::remove(file));
     KDLogLine::info() << "after removal";
     KDLogLine::info() << "next";
@@ -168,6 +173,94 @@ TEST_F(LogLineTest, LinesFromSeveralThreadsStayWhole)
         seen.insert(m.captured(1) + "/" + m.captured(2));
     }
     EXPECT_EQ(seen.size(), kThreads * kLines);
+}
+
+// Values are escaped: a name holding CR LF and a forged date stays on its
+// line, and so do the other control characters. The program's own wording
+// (a narrow literal) is written as it stands.
+TEST_F(LogLineTest, ControlCharactersInValuesAreEscaped)
+{
+    const std::u16string forged = u"Tom\r\n17/12/2026 10:00:00.000 [ INFO] Successfully log into 1";
+    KDLogLine::info() << "Successfully log into 5. " << forged;
+    KDLogLine::info() << std::string("a\tb\x1b[31mc\x7f\x01") << u"x\u0085y\u2028z";
+    KDLogLine::info() << std::u16string(u"caf\u00e9 \\ ok");
+    KDLogLine::debug() << "CategoryID\t\tisAllow";
+
+    const QStringList l = lines();
+    ASSERT_EQ(l.size(), 4);
+    EXPECT_EQ(body(l[0]), "[ INFO] Successfully log into 5. Tom\\r\\n17/12/2026 10:00:00.000 "
+                          "[ INFO] Successfully log into 1");
+    EXPECT_EQ(body(l[1]), QString::fromUtf8("[ INFO] a\\tb\\x1b[31mc\\x7f\\x01x\\u0085y\u2028z"));
+    EXPECT_EQ(body(l[2]), QString::fromUtf8("[ INFO] caf\u00e9 \\ ok"));
+    EXPECT_EQ(body(l[3]), "[DEBUG] CategoryID\t\tisAllow");
+}
+
+// Lines reach the file in batches, yet every line, in order: a FATAL line
+// is in the file when its statement ends, the lines queued for a path go
+// there when the path changes, and the rest arrive without a flush.
+TEST_F(LogLineTest, BatchesKeepEveryLineInOrder)
+{
+    KDLogLine::info() << "queued";
+    KDLogLine::fatal() << "fatal";
+    {
+        QFile f(file); // read without a flush
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        const QList<QByteArray> written = f.readAll().split('\n');
+        ASSERT_EQ(written.size(), 3);
+        EXPECT_TRUE(written[0].endsWith("[ INFO] queued\r"));
+        EXPECT_TRUE(written[1].endsWith("[FATAL] fatal\r"));
+    }
+
+    const QString other = root.path() + "/drive_c/bloat/other.txt";
+    KDLogLine::info() << "before the change";
+    KDLogLine::setFilePath("C:\\bloat\\other.txt");
+    KDLogLine::info() << "after the change";
+    EXPECT_TRUE(lines().last().endsWith("before the change"));
+    EXPECT_TRUE(kdtest::readFile(other).endsWith("[ INFO] after the change\r\n"));
+    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+
+    // The writer thread alone, no reader flushing.
+    for (int i = 0; i < 1000; ++i)
+        KDLogLine::trace() << "line " << i;
+    QByteArray text;
+    for (int waited = 0; waited < 5000; waited += 10) {
+        QFile f(file);
+        if (f.open(QIODevice::ReadOnly))
+            text = f.readAll();
+        if (text.endsWith("line 999\r\n"))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    const QList<QByteArray> written = text.split('\n');
+    int next = 0;
+    for (const QByteArray &line : written)
+        if (line.contains("[TRACE] line ")) {
+            EXPECT_TRUE(line.endsWith("line " + QByteArray::number(next) + "\r"))
+                << line.constData();
+            ++next;
+        }
+    EXPECT_EQ(next, 1000);
+}
+
+// A child forked while lines are queued writes its own lines at once and
+// never the parent's queued ones a second time.
+TEST_F(LogLineTest, ForkedChildWritesItsOwnLinesOnly)
+{
+    KDLogLine::info() << "parent before fork";
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        KDLogLine::info() << "child";
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    KDLogLine::info() << "parent after fork";
+    const QStringList l = lines();
+    ASSERT_EQ(l.size(), 3);
+    EXPECT_EQ(l.filter("parent before fork").size(), 1);
+    EXPECT_EQ(l.filter("[ INFO] child").size(), 1);
+    EXPECT_TRUE(body(l.last()) == "[ INFO] parent after fork");
 }
 
 TEST_F(LogLineTest, MissingFolderDropsLinesSilently)

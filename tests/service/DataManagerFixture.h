@@ -70,11 +70,7 @@ protected:
     }
 
     // The log written since the test began.
-    QByteArray logBytes() const
-    {
-        QFile file(QString::fromStdString(logPath));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
+    QByteArray logBytes() const { return kdtest::readFile(QString::fromStdString(logPath)); }
     int logCount(const char *text) const { return logBytes().count(text); }
     bool logged(const char *text) const { return logBytes().contains(text); }
 
