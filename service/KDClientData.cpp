@@ -489,11 +489,10 @@ bool KDClientData::setLogged(int userId)
 bool KDClientData::setPasswordHash(const std::u16string &hash, uint8_t passwordType, uint32_t salt)
 {
     WriteLock guard(rwLock);
+    // Ids only: names are the family's settings and stay off the debug output.
     qDebug() << "Print user list:";
-    for (const auto &entry : users) {
-        qDebug() << "UserID: " << entry.first
-                 << "-name: " << QString::fromStdU16String(entry.second.info.getName());
-    }
+    for (const auto &entry : users)
+        qDebug() << "UserID: " << entry.first;
     for (auto &entry : users) {
         KDUserInfo &info = entry.second.info;
         if ((info.flags & KDUserInfo::FlagParent) == 0)

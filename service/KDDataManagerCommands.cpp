@@ -34,7 +34,6 @@
 #include "KdToken.h"
 
 #include <QChar>
-#include <QDebug>
 
 #include <algorithm>
 
@@ -590,7 +589,6 @@ bool KDDataManager::changeAllowStatistic(bool allow)
     if (!sendForAnswer(method, request, "Failed to change allow statistic", reply))
         return false;
     cache.setAllowStatistic(allow ? 1 : 0);
-    qDebug() << "Change allow statistic:" << allow;
     traceOut(method);
     return true;
 }
@@ -629,7 +627,6 @@ bool KDDataManager::changeQuestionAnswer(const std::u16string &question,
     cache.setQuestion(question);
     cache.setAnswerHash(reply.getAnswerHash());
     cache.setAnswerHash256(reply.getAnswerHash256());
-    qDebug() << "Question:" << QString::fromStdU16String(cache.getQuestion());
     traceOut(method);
     return true;
 }

@@ -16,8 +16,6 @@
 #include "KDSocketClient.h"
 #include "KdPlatform.h"
 
-#include <QDebug>
-#include <QString>
 
 #include <chrono>
 #include <set>
@@ -125,8 +123,6 @@ bool KDDataManager::importConfig()
     cache.setAnswerSalt(reply.getAnswerSalt());
     cache.setEmail(reply.getEmail());
     cache.setAllowStatistic(reply.getAllowStatistic());
-    qDebug() << "Import config:- Question       : "
-             << QString::fromStdU16String(cache.getQuestion());
     traceOut(method);
     return true;
 }
