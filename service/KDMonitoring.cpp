@@ -89,7 +89,11 @@ Monitoring::Monitoring() : block(new Block()), fileName(kDefaultFileName)
     clear();
 }
 
-Monitoring::~Monitoring() = default;
+Monitoring::~Monitoring()
+{
+    std::lock_guard<std::mutex> lock(mutex);
+    closeFile();
+}
 
 void Monitoring::clear()
 {
@@ -164,11 +168,31 @@ std::string Monitoring::filePath(const std::string &name)
     return kdwin::nativePathUtf8(getProgramDataFolder() + name);
 }
 
+std::string Monitoring::resolvedFilePath(const std::string &name)
+{
+    const int generation = kdwin::rootGeneration();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (generation == resolvedGeneration && name == resolvedName)
+            return resolvedPath;
+    }
+    const std::string folder = getProgramDataFolder();
+    const std::string path = kdwin::nativePathUtf8(folder + name);
+    // A folder that could not be found is asked for again next time.
+    if (!folder.empty()) {
+        std::lock_guard<std::mutex> lock(mutex);
+        resolvedName = name;
+        resolvedPath = path;
+        resolvedGeneration = generation;
+    }
+    return path;
+}
+
 void Monitoring::load()
 {
     KDLogLine::trace() << "KD::Monitoring::load"
                        << " IN";
-    const std::string path = filePath(getFileName());
+    const std::string path = resolvedFilePath(getFileName());
     {
         std::lock_guard<std::mutex> lock(mutex);
         fileInStep = false;
@@ -204,7 +228,7 @@ void Monitoring::load()
 
 void Monitoring::saveTo(const std::string &name)
 {
-    const std::string path = filePath(name);
+    const std::string path = resolvedFilePath(name);
     std::lock_guard<std::mutex> lock(mutex);
     if (name == fileName) {
         saveChanges(path);
@@ -221,13 +245,24 @@ void Monitoring::saveTo(const std::string &name)
 
 void Monitoring::saveChanges(const std::string &path)
 {
-    const int fd = openRegularFile(path, O_WRONLY | O_CREAT);
+    // The file written last stays open: while the path still names that very
+    // file, with the block's size, only the changed entries are written to it.
     struct stat st;
-    if (fd < 0 || ::fstat(fd, &st) != 0) {
-        if (fd >= 0)
-            ::close(fd);
-        fileInStep = false;
-        return;
+    int fd = -1;
+    if (openFd >= 0 && fileInStep && path == openPath && ::lstat(path.c_str(), &st) == 0
+        && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(FileSize)
+        && static_cast<uint64_t>(st.st_dev) == fileDevice
+        && static_cast<uint64_t>(st.st_ino) == fileInode) {
+        fd = openFd;
+    } else {
+        closeFile();
+        fd = openRegularFile(path, O_WRONLY | O_CREAT);
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            fileInStep = false;
+            return;
+        }
     }
     // Another file in its place, or one of another size, is not the block.
     const bool whole = !fileInStep || st.st_size != static_cast<off_t>(FileSize)
@@ -245,17 +280,35 @@ void Monitoring::saveChanges(const std::string &path)
             written = written
                       && writeAt(fd, &block->startTimes[slot], sizeof(int64_t),
                                  kStartTimesOffset + slot * sizeof(int64_t));
-        // Each counter with the word beside it, as they lie in the block.
-        written = written && writeAt(fd, &block->recordCount, 8, kRecordCountOffset)
-                  && writeAt(fd, &block->startTimeCount, 8, kStartTimeCountOffset);
+        // Each counter that moved, with the word beside it, as they lie in
+        // the block.
+        if (!changedRecords.empty())
+            written = written && writeAt(fd, &block->recordCount, 8, kRecordCountOffset);
+        if (!changedStartTimes.empty())
+            written = written && writeAt(fd, &block->startTimeCount, 8, kStartTimeCountOffset);
     }
-    ::close(fd);
     changedRecords.clear();
     changedStartTimes.clear();
-    // A write that failed leaves the file unknown: the next save writes it whole.
+    // A write that failed leaves the file unknown: the next save opens it
+    // again and writes it whole.
     fileInStep = written;
     fileDevice = st.st_dev;
     fileInode = st.st_ino;
+    if (written) {
+        openFd = fd;
+        openPath = path;
+    } else {
+        if (fd == openFd)
+            openFd = -1;
+        ::close(fd);
+    }
+}
+
+void Monitoring::closeFile()
+{
+    if (openFd >= 0)
+        ::close(openFd);
+    openFd = -1;
 }
 
 void Monitoring::save()

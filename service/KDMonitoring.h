@@ -84,9 +84,13 @@ public:
     void setFileName(const std::string &name);
 
 private:
+    // filePath(name), worked out again only when the name or the platform
+    // root changed since the last time: a save then costs no folder look-up.
+    std::string resolvedFilePath(const std::string &name);
     // Callers hold the mutex.
     void markChanged(std::vector<uint32_t> &changed, uint32_t slot);
     void saveChanges(const std::string &path);
+    void closeFile();
 
     std::unique_ptr<Block> block;
     std::string fileName;
@@ -97,6 +101,12 @@ private:
     uint64_t fileInode = 0;
     std::vector<uint32_t> changedRecords;
     std::vector<uint32_t> changedStartTimes;
+    // The file the last save wrote, kept open for the next one.
+    int openFd = -1;
+    std::string openPath;
+    std::string resolvedName;
+    std::string resolvedPath;
+    int resolvedGeneration = -1;
     mutable std::mutex mutex;
 };
 
