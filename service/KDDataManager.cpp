@@ -6,7 +6,6 @@
 #include "KDReplySafeSearch.h"
 #include "KDRequestCategoryList.h"
 #include "KDRequestSafeSearch.h"
-#include "KDSocketClient.h"
 #include "KDTextConversion.h"
 #include "KDWinProcess.h"
 #include "KdAccounts.h"
@@ -19,16 +18,9 @@
 #include <exception>
 #include <mutex>
 
-namespace {
-
-constexpr int kSocketPolls = 100;
-constexpr int kPauseMs = 10;
-
-} // namespace
-
 void KDDataManager::traceOut(const char *method)
 {
-    KDLogLine::trace() << "KDDataManager::" << method << " OUT";
+    KDServiceTransport::traceOut(method);
 }
 
 KDDataManager *KDDataManager::instance()
@@ -93,79 +85,7 @@ KD::Monitoring *KDDataManager::getMonitoring()
 
 bool KDDataManager::waitForSocket()
 {
-    // A call made by a timer while this very thread waits for an exchange or a
-    // connect: the socket cannot come free before the call returns.
-    if (KDSocketClient::isBusyOnThisThread())
-        return false;
-    // Asking for the instance may connect, so the wait keeps the pointer and
-    // reads only the busy flag once the client exists.
-    static std::atomic<KDSocketClient *> known{nullptr};
-    KDSocketClient *client = known.load();
-    if (!client) {
-        client = KDSocketClient::getInstance();
-        known.store(client);
-    }
-    if (!client->isBusy())
-        return true;
-    for (int poll = 0; poll < kSocketPolls; ++poll) {
-        KDLogLine::info() << "Waiting for socket available....";
-        kdwin::Sleep(kPauseMs);
-        if (!client->isBusy())
-            return true;
-    }
-    KDLogLine::fatal() << "Time out";
-    return false;
-}
-
-void KDDataManager::recordMessage(const KDSocketStructure &message, int userId, uint8_t value)
-{
-    recorder.record(message, userId, value);
-    recorder.save();
-}
-
-bool KDDataManager::waitOrGiveUp(const char *method)
-{
-    if (waitForSocket())
-        return true;
-    KDLogLine::fatal() << "Socket is busy!!!";
-    traceOut(method);
-    return false;
-}
-
-int KDDataManager::exchange(KDSocketStructure &request, std::vector<char> &reply, int tries,
-                            bool logCount)
-{
-    const char *bytes = request.toByteArray();
-    const uint64_t size = bytes ? uint64_t(request.getSize()) : 0;
-    int received = 0;
-    for (int attempt = 0; attempt < tries; ++attempt) {
-        if (attempt > 0)
-            kdwin::Sleep(kPauseMs);
-        reply.clear();
-        received
-            = bytes ? KDSocketClient::getInstance()->sendDataThenReceive(bytes, size, reply) : 0;
-        if (logCount)
-            KDLogLine::trace() << " Client received bytes: " << received;
-        if (received > 0) {
-            if (reply.size() > size_t(received))
-                reply.resize(size_t(received));
-            break;
-        }
-    }
-    return received > 0 ? received : 0;
-}
-
-KDDataManager::Sent KDDataManager::sendOnce(const char *method, KDSocketStructure &request,
-                                            std::vector<char> &reply)
-{
-    if (!waitOrGiveUp(method))
-        return Sent::Busy;
-    if (exchange(request, reply, 1) == 0) {
-        KDLogLine::fatal() << "Send data failed";
-        traceOut(method);
-        return Sent::NoReply;
-    }
-    return Sent::Replied;
+    return transport.waitForSocket();
 }
 
 uint8_t KDDataManager::cachedLevel(int userId)
@@ -301,12 +221,12 @@ std::vector<KDCategoryGroupRecord> KDDataManager::getAllCategory()
 {
     static const char *const method = "getAllCategory";
     KDLogLine::trace() << "KDDataManager::getAllCategory IN";
-    if (!waitOrGiveUp(method))
+    if (!transport.waitOrGiveUp(method))
         return {};
     KDRequestCategoryList request;
-    recordMessage(request, 0, 0);
+    transport.recordMessage(request, 0, 0);
     std::vector<char> bytes;
-    const int received = exchange(request, bytes, 4);
+    const int received = transport.exchange(request, bytes, 4);
     if (received == 0) {
         KDLogLine::trace() << "KDDataManager::getAllCategory"
                            << " OUT - (0 == received)";
@@ -315,7 +235,7 @@ std::vector<KDCategoryGroupRecord> KDDataManager::getAllCategory()
     KDReplyCategoryList reply;
     if (reply.fromByteArray(bytes.data(), uint32_t(received)) != 0)
         return {};
-    recordMessage(reply, 0, 0);
+    transport.recordMessage(reply, 0, 0);
     traceOut(method);
     return reply.getCategoryGroups();
 }
@@ -324,14 +244,14 @@ bool KDDataManager::getSafeSearch(int userId)
 {
     static const char *const method = "getSafeSearch";
     KDLogLine::trace() << "KDDataManager::getSafeSearch IN";
-    if (!waitOrGiveUp(method))
+    if (!transport.waitOrGiveUp(method))
         return false;
     KDRequestSafeSearch request;
     request.setUserId(userId);
-    recordMessage(request, 0, 0);
+    transport.recordMessage(request, 0, 0);
     KDLogLine::debug() << "Sending request...";
     std::vector<char> bytes;
-    const int received = exchange(request, bytes, 6);
+    const int received = transport.exchange(request, bytes, 6);
     KDLogLine::debug() << "Sending request... DONE";
     if (received == 0) {
         KDLogLine::fatal() << "Send data failed";
@@ -343,7 +263,7 @@ bool KDDataManager::getSafeSearch(int userId)
         KDLogLine::fatal() << "Receive user failed!!!";
         return false;
     }
-    recordMessage(reply, 0, 0);
+    transport.recordMessage(reply, 0, 0);
     KDLogLine::debug() << "SafeSearch:" << reply.getState();
     cache.setSafeSearch(userId, reply.getState());
     traceOut(method);

@@ -10,6 +10,7 @@
 #include "KDMonitoring.h"
 #include "KDNewUserInfo.h"
 #include "KDProfileHistory.h"
+#include "KDServiceTransport.h"
 #include "KDUserInfo.h"
 #include "KdHandle.h"
 
@@ -145,27 +146,10 @@ private:
     enum class UserInfoImport { Imported, Refused, NoReply };
     bool importUserInfo(int userId, UserInfoImport *outcome);
 
-    // How a request ended before its reply was looked at.
-    enum class Sent { Busy, NoReply, Replied };
+    using Sent = KDServiceTransport::Sent;
 
     // TRACE "KDDataManager::" + method + " OUT".
     static void traceOut(const char *method);
-    // Records a message with its two values and saves the recorder.
-    void recordMessage(const KDSocketStructure &message, int userId, uint8_t value);
-    // The wait of the common road; on a busy socket writes "Socket is busy!!!"
-    // and the method's OUT line.
-    bool waitOrGiveUp(const char *method);
-    // Up to `tries` exchanges 10 ms apart, until one returns bytes; the count.
-    int exchange(KDSocketStructure &request, std::vector<char> &reply, int tries,
-                 bool logCount = false);
-    // Wait and one exchange; "Socket is busy!!!" or "Send data failed" with
-    // the OUT line when it gives no reply.
-    Sent sendOnce(const char *method, KDSocketStructure &request, std::vector<char> &reply);
-    // A command answered by true or false: the request is recorded before the
-    // wait, the reply once decoded; a reply that does not decode is false.
-    // True only for a true reply; `sent` tells a refusal from a lost request.
-    bool sendCommand(const char *method, KDSocketStructure &request, int userId, uint8_t value,
-                     Sent *sent = nullptr);
     // A command answered by a 207: recorded, sent once; a 200 saying no is
     // recorded, logged with `failText` and gives false.
     bool sendForAnswer(const char *method, KDSocketStructure &request, const char *failText,
@@ -175,6 +159,7 @@ private:
     KDClientData cache;
     KDProfileHistory profileHistory;
     KD::Monitoring recorder;
+    KDServiceTransport transport{recorder};
     std::mutex importUserMutex;
     std::mutex listedMutex; // guards listedIds and listsRead
     std::vector<int32_t> listedIds;

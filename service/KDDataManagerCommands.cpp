@@ -29,7 +29,6 @@
 #include "KDRequestModifyQuota.h"
 #include "KDRequestSetSafeSearch.h"
 #include "KDRequestValidatePassword.h"
-#include "KDSocketClient.h"
 #include "KdProcess.h"
 #include "KdToken.h"
 
@@ -56,22 +55,6 @@ bool isRefusal(const std::vector<char> &bytes)
 
 } // namespace
 
-bool KDDataManager::sendCommand(const char *method, KDSocketStructure &request, int userId,
-                                uint8_t value, Sent *sent)
-{
-    recordMessage(request, userId, value);
-    std::vector<char> bytes;
-    const Sent outcome = sendOnce(method, request, bytes);
-    if (sent)
-        *sent = outcome;
-    if (outcome != Sent::Replied)
-        return false;
-    KDReplyTrueFalse reply;
-    const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
-    recordMessage(reply, userId, value);
-    return decoded && reply.getResult();
-}
-
 // ---- profile commands ------------------------------------------------------
 
 bool KDDataManager::addNewUser(int &userId, KDNewUserInfo info)
@@ -85,13 +68,13 @@ bool KDDataManager::addNewUser(int &userId, KDNewUserInfo info)
     request.setQuotas(info.quota);
     request.setPlanning(info.planning);
     const uint8_t level = cachedLevel(userId);
-    recordMessage(request, userId, level);
+    transport.recordMessage(request, userId, level);
     std::vector<char> bytes;
-    if (sendOnce(method, request, bytes) != Sent::Replied)
+    if (transport.sendOnce(method, request, bytes) != Sent::Replied)
         return false;
     KDReplyAddUser reply;
     const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
-    recordMessage(reply, userId, level);
+    transport.recordMessage(reply, userId, level);
     const int32_t newId = reply.getUserId();
     // Ids from 1000 on (and negative ones, read unsigned) are not profiles.
     if (!decoded || !reply.getOk() || uint32_t(newId) >= kFirstRejectedId) {
@@ -117,7 +100,7 @@ bool KDDataManager::changeLevel(int userId, KD::UserLevel level)
     request.setUserId(userId);
     request.setLevel(level);
     Sent sent;
-    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
         if (sent == Sent::Replied) {
             KDLogLine::info() << "Failed to change level user";
             traceOut(method);
@@ -155,7 +138,7 @@ bool KDDataManager::changeLoggedUser(int userId, bool localOnly)
     KDRequestChangeLoggedUser request;
     request.setUserId(userId);
     Sent sent;
-    if (!sendCommand(method, request, userId, uint8_t(info.level), &sent)) {
+    if (!transport.sendCommand(method, request, userId, uint8_t(info.level), &sent)) {
         if (sent == Sent::Replied) {
             KDLogLine::fatal() << "Failed to log into " << userId << ". " << info.getName();
             traceOut(method);
@@ -177,7 +160,7 @@ bool KDDataManager::changePassword(int userId, const std::u16string &newPassword
     request.setOldPassword(std::u16string());
     request.setPassword(newPassword);
     Sent sent;
-    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
         if (sent == Sent::Replied) {
             KDLogLine::info() << "Failed to change password of user";
             traceOut(method);
@@ -202,16 +185,16 @@ bool KDDataManager::changeUserName(int userId, const std::u16string &name)
     request.setUserId(userId);
     request.setName(name);
     const uint8_t level = cachedLevel(userId);
-    recordMessage(request, userId, level);
+    transport.recordMessage(request, userId, level);
     KDLogLine::info() << "Sending change-username request...";
     KDLogLine::info() << "- UserID: " << userId;
     KDLogLine::info() << "- Username: " << name;
     std::vector<char> bytes;
-    if (sendOnce(method, request, bytes) != Sent::Replied)
+    if (transport.sendOnce(method, request, bytes) != Sent::Replied)
         return false;
     KDReplyTrueFalse reply;
     const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
-    recordMessage(reply, userId, level);
+    transport.recordMessage(reply, userId, level);
     if (!decoded || !reply.getResult()) {
         KDLogLine::info() << "Failed to change username of user";
         traceOut(method);
@@ -258,7 +241,7 @@ bool KDDataManager::checkUserPassword(int userId, const std::u16string &password
         request.setName(name);
         request.setPassword(password);
         Sent sent;
-        result = sendCommand(method, request, userId, uint8_t(info.level), &sent);
+        result = transport.sendCommand(method, request, userId, uint8_t(info.level), &sent);
         if (sent != Sent::Replied)
             return false;
     }
@@ -292,7 +275,7 @@ bool KDDataManager::deleteUser(int userId, bool localOnly)
     KDRequestDeleteUser request;
     request.setUserId(userId);
     Sent sent;
-    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
         if (sent == Sent::Replied) {
             KDLogLine::info() << "Failed to delete user";
             traceOut(method);
@@ -313,7 +296,7 @@ bool KDDataManager::enableUser(int userId, bool enable)
     request.setUserId(userId);
     request.setEnabled(enable ? 1 : 0);
     Sent sent;
-    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
         if (sent == Sent::Replied) {
             KDLogLine::info() << (enable ? "Failed to enable user" : "Failed to disable user");
             traceOut(method);
@@ -372,7 +355,7 @@ bool KDDataManager::modifyCategory(int userId, const std::vector<KD::CategoryID>
         for (size_t i = start; i < end; ++i)
             request.addItem(ids[i], allowed[i]);
         Sent sent;
-        if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+        if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
             if (sent == Sent::Replied) {
                 KDLogLine::info() << "Failed to modify category";
                 traceOut(method);
@@ -432,7 +415,7 @@ bool KDDataManager::modifyPersonalList(int userId, const std::vector<std::u16str
         for (size_t i = start; i < end; ++i)
             request.addItem(unified[i], add[i], !allowed[i]);
         Sent sent;
-        if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+        if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
             if (sent == Sent::Replied) {
                 KDLogLine::info() << "Failed to modify personal list";
                 traceOut(method);
@@ -462,7 +445,7 @@ bool KDDataManager::modifyPlanning(int userId, const uint8_t *planning)
     request.setUserId(userId);
     request.setPlanning(planning);
     Sent sent;
-    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
         if (sent == Sent::Replied) {
             KDLogLine::info() << "Failed to modify planning";
             traceOut(method);
@@ -489,7 +472,7 @@ bool KDDataManager::modifyQuota(int userId, const uint8_t *quota)
     request.setSaturday(quota[5]);
     request.setSunday(quota[6]);
     Sent sent;
-    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
         if (sent == Sent::Replied) {
             KDLogLine::info() << "Failed to modify quota";
             traceOut(method);
@@ -510,7 +493,7 @@ bool KDDataManager::updateSafeSearchState(int userId, int state)
     request.setUserId(userId);
     request.setState(state);
     Sent sent;
-    if (!sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
+    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
         if (sent == Sent::Replied) {
             KDLogLine::info() << (state == 1 ? "Failed to enable safeSearch"
                                              : "Failed to disable safeSearch");
@@ -559,21 +542,21 @@ bool KDDataManager::unifyURL(std::u16string &url)
 bool KDDataManager::sendForAnswer(const char *method, KDSocketStructure &request,
                                   const char *failText, KDReplyAnswer &reply)
 {
-    recordMessage(request, 0, 0);
+    transport.recordMessage(request, 0, 0);
     std::vector<char> bytes;
-    if (sendOnce(method, request, bytes) != Sent::Replied)
+    if (transport.sendOnce(method, request, bytes) != Sent::Replied)
         return false;
     // A 200 saying no is a refusal and must not be taken for a change.
     if (isRefusal(bytes)) {
         KDReplyTrueFalse refusal;
         refusal.fromByteArray(bytes.data(), uint32_t(bytes.size()));
-        recordMessage(refusal, 0, 0);
+        transport.recordMessage(refusal, 0, 0);
         KDLogLine::info() << failText;
         traceOut(method);
         return false;
     }
     reply.fromByteArray(bytes.data(), uint32_t(bytes.size()));
-    recordMessage(reply, 0, 0);
+    transport.recordMessage(reply, 0, 0);
     return true;
 }
 
@@ -600,7 +583,7 @@ bool KDDataManager::changeEmail(const std::u16string &email)
     KDRequestChangeEmail request;
     request.setEmail(email);
     Sent sent;
-    if (!sendCommand(method, request, 0, 0, &sent)) {
+    if (!transport.sendCommand(method, request, 0, 0, &sent)) {
         if (sent == Sent::Replied) {
             KDLogLine::info() << "Failed to change email";
             traceOut(method);
@@ -655,17 +638,14 @@ bool KDDataManager::requestCheckUpdate()
 {
     KDLogLine::trace() << "KDDataManager::requestCheckUpdate IN: [KDW-5597]";
     KDRequestCheckUpdate request;
-    recordMessage(request, 0, 0);
-    if (!waitForSocket()) {
+    transport.recordMessage(request, 0, 0);
+    if (!transport.waitForSocket()) {
         KDLogLine::fatal() << "Socket is busy!!!";
         KDLogLine::trace() << "KDDataManager::requestCheckUpdate"
                            << " OUT [KDW-5597] ----- result: socket is busy";
         return false;
     }
-    const char *bytes = request.toByteArray();
-    const int written
-        = bytes ? KDSocketClient::getInstance()->sendData(bytes, request.getSize()) : 0;
-    if (written <= 0) {
+    if (transport.sendWithoutReply(request) <= 0) {
         KDLogLine::fatal() << "KDDataManager::requestCheckUpdate"
                            << " OUT - [KDW-5597] Send requestCheckUpdate failed";
         return false;
@@ -679,11 +659,11 @@ bool KDDataManager::requestDownloadUpdate()
     static const char *const method = "requestDownloadUpdate";
     KDLogLine::trace() << "KDDataManager::requestDownloadUpdate IN";
     KDRequestDownloadUpdate request;
-    recordMessage(request, 0, 0);
-    if (!waitOrGiveUp(method))
+    transport.recordMessage(request, 0, 0);
+    if (!transport.waitOrGiveUp(method))
         return false;
     std::vector<char> bytes;
-    if (exchange(request, bytes, 1) == 0) {
+    if (transport.exchange(request, bytes, 1) == 0) {
         KDLogLine::fatal() << "KDDataManager::requestDownloadUpdate"
                            << " OUT - [KDW-5597] Send requestDownloadUpdate failed";
         return false;
@@ -706,11 +686,11 @@ bool KDDataManager::requestLoadProfileHistory(int userId)
     KDLogLine::trace() << "KDDataManager::requestLoadProfileHistory IN";
     KDRequestLoadProfileHistory request;
     request.setUserId(uint32_t(userId));
-    recordMessage(request, 0, 0);
-    if (!waitOrGiveUp(method))
+    transport.recordMessage(request, 0, 0);
+    if (!transport.waitOrGiveUp(method))
         return false;
     std::vector<char> bytes;
-    if (exchange(request, bytes, 1) == 0) {
+    if (transport.exchange(request, bytes, 1) == 0) {
         KDLogLine::fatal() << "KDDataManager::requestLoadProfileHistory"
                            << " failed - received 0 data.";
         return false;

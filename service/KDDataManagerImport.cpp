@@ -13,9 +13,7 @@
 #include "KDRequestUser.h"
 #include "KDRequestUserIDList.h"
 #include "KDRequestUserInfo.h"
-#include "KDSocketClient.h"
 #include "KdPlatform.h"
-
 
 #include <chrono>
 #include <set>
@@ -103,11 +101,11 @@ bool KDDataManager::importConfig()
     static const char *const method = "importConfig";
     KDLogLine::trace() << "KDDataManager::importConfig IN";
     KDRequestConfigEntry request;
-    recordMessage(request, 0, 0);
-    if (!waitOrGiveUp(method))
+    transport.recordMessage(request, 0, 0);
+    if (!transport.waitOrGiveUp(method))
         return false;
     std::vector<char> bytes;
-    const int received = exchange(request, bytes, 6);
+    const int received = transport.exchange(request, bytes, 6);
     if (received == 0) {
         KDLogLine::fatal() << "Send data failed";
         traceOut(method);
@@ -116,7 +114,7 @@ bool KDDataManager::importConfig()
     KDReplyConfigEntry reply;
     if (reply.fromByteArray(bytes.data(), uint32_t(received)) != 0)
         return false;
-    recordMessage(reply, 0, 0);
+    transport.recordMessage(reply, 0, 0);
     cache.setQuestion(reply.getQuestion());
     cache.setAnswerHash(reply.getAnswerHash());
     cache.setAnswerHash256(reply.getAnswerHash256());
@@ -129,20 +127,20 @@ bool KDDataManager::importConfig()
 
 bool KDDataManager::importUserIDList()
 {
-    if (!waitForSocket()) {
+    if (!transport.waitForSocket()) {
         KDLogLine::fatal() << "Socket is busy!!!";
         return false;
     }
     KDRequestUserIDList request;
-    recordMessage(request, 0, 0);
+    transport.recordMessage(request, 0, 0);
     std::vector<char> bytes;
-    const int received = exchange(request, bytes, 4);
+    const int received = transport.exchange(request, bytes, 4);
     if (received == 0)
         return false;
     KDReplyUserIDList reply;
     if (reply.fromByteArray(bytes.data(), uint32_t(received)) != 0)
         return false;
-    recordMessage(reply, 0, 0);
+    transport.recordMessage(reply, 0, 0);
     const std::vector<int32_t> ids = reply.getIds();
     KDLogLine::info() << "User list ID: " << uint64_t(ids.size());
     {
@@ -199,8 +197,8 @@ bool KDDataManager::importUserInfo(int userId, UserInfoImport *outcome)
         *outcome = UserInfoImport::Refused;
     KDRequestUserInfo request;
     request.setUserId(userId);
-    recordMessage(request, 0, 0);
-    if (!waitForSocket()) {
+    transport.recordMessage(request, 0, 0);
+    if (!transport.waitForSocket()) {
         KDLogLine::fatal() << "Socket is busy!!!";
         return false;
     }
@@ -208,18 +206,18 @@ bool KDDataManager::importUserInfo(int userId, UserInfoImport *outcome)
     // Only a service that stayed silent for a whole wait counts as giving no
     // reply; a refused connection or one closed at once fails fast.
     const auto started = std::chrono::steady_clock::now();
-    const int received = exchange(request, bytes, 4);
+    const int received = transport.exchange(request, bytes, 4);
     if (received == 0) {
         const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(
             std::chrono::steady_clock::now() - started);
-        if (outcome && waited.count() >= KDSocketClient::getInstance()->getTimeouts().receiveMs)
+        if (outcome && waited.count() >= KDServiceTransport::receiveTimeoutMs())
             *outcome = UserInfoImport::NoReply;
         return false;
     }
     KDReplyUserInfo reply;
     if (reply.fromByteArray(bytes.data(), uint32_t(received)) != 0)
         return false;
-    recordMessage(reply, 0, 0);
+    transport.recordMessage(reply, 0, 0);
     cache.setUserInfo(userId, reply.getUserInfo());
     if (outcome)
         *outcome = UserInfoImport::Imported;
@@ -232,16 +230,16 @@ bool KDDataManager::importUser(int userId)
     KDLogLine::trace() << "KDDataManager::importUser IN";
     // A timer on a thread that is already inside this import's exchange would
     // wait for the import lock forever: it takes the busy road first.
-    if (KDSocketClient::isBusyOnThisThread())
-        return waitOrGiveUp(method);
+    if (KDServiceTransport::isBusyOnThisThread())
+        return transport.waitOrGiveUp(method);
     std::lock_guard<std::mutex> importLock(importUserMutex);
-    if (!waitOrGiveUp(method))
+    if (!transport.waitOrGiveUp(method))
         return false;
     KDRequestUser request;
     request.setUserId(userId);
-    recordMessage(request, 0, 0);
+    transport.recordMessage(request, 0, 0);
     std::vector<char> bytes;
-    const int received = exchange(request, bytes, 6, true);
+    const int received = transport.exchange(request, bytes, 6, true);
     if (received == 0) {
         KDLogLine::fatal() << "Send data failed";
         traceOut(method);
@@ -253,7 +251,7 @@ bool KDDataManager::importUser(int userId)
         traceOut(method);
         return false;
     }
-    recordMessage(reply, 0, 0);
+    transport.recordMessage(reply, 0, 0);
     KDLogLine::debug() << "Parsing data ...";
     KDUserInfo info;
     if (!cache.findUserInfo(userId, info)) {

@@ -1,0 +1,134 @@
+#include "KDServiceTransport.h"
+
+#include "KDLogLine.h"
+#include "KDMonitoring.h"
+#include "KDReplyTrueFalse.h"
+#include "KDSocketClient.h"
+#include "KDSocketStructure.h"
+#include "KdPlatform.h"
+
+#include <atomic>
+
+namespace {
+
+constexpr int kSocketPolls = 100;
+constexpr int kPauseMs = 10;
+
+} // namespace
+
+KDServiceTransport::KDServiceTransport(KD::Monitoring &recorder) : recorder(recorder) {}
+
+void KDServiceTransport::traceOut(const char *method)
+{
+    KDLogLine::trace() << "KDDataManager::" << method << " OUT";
+}
+
+bool KDServiceTransport::isBusyOnThisThread()
+{
+    return KDSocketClient::isBusyOnThisThread();
+}
+
+int KDServiceTransport::receiveTimeoutMs()
+{
+    return KDSocketClient::getInstance()->getTimeouts().receiveMs;
+}
+
+bool KDServiceTransport::waitForSocket()
+{
+    // A call made by a timer while this very thread waits for an exchange or a
+    // connect: the socket cannot come free before the call returns.
+    if (KDSocketClient::isBusyOnThisThread())
+        return false;
+    // Asking for the instance may connect, so the wait keeps the pointer and
+    // reads only the busy flag once the client exists.
+    static std::atomic<KDSocketClient *> known{nullptr};
+    KDSocketClient *client = known.load();
+    if (!client) {
+        client = KDSocketClient::getInstance();
+        known.store(client);
+    }
+    if (!client->isBusy())
+        return true;
+    for (int poll = 0; poll < kSocketPolls; ++poll) {
+        KDLogLine::info() << "Waiting for socket available....";
+        kdwin::Sleep(kPauseMs);
+        if (!client->isBusy())
+            return true;
+    }
+    KDLogLine::fatal() << "Time out";
+    return false;
+}
+
+bool KDServiceTransport::waitOrGiveUp(const char *method)
+{
+    if (waitForSocket())
+        return true;
+    KDLogLine::fatal() << "Socket is busy!!!";
+    traceOut(method);
+    return false;
+}
+
+void KDServiceTransport::recordMessage(const KDSocketStructure &message, int userId, uint8_t value)
+{
+    recorder.record(message, userId, value);
+    recorder.save();
+}
+
+int KDServiceTransport::exchange(KDSocketStructure &request, std::vector<char> &reply, int tries,
+                                 bool logCount)
+{
+    const char *bytes = request.toByteArray();
+    const uint64_t size = bytes ? uint64_t(request.getSize()) : 0;
+    int received = 0;
+    for (int attempt = 0; attempt < tries; ++attempt) {
+        if (attempt > 0)
+            kdwin::Sleep(kPauseMs);
+        reply.clear();
+        received
+            = bytes ? KDSocketClient::getInstance()->sendDataThenReceive(bytes, size, reply) : 0;
+        if (logCount)
+            KDLogLine::trace() << " Client received bytes: " << received;
+        if (received > 0) {
+            if (reply.size() > size_t(received))
+                reply.resize(size_t(received));
+            break;
+        }
+    }
+    return received > 0 ? received : 0;
+}
+
+KDServiceTransport::Sent KDServiceTransport::sendOnce(const char *method,
+                                                      KDSocketStructure &request,
+                                                      std::vector<char> &reply)
+{
+    if (!waitOrGiveUp(method))
+        return Sent::Busy;
+    if (exchange(request, reply, 1) == 0) {
+        KDLogLine::fatal() << "Send data failed";
+        traceOut(method);
+        return Sent::NoReply;
+    }
+    return Sent::Replied;
+}
+
+bool KDServiceTransport::sendCommand(const char *method, KDSocketStructure &request, int userId,
+                                     uint8_t value, Sent *sent)
+{
+    recordMessage(request, userId, value);
+    std::vector<char> bytes;
+    const Sent outcome = sendOnce(method, request, bytes);
+    if (sent)
+        *sent = outcome;
+    if (outcome != Sent::Replied)
+        return false;
+    KDReplyTrueFalse reply;
+    const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
+    recordMessage(reply, userId, value);
+    return decoded && reply.getResult();
+}
+
+int KDServiceTransport::sendWithoutReply(KDSocketStructure &request)
+{
+    const char *bytes = request.toByteArray();
+    return bytes ? KDSocketClient::getInstance()->sendData(bytes, request.getSize()) : 0;
+}
