@@ -25,6 +25,7 @@ namespace {
 constexpr off_t kRestartSize = 0x200000; // 2 MiB
 // How long the writer lets lines gather once the first of a batch came.
 constexpr auto kBatchDelay = std::chrono::milliseconds(10);
+constexpr size_t kMaxPending = 0x100000; // 1 MiB of queued lines
 
 const char *tagFor(int level)
 {
@@ -109,14 +110,23 @@ public:
         const bool wasEmpty = pending.empty();
         pending += line;
         lineEnds.push_back(pending.size());
-        if (writeNow || direct) {
+        // A queue the writer cannot keep up with is written by the threads
+        // that fill it, so it never grows without bound.
+        if (writeNow || direct || pending.size() >= kMaxPending) {
             lock.unlock();
             flush();
             return;
         }
         if (!writerStarted) {
             writerStarted = true;
-            std::thread([this] { runWriter(); }).detach();
+            try {
+                std::thread([this] { runWriter(); }).detach();
+            } catch (const std::system_error &) {
+                // No thread to be had: every line is written at once.
+                direct = true;
+                lock.unlock();
+                flush();
+            }
         } else if (wasEmpty && writerWaiting) {
             wake.notify_one();
         }

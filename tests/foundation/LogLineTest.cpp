@@ -113,6 +113,19 @@ TEST_F(LogLineTest, RestartsAtTwoMebibytes)
         const qint64 lineSize = 24 + 8 + 4 + 2;
         EXPECT_EQ(QFileInfo(file).size(), c.restarted ? lineSize : c.size + lineSize) << c.size;
     }
+
+    // Within one batch the rule holds line by line: two lines still fit
+    // below the limit, the third finds it reached and starts the file anew.
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_TRUE(f.resize(2097100));
+    f.close();
+    for (int i = 0; i < 10; ++i)
+        KDLogLine::info() << "l" << std::to_string(i);
+    const QStringList l = lines();
+    ASSERT_EQ(l.size(), 8);
+    EXPECT_EQ(body(l.first()), "[ INFO] l2");
+    EXPECT_EQ(body(l.last()), "[ INFO] l9");
 }
 
 // The file stays open between batches; a file moved or removed meanwhile is
