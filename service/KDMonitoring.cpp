@@ -101,6 +101,7 @@ void Monitoring::clear()
     block->recordCount = 0;
     block->startTimeCount = 0;
     block->reserved = 0;
+    countersCleared = true;
 }
 
 void Monitoring::record(const KDSocketStructure &message, int userId, uint8_t value)
@@ -282,13 +283,14 @@ void Monitoring::saveChanges(const std::string &path)
                                  kStartTimesOffset + slot * sizeof(int64_t));
         // Each counter that moved, with the word beside it, as they lie in
         // the block.
-        if (!changedRecords.empty())
+        if (!changedRecords.empty() || countersCleared)
             written = written && writeAt(fd, &block->recordCount, 8, kRecordCountOffset);
-        if (!changedStartTimes.empty())
+        if (!changedStartTimes.empty() || countersCleared)
             written = written && writeAt(fd, &block->startTimeCount, 8, kStartTimeCountOffset);
     }
     changedRecords.clear();
     changedStartTimes.clear();
+    countersCleared = false;
     // A write that failed leaves the file unknown: the next save opens it
     // again and writes it whole.
     fileInStep = written;

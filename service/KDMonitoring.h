@@ -101,6 +101,7 @@ private:
     uint64_t fileInode = 0;
     std::vector<uint32_t> changedRecords;
     std::vector<uint32_t> changedStartTimes;
+    bool countersCleared = false; // clear() ran since the last save
     // The file the last save wrote, kept open for the next one.
     int openFd = -1;
     std::string openPath;
