@@ -197,10 +197,11 @@ TEST_F(ServicePeerTest, OnlyRootAndThisAccountNameAndHoldThePort)
         }
         EXPECT_EQ(KD::servicePort("DFPort.dat", "default", 5000), c.trusted ? listener.port : 0);
         // The file alone names no owner when it or its folders are refused.
-        if (c.trusted)
+        if (c.trusted) {
             EXPECT_EQ(KD::portFileOwner("DFPort.dat").value_or(kNobody), uidOf(c.fileOwner));
-        else if (c.listener == c.fileOwner)
+        } else if (c.listener == c.fileOwner) {
             EXPECT_FALSE(KD::portFileOwner("DFPort.dat").has_value());
+        }
     }
     ASSERT_EQ(::chmod(native(above), 0755), 0);
 }
