@@ -109,6 +109,31 @@ TEST_F(ChildSettings, TextsAndHeaderShowTheChildAsPlainTextAndAnUnknownIdChanges
     EXPECT_EQ(pages[KDChildSettings::TabCategories]->shown, uint32_t(kLeo));
 }
 
+// A profile of a level without a header row (0, or 7 as the parent's) shows
+// no avatar at all rather than the one of the child shown before it.
+TEST_F(ChildSettings, LevelWithoutHeaderRowClearsThePreviousAvatar)
+{
+    constexpr int kOther = 8;
+    auto *level = container->findChild<QLabel *>("labelLevelName");
+    auto *avatar = container->findChild<QLabel *>("labelAvatar");
+    for (const int levelWithoutRow : {0, 7}) {
+        kdsim::SimState state = ::family();
+        state.users[kOther]
+            = kdsim::makeUser(kOther, u"Sans", static_cast<uint8_t>(levelWithoutRow), 0);
+        state.nextId = kOther + 1;
+        model.setState(state);
+        ASSERT_TRUE(KDDataManager::instance()->importData());
+        ASSERT_TRUE(host->loadChildData(kMia));
+        ASSERT_TRUE(avatar->styleSheet().contains(":/images/Age9.png"));
+
+        ASSERT_TRUE(host->loadChildData(kOther)) << levelWithoutRow;
+        EXPECT_FALSE(avatar->styleSheet().contains(".png")) << avatar->styleSheet().toStdString();
+        EXPECT_EQ(avatar->pixmap(), nullptr);
+        // The level text is left as it was.
+        EXPECT_EQ(level->text(), common("ids_profilePreTeenager"));
+    }
+}
+
 // The header's tool tip shows the name as it is, neither as markup nor with
 // its characters written as entities.
 TEST_F(ChildSettings, HeaderToolTipShowsTheNameAsTyped)

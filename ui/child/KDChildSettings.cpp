@@ -206,15 +206,18 @@ bool KDChildSettings::loadData(uint32_t userID)
     ui->labelMemberName->setText(KDHelper::instance()->elideText(name, ui->labelMemberName));
     ui->labelMemberName->setToolTip(KD::plainToolTip(name));
     const bool disabled = (info.flags & KDUserInfo::FlagDisabled) != 0;
+    // Levels without a row (0 and 7) keep the level text but get no image:
+    // the previous child's avatar must not stay.
+    QLatin1String image("");
     for (const LevelHeader &level : kLevels) {
         if (level.level != static_cast<int>(info.level))
             continue;
         ui->labelLevelName->setText(commonText(level.textKey));
-        ui->labelAvatar->clear();
-        ui->labelAvatar->setStyleSheet(
-            QStringLiteral("QLabel#labelAvatar{background-image:url(%1);}")
-                .arg(QLatin1String(disabled ? level.disabledImage : level.image)));
+        image = QLatin1String(disabled ? level.disabledImage : level.image);
     }
+    ui->labelAvatar->clear();
+    ui->labelAvatar->setStyleSheet(
+        QStringLiteral("QLabel#labelAvatar{background-image:url(%1);}").arg(image));
 
     KDLogLine::info() << "User ID:" << userID;
     for (int tab : {TabActivity, TabAccount, TabPlanning, TabCategories, TabSites}) {
