@@ -20,11 +20,14 @@
 #include <QTest>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -536,10 +539,11 @@ TEST_F(BroadcastDispatch, NewCategoryListRestartsThroughADetachedHelper)
     ASSERT_EQ(launches.requests.size(), 1u);
     const kdwin::testing::LaunchRequest &helper = launches.requests[0];
     EXPECT_EQ(helper.program, "/bin/sh");
-    // The program's path travels as an argument of its own, never inside
-    // the script.
+    // The program's path and this copy's id travel as arguments of their
+    // own, never inside the script.
     EXPECT_EQ(helper.arguments,
-              (QStringList{"-c", "sleep 1; exec \"$0\"", QCoreApplication::applicationFilePath()}));
+              (QStringList{"-c", KD::restartScript(), QCoreApplication::applicationFilePath(),
+                           QString::number(QCoreApplication::applicationPid())}));
 
     // A helper that cannot be started leaves this copy running.
     launches.answer = 2;
@@ -547,6 +551,62 @@ TEST_F(BroadcastDispatch, NewCategoryListRestartsThroughADetachedHelper)
     EXPECT_FALSE(tickQuitsTheEventLoop(controller));
     EXPECT_EQ(launches.requests.size(), 2u);
     EXPECT_TRUE(e2e::logText().contains("Restart failed: the helper could not be started"));
+}
+
+// The restart helper run for real: an old copy that does not end on its own
+// is ended by its id after the pause, and only then is the new copy started;
+// an old copy that is gone already changes nothing.
+TEST(RestartHelper, EndsTheOldCopyAfterThePauseThenStartsTheNewOne)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The new copy notes whether the old one still ran when it started.
+    const QString newCopy = dir.filePath("new-copy");
+    const QString marker = dir.filePath("started");
+    QFile script(newCopy);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write(
+        "#!/bin/sh\n"
+        "if [ -e \"/proc/$OLD\" ] && ! grep -qs '^State:[[:space:]]*[ZX]' "
+        "\"/proc/$OLD/status\"; then echo old-runs; else echo old-gone; fi > \"$MARKER\"\n");
+    script.close();
+    ASSERT_TRUE(script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner));
+
+    for (const bool oldStillRuns : {true, false}) {
+        SCOPED_TRACE(oldStillRuns ? "old copy still runs" : "old copy gone");
+        QFile::remove(marker);
+        QProcess old;
+        // Deaf to a polite request to end.
+        old.start("/bin/sh", {"-c", "trap '' TERM INT HUP; while :; do sleep 1; done"});
+        ASSERT_TRUE(old.waitForStarted());
+        const qint64 oldId = old.processId();
+        if (!oldStillRuns) {
+            old.kill();
+            ASSERT_TRUE(old.waitForFinished());
+        }
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("OLD", QString::number(oldId));
+        env.insert("MARKER", marker);
+        QProcess helper;
+        helper.setProcessEnvironment(env);
+        QElapsedTimer clock;
+        clock.start();
+        helper.start("/bin/sh", {"-c", KD::restartScript(), newCopy, QString::number(oldId)});
+        ASSERT_TRUE(helper.waitForFinished(10000));
+        EXPECT_GE(clock.elapsed(), 1000) << "the old copy gets its second";
+        EXPECT_EQ(helper.exitCode(), 0);
+
+        ASSERT_TRUE(QFile::exists(marker)) << "the new copy was started";
+        QFile noted(marker);
+        ASSERT_TRUE(noted.open(QIODevice::ReadOnly));
+        EXPECT_EQ(noted.readAll().trimmed(), QByteArray("old-gone"));
+        if (oldStillRuns) {
+            ASSERT_TRUE(old.waitForFinished(5000));
+            EXPECT_EQ(old.exitStatus(), QProcess::CrashExit);
+        }
+    }
 }
 
 TEST(WindowsCommandLine, SplitsBackIntoTheSameArguments)

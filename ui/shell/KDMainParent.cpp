@@ -19,6 +19,7 @@
 #include "KDWindowPlacement.h"
 #include "KdLaunch.h"
 #include "KdPlatform.h"
+#include "KdProcess.h"
 #include "TipsDialog.h"
 
 #include <QApplication>
@@ -730,12 +731,16 @@ void KDMainParent::reimportAfterUnlock()
 
 void KDMainParent::restartApplication()
 {
-    // The helper gets the program's path as an argument of its own: no
-    // path ever becomes part of a script or a shell line.
+    // The helper gets the program's path and this copy's id as arguments of
+    // their own: no path ever becomes part of a script or a shell line.
+    // After its second it ends this copy if it still runs (its worker can be
+    // held in a long exchange) and waits until it is gone, as the new copy
+    // refuses to run beside it.
     const QString program = QCoreApplication::applicationFilePath();
     const QString helper = QStringLiteral("/bin/sh");
-    const QString line = KD::windowsCommandLine(
-        {helper, QStringLiteral("-c"), QStringLiteral("sleep 1; exec \"$0\""), program});
+    const QString line
+        = KD::windowsCommandLine({helper, QStringLiteral("-c"), KD::restartScript(), program,
+                                  QString::number(kdwin::GetCurrentProcessId())});
     std::u16string commandLine = line.toStdU16String();
     const std::u16string application = helper.toStdU16String();
     kdwin::STARTUPINFOW startup = {};
@@ -795,6 +800,14 @@ void KDMainParent::showCheckUpdateScreen()
 }
 
 namespace KD {
+
+QString restartScript()
+{
+    return QStringLiteral("sleep 1; kill -KILL \"$1\" 2>/dev/null; n=0; "
+                          "while [ $n -lt 50 ] && [ -e \"/proc/$1\" ] "
+                          "&& ! grep -qs '^State:[[:space:]]*[ZX]' \"/proc/$1/status\"; "
+                          "do sleep 0.1; n=$((n+1)); done; exec \"$0\"");
+}
 
 QString windowsCommandLine(const QStringList &arguments)
 {

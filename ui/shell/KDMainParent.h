@@ -113,6 +113,9 @@ private:
 };
 
 namespace KD {
+// The shell script of the restart helper: $0 is the program to start, $1 the
+// id of the copy to end first.
+QString restartScript();
 // The command line whose Windows splitting gives back exactly these
 // arguments (the first one is the program's name).
 QString windowsCommandLine(const QStringList &arguments);
