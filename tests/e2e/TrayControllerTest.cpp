@@ -175,6 +175,34 @@ TEST_F(TrayController, UpdatePasswordLeadsToTheHomeScreenAndServesNothingElse)
     EXPECT_TRUE(controller.homeWindow()->isVisible());
 }
 
+// While a child's settings are open, the update entry asks for no password:
+// it brings the open settings back to the front of another window.
+TEST_F(TrayController, UpdateEntryBringsOpenSettingsToTheFront)
+{
+    kdwin::testing::LaunchRecorder launches;
+    KDMainParent controller;
+    controller.trayWindow()->setUpdateAvailable(true);
+    KDCommonScreen *host = e2e::openChildSettings(controller.homeWindow());
+    ASSERT_NE(host, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host));
+
+    QWidget other;
+    other.setObjectName("otherWindow");
+    other.show();
+    other.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+
+    answerYesToNextBox();
+    clickEntry(controller.trayWindow(), "Mettre à jour");
+    EXPECT_TRUE(e2e::waitUntil([&] { return QApplication::activeWindow() == host; }))
+        << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString()
+                                         : std::string("no active window"));
+    EXPECT_TRUE(host->isVisible());
+    EXPECT_FALSE(controller.loginAdminWindow()->isVisible());
+    EXPECT_FALSE(controller.homeWindow()->isVisible());
+    EXPECT_TRUE(launches.requests.empty());
+}
+
 } // namespace
 
 namespace {

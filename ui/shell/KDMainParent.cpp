@@ -767,9 +767,10 @@ void KDMainParent::requestCheckUpdateScreen()
     KDLogLine::trace() << "KDMainParent::requestCheckUpdateScreen"
                        << " IN";
     if (isOtherDialogShowing) {
-        // A screen's own dialog stays in front: the update waits for it.
+        // A screen's own dialog stays in front: the update waits for it, and
+        // the open settings come back to the front with it.
         KDLogLine::debug() << "Request show login admin";
-        setWindowIsActive();
+        home->activateSettingsScreen();
         return;
     }
     if (home->isVisible()) {
