@@ -1,8 +1,6 @@
 #include "KDNotificationItem.h"
 #include "ui_KDNotificationItem.h"
 
-#include <QFontMetrics>
-
 #include <QLabel>
 #include <QPixmap>
 
@@ -34,16 +32,23 @@ QFont KDNotificationItem::textFont() const
     return ui->labelText->font();
 }
 
-int KDNotificationItem::heightForText(int w) const
+int KDNotificationItem::heightForText(int w)
 {
-    ui->labelText->ensurePolished();
-    const QFontMetrics metrics(ui->labelText->font());
-    const int needed = metrics
-                           .boundingRect(QRect(0, 0, w - 30, 100000), Qt::TextWordWrap,
-                                         ui->labelText->text().trimmed())
-                           .height();
-    // One line always fits the smallest row.
-    return needed > metrics.lineSpacing() ? needed + 6 : 0;
+    // Measured by the label itself, with the font, border and margins it is
+    // drawn with once it sits in the pop-up. The line feed that ends every
+    // row's text adds no visible line: the text is aligned to the top.
+    QLabel *label = ui->labelText;
+    label->ensurePolished();
+    const QString shown = label->text();
+    QString trimmed = shown;
+    while (trimmed.endsWith(QLatin1Char('\n')))
+        trimmed.chop(1);
+    if (trimmed.isEmpty())
+        return 0;
+    label->setText(trimmed);
+    const int needed = label->heightForWidth(w - 30);
+    label->setText(shown);
+    return needed > 0 ? needed + 6 : 0;
 }
 
 void KDNotificationItem::resizeTo(int w, int h)

@@ -21,9 +21,10 @@ public:
     QFont textFont() const;
     // The row becomes w x h; its text keeps its place and fills the rest.
     void resizeTo(int w, int h);
-    // The row height at which the wrapped text of a row `w` wide shows whole,
-    // 0 for a text of one line.
-    int heightForText(int w) const;
+    // The row height at which the text of a row `w` wide shows whole, every
+    // wrapped line of it; measure once the row is in its list, where the
+    // pop-up's style gives the text its font.
+    int heightForText(int w);
 
 private:
     Ui::KDNotificationItem *ui;

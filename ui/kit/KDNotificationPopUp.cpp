@@ -39,6 +39,7 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
     , ui(new Ui::KDNotificationPopUp)
     , timer(new QTimer(this))
     , ticksLeft(kMessageTicks)
+    , extraHeight(0)
 {
     ui->setupUi(this);
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
@@ -104,6 +105,28 @@ void KDNotificationPopUp::placeAtCorner()
     move(area.right() - width() + 1, area.bottom() - height() + 1);
 }
 
+void KDNotificationPopUp::fitListTo(int rowsHeight)
+{
+    // The window grows downwards from its form's height so that every row
+    // shows whole, never beyond the desktop's height; the corner placement
+    // then lifts it. The links keep their place above the bottom edge.
+    QListWidget *list = ui->listWidgetText;
+    const int formListHeight = list->height() - extraHeight;
+    int extra = qMax(0, rowsHeight + 2 * list->frameWidth() - formListHeight);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        extra
+            = qMin(extra, qMax(0, screen->availableGeometry().height() - (height() - extraHeight)));
+    const int delta = extra - extraHeight;
+    if (delta == 0)
+        return;
+    extraHeight = extra;
+    resize(width(), height() + delta);
+    for (QWidget *grown : std::initializer_list<QWidget *>{ui->frameBorderOutside, list})
+        grown->resize(grown->width(), grown->height() + delta);
+    for (QWidget *moved : std::initializer_list<QWidget *>{ui->pushButtonLink, ui->labelLink})
+        moved->move(moved->x(), moved->y() + delta);
+}
+
 void KDNotificationPopUp::showPopUp(const std::u16string &notificationText, bool showWelcome,
                                     const std::u16string &notificationText2)
 {
@@ -115,6 +138,7 @@ void KDNotificationPopUp::showPopUp(const std::u16string &notificationText, bool
     QListWidget *list = ui->listWidgetText;
     list->clear();
     const int rowWidth = list->width() - 5;
+    int rowsHeight = 0;
     for (const KDNotificationMessage &message : messages) {
         auto *row = new KDNotificationItem();
         const QString text = QString::fromStdU16String(message.text) + QStringLiteral("\n");
@@ -124,19 +148,23 @@ void KDNotificationPopUp::showPopUp(const std::u16string &notificationText, bool
         const float ratio = static_cast<float>(text.size())
                             * static_cast<float>(row->textFont().pointSize())
                             / static_cast<float>(row->textWidth());
+        int rowHeight = 0;
         if (ratio > 0) {
-            int rowHeight = static_cast<int>(ratio * static_cast<float>(row->height()));
+            rowHeight = static_cast<int>(ratio * static_cast<float>(row->height()));
             if (!message.text.empty())
                 rowHeight = qMax(rowHeight, kRowHeight);
-            // The count is rough: a text drawn larger than it assumes still
-            // shows whole.
-            rowHeight = qMax(rowHeight, row->heightForText(rowWidth));
-            row->resizeTo(rowWidth, rowHeight);
         }
+        // In the list the row takes the pop-up's style, whose label font is
+        // larger than the row's own: the rough count gives way to the lines
+        // the text is drawn on there.
         auto *item = new QListWidgetItem(list);
-        item->setSizeHint(QSize(rowWidth, row->height()));
         list->setItemWidget(item, row);
+        if (ratio > 0)
+            row->resizeTo(rowWidth, qMax(rowHeight, row->heightForText(rowWidth)));
+        item->setSizeHint(QSize(rowWidth, row->height()));
+        rowsHeight += row->height();
     }
+    fitListTo(rowsHeight);
 
     ui->pushButtonLink->setVisible(showWelcome);
     ui->labelWelcome->setVisible(showWelcome);
@@ -153,6 +181,7 @@ void KDNotificationPopUp::showPopUpNewVersion(bool showLink, const std::u16strin
     ticksLeft = kMessageTicks;
     ui->pushButtonLink->hide();
     ui->listWidgetText->clear();
+    fitListTo(0);
     url = QUrl(QString::fromStdU16String(wsLink));
 
     ui->labelWelcome->setText(

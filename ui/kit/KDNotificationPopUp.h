@@ -52,10 +52,13 @@ signals:
 
 private:
     void placeAtCorner();
+    void fitListTo(int rowsHeight);
 
     Ui::KDNotificationPopUp *ui;
     std::deque<KDNotificationMessage> messages;
     QTimer *timer;
     int ticksLeft;
     QUrl url;
+    // How much taller than its form the window is to show every row whole.
+    int extraHeight;
 };

@@ -1,14 +1,18 @@
+#include "KDLanguage.h"
 #include "KDNotificationItem.h"
 #include "KDNotificationPopUp.h"
 #include "KDTitleBar.h"
 #include "KitTestSupport.h"
 
+#include <QApplication>
 #include <QDesktopServices>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -133,11 +137,12 @@ TEST_F(NotificationPopUpTest, TimerTicksEverySecond)
 
 TEST_F(NotificationPopUpTest, RowHeightFollowsTheTextLength)
 {
+    // Long texts: the rough count by length, taller than the lines drawn.
     const struct
     {
         int characters;
         int height;
-    } cases[] = {{19, 20}, {96, 100}, {72, 75}, {3, 20}};
+    } cases[] = {{96, 100}, {72, 75}};
     for (const auto &c : cases) {
         popUp->showPopUp(std::u16string(c.characters, u'a'));
         QListWidgetItem *item = list->item(list->count() - 1);
@@ -145,6 +150,81 @@ TEST_F(NotificationPopUpTest, RowHeightFollowsTheTextLength)
         EXPECT_EQ(item->sizeHint(), QSize(255, c.height)) << c.characters;
         QMetaObject::invokeMethod(popUp.get(), "hidePopUp");
     }
+    // Short texts: at least the row's own 20 pixels, and the whole line the
+    // pop-up's label font draws.
+    int oneLine = 0;
+    for (int characters : {19, 3}) {
+        popUp->showPopUp(std::u16string(characters, u'a'));
+        QListWidgetItem *item = list->item(list->count() - 1);
+        QWidget *row = list->itemWidget(item);
+        auto *label = row->findChild<QLabel *>("labelText");
+        EXPECT_GE(row->height(), 20) << characters;
+        EXPECT_GE(label->contentsRect().height(), QFontMetrics(label->font()).height())
+            << characters;
+        EXPECT_EQ(item->sizeHint(), QSize(255, row->height())) << characters;
+        if (oneLine)
+            EXPECT_EQ(row->height(), oneLine) << "one line, one height";
+        oneLine = row->height();
+        QMetaObject::invokeMethod(popUp.get(), "hidePopUp");
+    }
+}
+
+// The service's notices as the program words them: each row must show every
+// line its text wraps to, with the font the pop-up really draws it in, and the
+// window must grow so that no row is cut or scrolled away.
+TEST_F(NotificationPopUpTest, NoticesShowEveryLineOfTheirText)
+{
+    auto notice = [](const char *key, const QString &name) {
+        return KDLanguage::getInstance()
+            ->getCommonText(QString::fromLatin1(key))
+            .replace(QStringLiteral("__USER_NAME__"), name)
+            .toStdU16String();
+    };
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const std::vector<std::vector<std::u16string>> shows = {
+        {notice("ids_add_user", "Zoé")},
+        {notice("ids_delete_user", "Zoé")},
+        {notice("ids_user_connected", "Lucas")},
+        {notice("ids_add_user", "Zoé"), notice("ids_delete_user", "Zoé"),
+         notice("ids_user_connected", "Lucas")},
+    };
+    for (const auto &texts : shows) {
+        for (const std::u16string &text : texts)
+            popUp->showPopUp(text);
+        QApplication::processEvents();
+        ASSERT_EQ(list->count(), static_cast<int>(texts.size()));
+        int wrapped = 0;
+        for (int i = 0; i < list->count(); ++i) {
+            QListWidgetItem *item = list->item(i);
+            QWidget *row = list->itemWidget(item);
+            auto *label = row->findChild<QLabel *>("labelText");
+            const QString text = label->text().chopped(1);
+            const QRect inside = label->contentsRect();
+            const QFontMetrics metrics(label->font());
+            const int needed
+                = metrics.boundingRect(QRect(0, 0, inside.width(), 100000), Qt::TextWordWrap, text)
+                      .height();
+            if (needed >= 2 * metrics.lineSpacing())
+                ++wrapped;
+            EXPECT_LE(needed, inside.height()) << text.toStdString();
+            EXPECT_TRUE(row->rect().contains(label->geometry())) << text.toStdString();
+            EXPECT_TRUE(list->viewport()->rect().contains(list->visualItemRect(item)))
+                << text.toStdString();
+        }
+        EXPECT_GT(wrapped, 0) << "the texts wrap in the pop-up's label font";
+        EXPECT_EQ(list->verticalScrollBar()->maximum(), 0);
+        EXPECT_TRUE(popUp->rect().contains(list->geometry()));
+        EXPECT_EQ(popUp->width(), 280);
+        EXPECT_GE(popUp->height(), 160);
+        EXPECT_EQ(popUp->geometry().bottomRight(), area.bottomRight());
+        QMetaObject::invokeMethod(popUp.get(), "hidePopUp");
+    }
+
+    // A notice of one short line leaves the window at its form's size again.
+    popUp->showPopUp(u"Premier");
+    EXPECT_EQ(popUp->size(), QSize(280, 160));
+    EXPECT_EQ(list->geometry(), QRect(8, 40, 260, 110));
+    EXPECT_EQ(updateLink->geometry().topLeft(), QPoint(40, 120));
 }
 
 TEST_F(NotificationPopUpTest, CloseEmptiesTheQueueButTheWelcomeLinkKeepsIt)
