@@ -7,6 +7,7 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QSignalBlocker>
 
 QString KD::shortCategoryName(const QString &name, const QFont &font, int width)
 {
@@ -112,6 +113,12 @@ void KDCategoryItem::disable()
 {
     ui->pushButtonToggle->setEnabled(false);
     active = false;
+    // A locked line is not allowed: its switch must not show the allowed
+    // tick. Moving it is no change made by the parent, so it reports none.
+    {
+        const QSignalBlocker quiet(ui->pushButtonToggle);
+        ui->pushButtonToggle->setActive(false);
+    }
     updateStyle();
 }
 

@@ -237,20 +237,22 @@ TEST_F(CategoryGroupTest, DisabledGroupShowsItsOwnBlockedImageAndIgnoresClicks)
     }
 }
 
-TEST_F(CategoryGroupTest, RowsAreEnabledAndDisabledByIdWithoutMovingTheirSwitch)
+TEST_F(CategoryGroupTest, RowsAreEnabledAndDisabledByIdAndADisabledRowShowsNoTick)
 {
     addRows({true, true});
     show();
     group->showSubCategories();
     QApplication::processEvents();
     const auto found = rows();
+    QSignalSpy changed(group, &KDCategoryGroup::subCategoryChanged);
     group->disableSubCategory(id(41));
     group->disableSubCategory(id(77)); // no such row
     EXPECT_TRUE(found[0]->isActive());
     EXPECT_FALSE(found[1]->isActive());
     EXPECT_FALSE(switchOf(found[1])->isEnabled());
     EXPECT_TRUE(
-        kittest::showsImage(switchOf(found[1]), QStringLiteral(":/images/ActiveSmallDisable.png")));
+        kittest::showsImage(switchOf(found[1]), QStringLiteral(":/images/BlockSmallDisable.png")));
+    EXPECT_EQ(changed.count(), 0) << "locking a line is no change by the parent";
     auto *name = found[1]->findChild<QLabel *>(QStringLiteral("labelName"));
     EXPECT_TRUE(name->styleSheet().contains("color:rgb(180,180,180)")) << "the blocked colour";
 
@@ -258,6 +260,27 @@ TEST_F(CategoryGroupTest, RowsAreEnabledAndDisabledByIdWithoutMovingTheirSwitch)
     EXPECT_TRUE(found[1]->isActive());
     EXPECT_TRUE(switchOf(found[1])->isEnabled());
     EXPECT_TRUE(name->styleSheet().contains("color:rgb(111,111,111)")) << "the allowed colour";
+}
+
+// A locked ("Bloqué") group shows every line of it blocked, whatever the lines
+// held, and reports nothing; its switches cannot be clicked back.
+TEST_F(CategoryGroupTest, LockedGroupShowsNoAllowedTickOnItsLines)
+{
+    addRows({true, false, true});
+    show();
+    group->showSubCategories();
+    QApplication::processEvents();
+    QSignalSpy changed(group, &KDCategoryGroup::subCategoryChanged);
+    group->disable();
+    QApplication::processEvents();
+    for (KDCategoryItem *row : rows()) {
+        EXPECT_FALSE(row->isActive());
+        EXPECT_TRUE(
+            kittest::showsImage(switchOf(row), QStringLiteral(":/images/BlockSmallDisable.png")));
+        QTest::mouseClick(switchOf(row), Qt::LeftButton);
+        EXPECT_FALSE(row->isActive());
+    }
+    EXPECT_EQ(changed.count(), 0);
 }
 
 TEST_F(CategoryGroupTest, LongNamesKeepTheirFirstTwoWords)
