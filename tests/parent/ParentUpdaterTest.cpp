@@ -592,6 +592,7 @@ TEST_F(ParentUpdater, ChangelogCheckEncodesTheOfferedVersion)
 TEST_F(ParentUpdater, UninstallStartsTheUninstallerElevated)
 {
     KDParentUpdater page;
+    EXPECT_EQ(button(page, "btUninstall")->text(), QStringLiteral("Désinstaller le Tutelio"));
     kdwin::testing::LaunchRecorder launches;
     QTest::mouseClick(button(page, "btUninstall"), Qt::LeftButton);
     ASSERT_EQ(launches.requests.size(), 1u);

@@ -95,7 +95,6 @@ KDParentUpdater::KDParentUpdater(QWidget *parent)
     ui->labelVersion->setText(version.left(version.lastIndexOf(QLatin1Char('.'))));
     ui->btCheckUpdate->setCursor(Qt::PointingHandCursor);
     ui->btUninstall->setCursor(Qt::PointingHandCursor);
-    ui->btUninstall->setText(utf8("Désinstaller le tutelio"));
 
     lastCheckText = utf8(kLastCheckPrefix) + readLastCheckTime();
     ui->labelDateTimeUpdate->setText(lastCheckText);

@@ -254,7 +254,7 @@ const std::vector<std::pair<QString, QStringList>> &expectedGroups()
         {"KDParentUpdater",
          {"labelApplication", "labelApplicationInformation", "labelVersion",
           "labelLastVerification", "labelDateTimeUpdate", "pushButtonSearchForUpdate",
-          "labelStatus"}},
+          "labelStatus", "btUninstall"}},
         {"KDChildCategory",
          {"labelCustomSites", "labelContent", "labelDiapositive", "pushButtonReturn"}},
         {"KDCategoryList", {"labelCategory", "labelDescription", "labelStatus"}},
@@ -389,6 +389,7 @@ TEST(ShippedTexts, QuotedTextsStandWordForWord)
          "Le niveau de protection [profile level] est recommandé pour [profile name]. [p]Vous "
          "pouvez le modifier ci-dessous :"},
         {"KDParentUpdater", "labelApplicationInformation", "Version de l’application :"},
+        {"KDParentUpdater", "btUninstall", "Désinstaller le Tutelio"},
         {"KDParentConfidentiality", "labelInformation",
          "Afin de nous aider à améliorer la qualité du produit de Tutelio, acceptez-vous que les "
          "données liées à son utilisation soient envoyées à nos services ?\n\nIl vous appartient "
