@@ -33,6 +33,7 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -456,6 +457,39 @@ TEST_F(ParentEditor, SendButtonGuardsAndFailures)
         clickSend();
         EXPECT_EQ(mailRequests(), 2u) << "a failed address is not held back";
         EXPECT_TRUE(child("lineEditCode")->isEnabled());
+    }
+}
+
+// An empty address field leaves the send button disabled and looking it, both
+// when the address is erased and when the page is reset on coming back to it.
+TEST_F(ParentEditor, SendButtonLooksDisabledWhileTheAddressIsEmpty)
+{
+    auto *send = child<KDPushButton>("pushButtonSendEmail");
+    auto looksEnabled = [send] { return send->styleSheet().contains("Finish_Hover.png"); };
+    auto looksDisabled = [send] { return send->styleSheet().contains("Cancel_Disable.png"); };
+    const std::function<void()> empties[] = {
+        [this] {
+            KDLineEdit *field = child("lineEditEmailAddress");
+            field->setFocus();
+            field->end(false);
+            for (int i = field->text().size(); i > 0; --i)
+                QTest::keyClick(field, Qt::Key_Backspace);
+        },
+        [this] { editor->resetData(); },
+    };
+    for (size_t i = 0; i < std::size(empties); ++i) {
+        SCOPED_TRACE(i);
+        type("lineEditEmailAddress", "parent@example.org");
+        ASSERT_TRUE(send->isEnabled());
+        EXPECT_TRUE(looksEnabled());
+        empties[i]();
+        EXPECT_TRUE(child("lineEditEmailAddress")->text().isEmpty());
+        EXPECT_FALSE(send->isEnabled());
+        EXPECT_TRUE(looksDisabled());
+        EXPECT_FALSE(looksEnabled());
+        web->clearRequests();
+        clickSend();
+        EXPECT_EQ(mailRequests(), 0u);
     }
 }
 

@@ -387,7 +387,9 @@ void KDParentEditor::checkEmailAddress(const QString &text)
 {
     typedEmail = text.trimmed();
     if (typedEmail.isEmpty()) {
+        // Disabled and looking it: with no address there is nothing to send.
         ui->pushButtonSendEmail->setEnabled(false);
+        setSendButtonEnabledLook(false);
         return;
     }
     const bool valid = verifyEmail();
