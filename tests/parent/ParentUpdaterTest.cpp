@@ -11,6 +11,7 @@
 #include "KDParentUpdater.h"
 #include "KDPortFile.h"
 #include "KDPushButton.h"
+#include "KDStyle.h"
 #include "KDWinRegistry.h"
 #include "KdLaunch.h"
 #include "SimUpdateSigning.h"
@@ -216,6 +217,9 @@ TEST_F(ParentUpdater, StatusTable)
         EXPECT_EQ(link->text(), c.link);
         EXPECT_EQ(link->isEnabled(), c.linkEnabled);
         EXPECT_EQ(link->styleSheet().contains("underline"), c.linkEnabled);
+        if (c.linkEnabled)
+            EXPECT_TRUE(link->styleSheet().contains("color:" + KD::paletteText(14)))
+                << "the program's link colour, not the browser's blue";
         EXPECT_EQ(page.findChild<KDNotificationPopUp *>() != nullptr, c.status == 0);
         shot(page, QByteArray("updater-status-" + QByteArray::number(c.status)).constData());
         if (c.status == 0) {

@@ -45,8 +45,6 @@ const char16_t *const kAppKey = u"Software\\rador";
 
 const char *const kPlainLook = "QPushButton#btChangeLogLink{text-decoration:none;color:black;"
                                "border:none;text-align:left}";
-const char *const kLinkLook = "QPushButton#btChangeLogLink{text-decoration:underline;color:blue;"
-                              "border:none;text-align:left}";
 
 // Process-wide: one updater serves the whole program, whichever page shows it.
 bool g_manualInstall = false;
@@ -176,7 +174,15 @@ void KDParentUpdater::setInstallationMode(int mode)
 
 void KDParentUpdater::setLinkLook(bool link)
 {
-    ui->btChangeLogLink->setStyleSheet(QLatin1String(link ? kLinkLook : kPlainLook));
+    if (!link) {
+        ui->btChangeLogLink->setStyleSheet(QLatin1String(kPlainLook));
+        return;
+    }
+    // The program's link colour, as on the new-version notice; not the
+    // browser's blue.
+    ui->btChangeLogLink->setStyleSheet(
+        QStringLiteral("QPushButton#btChangeLogLink{text-decoration:underline;color:")
+        + KD::paletteText(14) + QStringLiteral(";border:none;text-align:left}"));
 }
 
 void KDParentUpdater::setLinkText(const char *key)
