@@ -507,12 +507,14 @@ TEST(NewPasswordPage, VerdictsFollowBothFields)
         ASSERT_FALSE(valid.isEmpty());
         EXPECT_EQ(valid.last().at(0).toBool(), c.valid) << c.password << " / " << c.confirmation;
         EXPECT_TRUE(frame->isVisible() && confirmFrame->isVisible());
-        EXPECT_TRUE(frame->styleSheet().contains(KD::paletteText(
-            QLatin1String(c.levelKey) == QLatin1String("ids_passwordTooShort")
-                    || QLatin1String(c.levelKey) == QLatin1String("ids_passwordLoginIncorrect")
-                ? 3
-                : 6)))
-            << c.password;
+        const QLatin1String key(c.levelKey);
+        const int colour = key == QLatin1String("ids_passwordTooShort")
+                                   || key == QLatin1String("ids_passwordLoginIncorrect")
+                               ? 3
+                           : key == QLatin1String("ids_passwordLow") ? 16 // weak: no green
+                                                                     : 6;
+        EXPECT_TRUE(frame->styleSheet().contains(KD::paletteText(colour))) << c.password;
+        EXPECT_TRUE(level->styleSheet().contains(KD::paletteText(colour))) << c.password;
     }
     EXPECT_EQ(password->maxLength(), 20);
 

@@ -17,6 +17,7 @@
 namespace {
 
 const QString kAccepted = "rgb(63,180,152)";
+const QString kWeak = "rgb(239,125,0)";
 const QString kRefused = "rgb(228,33,33)";
 const QString kNeutral = "rgb(0,0,0)";
 
@@ -105,7 +106,9 @@ TEST_F(CreatePassword, StrengthTextsAndColours)
     };
     for (const auto &c : cases) {
         retype(password, c.typed);
-        const QString colour = c.accepted ? kAccepted : kRefused;
+        const QString colour = !c.accepted                 ? kRefused
+                               : c.text == "Niveau faible" ? kWeak
+                                                           : kAccepted;
         EXPECT_EQ(level->text(), c.text) << c.label;
         EXPECT_EQ(level->styleSheet(), textStyle("labelLevel", colour)) << c.label;
         EXPECT_EQ(passwordFrame->styleSheet(), frameStyle("labelBorderPassword", colour))

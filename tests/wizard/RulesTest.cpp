@@ -79,7 +79,7 @@ TEST_F(PasswordRules, EachScreensPolicyDecidesInOrder)
         EXPECT_EQ(result.verdict, c.verdict) << c.label;
         EXPECT_EQ(result.accepted, c.accepted) << c.label;
         EXPECT_EQ(result.key, QLatin1String(c.key)) << c.label;
-        EXPECT_EQ(result.colour(), c.accepted ? 6 : 3) << c.label;
+        EXPECT_EQ(result.colour(), !c.accepted ? 3 : c.verdict == V::Low ? 16 : 6) << c.label;
     }
 }
 

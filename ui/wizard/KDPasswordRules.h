@@ -19,6 +19,9 @@ public:
     // Palette indices of a verdict and of a field that holds nothing to judge.
     static constexpr int AcceptedColour = 6;
     static constexpr int RefusedColour = 3;
+    // A weak password is accepted, but shown in a warning colour, not the
+    // green of a good one.
+    static constexpr int WeakColour = 16;
     static constexpr int NeutralColour = 10;
 
     // What decided the verdict, in the order the tests run.
@@ -51,7 +54,12 @@ public:
         Verdict verdict = Verdict::Empty;
         bool accepted = false;
         QString key; // common-text key of the text shown; empty shows nothing
-        int colour() const { return accepted ? AcceptedColour : RefusedColour; }
+        int colour() const
+        {
+            if (!accepted)
+                return RefusedColour;
+            return verdict == Verdict::Low ? WeakColour : AcceptedColour;
+        }
         QString text() const;
     };
 
