@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -7,6 +8,8 @@ namespace KD {
 
 // A palette colour as style-sheet text ("rgb(r,g,b)").
 QString paletteText(int index);
+// The same palette colour for the code that paints or sets palettes.
+QColor paletteColor(int index);
 
 // The screens' font: a family at a point size, optionally bold.
 QFont styledFont(const QString &family, int points, bool bold = false);

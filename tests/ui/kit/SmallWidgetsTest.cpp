@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -83,6 +84,34 @@ TEST_F(SmallWidgetsTest, LineEditReportsFocusAndEscapeEmptiesIt)
     other->setFocus();
     ASSERT_EQ(focussed.count(), 3);
     EXPECT_FALSE(focussed.at(2).at(0).toBool());
+}
+
+// The darkest grey drawn in a field: the placeholder's or the typed text's.
+int darkestGrey(QWidget *field)
+{
+    const QImage image = field->grab().toImage();
+    int darkest = 255;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 3; x < image.width() - 3; ++x)
+            darkest = qMin(darkest, qGray(image.pixel(x, y)));
+    return darkest;
+}
+
+TEST_F(SmallWidgetsTest, PlaceholderIsLighterThanTypedTextUnderAStyleSheetColour)
+{
+    auto *edit = new KDLineEdit(&host);
+    edit->resize(260, 30);
+    edit->setFocusPolicy(Qt::NoFocus); // no text cursor in the picture
+    edit->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);\nbackground-color: rgb(255, 255, "
+                                       "255);border:none;"));
+    edit->setPlaceholderText(QStringLiteral("Confirmez votre mot de passe"));
+    show();
+    EXPECT_GE(darkestGrey(edit), 100) << "the placeholder is drawn grey";
+    // A style set again keeps it so.
+    edit->setStyleSheet(edit->styleSheet() + QStringLiteral("font: 10pt \"Arial\";"));
+    EXPECT_GE(darkestGrey(edit), 100);
+    edit->setText(QStringLiteral("motdepasse"));
+    EXPECT_LT(darkestGrey(edit), 60) << "typed text keeps its colour";
 }
 
 TEST_F(SmallWidgetsTest, ComboBoxRemembersWhetherItsListIsOpen)
