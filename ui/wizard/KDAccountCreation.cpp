@@ -23,7 +23,7 @@ QString yearComboStyle()
     const auto c = [](int index) { return KD::paletteText(index); };
     return QStringLiteral("QComboBox#comboBoxYearSelection{font-weight:bold;font-size:12px;color:")
            + c(1) + QStringLiteral(";border:1px solid gray;selection-color:") + c(13)
-           + QStringLiteral(";selection-background-color:") + c(0) + QStringLiteral(";}")
+           + QStringLiteral(";selection-background-color:") + c(1) + QStringLiteral(";}")
            + QStringLiteral("QComboBox#comboBoxYearSelection::drop-down{border:none;"
                             "padding-left:-10px;}")
            + QStringLiteral("QComboBox#comboBoxYearSelection::down-arrow{"

@@ -70,7 +70,7 @@ void KDUCWindowsAccount::applyStyles()
         + QStringLiteral(";font-size:14pt;}")
         + QStringLiteral("QComboBox{font:bold 14px \"Arial\";color:") + c(1)
         + QStringLiteral(";border:1px solid gray;selection-color:") + c(13)
-        + QStringLiteral(";selection-background-color:") + c(0) + QStringLiteral(";}")
+        + QStringLiteral(";selection-background-color:") + c(1) + QStringLiteral(";}")
         + QStringLiteral("QComboBox::down-arrow{image:url(:/images/CBDownArrow.png);"
                          "width:16px;height:16px;border:none;}"
                          "QComboBox::drop-down{border:none;padding-left:-10px;}"
