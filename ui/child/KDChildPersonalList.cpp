@@ -2,6 +2,7 @@
 
 #include "KDDataManager.h"
 #include "KDLanguage.h"
+#include "KDLineEdit.h"
 #include "KDLogLine.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
@@ -54,6 +55,8 @@ KDChildPersonalList::KDChildPersonalList(QWidget *parent)
     : QWidget(parent), ui(new Ui::KDChildPersonalList)
 {
     ui->setupUi(this);
+    for (QLineEdit *site : {ui->lineEditSiteAuthorise, ui->lineEditSiteBlock})
+        KD::keepPlaceholderGrey(site);
     setupLanguage(this, children());
 
     blockDisabledStyle = buttonStyle("pushButtonSiteBlock", 8);

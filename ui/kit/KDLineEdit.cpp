@@ -5,24 +5,44 @@
 #include <QKeyEvent>
 #include <QPalette>
 
-KDLineEdit::KDLineEdit(QWidget *parent) : QLineEdit(parent) {}
+namespace {
 
-bool KDLineEdit::event(QEvent *event)
-{
-    const bool handled = QLineEdit::event(event);
-    if (event->type() == QEvent::Polish || event->type() == QEvent::StyleChange)
-        lightenPlaceholder();
-    return handled;
-}
-
-void KDLineEdit::lightenPlaceholder()
+void lightenPlaceholder(QLineEdit *edit)
 {
     const QColor grey = KD::paletteColor(7);
-    QPalette colours = palette();
+    QPalette colours = edit->palette();
     if (colours.color(QPalette::PlaceholderText) == grey)
         return;
     colours.setColor(QPalette::PlaceholderText, grey);
-    setPalette(colours);
+    edit->setPalette(colours);
+}
+
+// A style sheet's colours reach the field as a palette change, at its polish
+// and at every later change of style; the grey is set again after each.
+class PlaceholderGrey : public QObject
+{
+public:
+    explicit PlaceholderGrey(QLineEdit *edit) : QObject(edit) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+            lightenPlaceholder(static_cast<QLineEdit *>(watched));
+        return false;
+    }
+};
+
+} // namespace
+
+void KD::keepPlaceholderGrey(QLineEdit *edit)
+{
+    edit->installEventFilter(new PlaceholderGrey(edit));
+    lightenPlaceholder(edit);
+}
+
+KDLineEdit::KDLineEdit(QWidget *parent) : QLineEdit(parent)
+{
+    KD::keepPlaceholderGrey(this);
 }
 
 void KDLineEdit::focusInEvent(QFocusEvent *event)

@@ -15,16 +15,16 @@ signals:
     void focussed(bool hasFocus);
 
 protected:
-    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     // Escape empties the field and reports it as left, although the focus
     // stays: the screens treat an emptied field like an abandoned one.
     void keyPressEvent(QKeyEvent *event) override;
-
-private:
-    // A style sheet's text colour also colours the placeholder, which then
-    // reads like typed text: it is given the palette's grey after every
-    // polish.
-    void lightenPlaceholder();
 };
+
+namespace KD {
+// A style sheet's text colour also colours a field's placeholder, which then
+// reads like typed text: the field's placeholder gets the palette's grey now
+// and after every later polish. Every KDLineEdit has it.
+void keepPlaceholderGrey(QLineEdit *edit);
+} // namespace KD

@@ -2,6 +2,7 @@
 
 #include "KDColor.h"
 #include "KDLanguage.h"
+#include "KDLineEdit.h"
 
 #include <QResizeEvent>
 
@@ -28,6 +29,7 @@ KDErrorCheckingLineEdit::KDErrorCheckingLineEdit(QWidget *parent)
     : QFrame(parent), lineEdit(this), labelError(this)
 {
     lineEdit.setObjectName(QStringLiteral("lineEdit"));
+    KD::keepPlaceholderGrey(&lineEdit);
     labelError.setObjectName(QStringLiteral("labelError"));
     labelError.setTextFormat(Qt::PlainText);
     labelError.setAlignment(Qt::AlignRight | Qt::AlignVCenter);

@@ -1,5 +1,6 @@
 #include "KDAccountCreation.h"
 
+#include "KDLineEdit.h"
 #include "KDLogLine.h"
 #include "KDPasswordRules.h"
 #include "KDProfileNameRules.h"
@@ -45,6 +46,7 @@ KDAccountCreation::KDAccountCreation(QWidget *parent)
 {
     KDLogLine::trace() << "KDAccountCreation::KDAccountCreation IN";
     ui->setupUi(this);
+    KD::keepPlaceholderGrey(ui->lineEditName);
     setupLanguage(this, children());
     setUpYears();
     connect(ui->lineEditName, &QLineEdit::textChanged, this, &KDAccountCreation::checkInputName);

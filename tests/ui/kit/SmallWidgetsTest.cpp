@@ -99,19 +99,27 @@ int darkestGrey(QWidget *field)
 
 TEST_F(SmallWidgetsTest, PlaceholderIsLighterThanTypedTextUnderAStyleSheetColour)
 {
-    auto *edit = new KDLineEdit(&host);
-    edit->resize(260, 30);
-    edit->setFocusPolicy(Qt::NoFocus); // no text cursor in the picture
-    edit->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);\nbackground-color: rgb(255, 255, "
-                                       "255);border:none;"));
-    edit->setPlaceholderText(QStringLiteral("Confirmez votre mot de passe"));
+    QLineEdit *own = new KDLineEdit(&host);
+    QLineEdit *plain = new QLineEdit(&host); // a screen's plain field, given the same care
+    KD::keepPlaceholderGrey(plain);
+    plain->move(0, 40);
+    for (QLineEdit *edit : {own, plain}) {
+        edit->resize(260, 30);
+        edit->setFocusPolicy(Qt::NoFocus); // no text cursor in the picture
+        edit->setStyleSheet(QStringLiteral("color: rgb(0, 0, 0);\nbackground-color: rgb(255, 255, "
+                                           "255);border:none;"));
+        edit->setPlaceholderText(QStringLiteral("Confirmez votre mot de passe"));
+    }
     show();
-    EXPECT_GE(darkestGrey(edit), 100) << "the placeholder is drawn grey";
-    // A style set again keeps it so.
-    edit->setStyleSheet(edit->styleSheet() + QStringLiteral("font: 10pt \"Arial\";"));
-    EXPECT_GE(darkestGrey(edit), 100);
-    edit->setText(QStringLiteral("motdepasse"));
-    EXPECT_LT(darkestGrey(edit), 60) << "typed text keeps its colour";
+    for (QLineEdit *edit : {own, plain}) {
+        SCOPED_TRACE(edit == own ? "KDLineEdit" : "QLineEdit");
+        EXPECT_GE(darkestGrey(edit), 100) << "the placeholder is drawn grey";
+        // A style set again keeps it so.
+        edit->setStyleSheet(edit->styleSheet() + QStringLiteral("font: 10pt \"Arial\";"));
+        EXPECT_GE(darkestGrey(edit), 100);
+        edit->setText(QStringLiteral("motdepasse"));
+        EXPECT_LT(darkestGrey(edit), 60) << "typed text keeps its colour";
+    }
 }
 
 TEST_F(SmallWidgetsTest, ComboBoxRemembersWhetherItsListIsOpen)
