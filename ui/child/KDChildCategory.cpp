@@ -3,7 +3,6 @@
 #include "KDCategoryList.h"
 #include "KDConfirmationPopUp.h"
 #include "KDDataManager.h"
-#include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDMessageBox.h"
@@ -22,16 +21,6 @@ void setWidgetTextColor(QWidget *widget, int paletteIndex)
 {
     if (widget)
         widget->setStyleSheet(QStringLiteral("color:") + paletteText(paletteIndex));
-}
-
-void styleReturnButton(QWidget *button)
-{
-    button->setStyleSheet(
-        QStringLiteral("QPushButton#pushButtonReturn{background-color:transparent;")
-        + QStringLiteral("background-image:url(") + QStringLiteral(":/images/Retour.png")
-        + QStringLiteral(");") + QStringLiteral("border:none; color:") + paletteText(10)
-        + QStringLiteral(";}") + KDHelper::instance()->getToolTipStyleSheet());
-    button->hide();
 }
 
 } // namespace KD

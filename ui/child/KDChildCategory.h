@@ -20,9 +20,6 @@ class KDChildCategory;
 namespace KD {
 // Replaces the widget's whole style sheet by the palette colour as text colour.
 void setWidgetTextColor(QWidget *widget, int paletteIndex);
-// The hidden "Return" button that the categories and planning pages share:
-// a transparent picture button in the palette's link colour.
-void styleReturnButton(QWidget *button);
 } // namespace KD
 
 class KDChildCategory : public QWidget, public KDLanguageSetup, public KDSettingsPage

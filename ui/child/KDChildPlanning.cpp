@@ -1,13 +1,11 @@
 #include "KDChildPlanning.h"
 
-#include "KDChildCategory.h"
 #include "KDClientData.h"
 #include "KDComboBoxQuota.h"
 #include "KDConfirmationPopUp.h"
 #include "KDDataManager.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
-#include "KDPlanningTime.h"
 #include "KDStyle.h"
 #include "ui_KDChildPlanning.h"
 

@@ -16,12 +16,6 @@ namespace Ui {
 class KDPlanningTime;
 }
 
-namespace KD {
-// The look of a day's quota combo (by its object name) on the planning
-// screens; a non-empty popupBackground also paints the open list.
-QString quotaComboStyle(const QString &objectName, const QString &popupBackground = QString());
-} // namespace KD
-
 class KDPlanningTime : public QWidget, public KDLanguageSetup
 {
     Q_OBJECT
