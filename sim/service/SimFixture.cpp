@@ -223,16 +223,18 @@ void setAnswer(SimConfig &config, const std::u16string &answer, const QByteArray
 
 std::set<int32_t> levelBlockedGroups(uint8_t level)
 {
+    // As the levels' descriptions in the program's texts tell a parent.
     switch (level) {
-    case 1:
+    case 1: // every group
         return {100, 101, 102, 103, 104, 105, 106, 107, 111, 112, 113, 114};
-    case 2:
-        return {100, 103, 104, 105, 111, 112, 113, 114};
-    case 3:
+    case 2: // social networks, chat, risky behaviour, sex, violence, malicious sites
+    case 5: // the same, gambling (a risky behaviour) named too
+        return {102, 103, 111, 112, 113, 114};
+    case 3: // risky behaviour, sex, violence, malicious sites
         return {103, 111, 112, 113};
-    case 5:
-        return {100, 101, 102, 103, 104, 105, 111, 112, 113, 114};
-    default:
+    case 4: // malicious sites
+        return {112};
+    default: // 6 chosen by the parent, 7 not filtered
         return {};
     }
 }

@@ -39,7 +39,7 @@ TEST(SimFixture, SeedHashesAreTheKnownValues)
     EXPECT_EQ(seed.users.at(3).flags, KDUserInfo::FlagOffline | KDUserInfo::FlagLogged);
     EXPECT_EQ(seed.users.at(6).rid, 1001u);
     EXPECT_EQ(seed.users.at(5).afnorBlock.size(), 12u);
-    EXPECT_TRUE(seed.users.at(2).afnorBlock.empty());
+    EXPECT_EQ(seed.users.at(2).afnorBlock, std::set<int32_t>{112});
 }
 
 TEST(SimFixture, TestFamilyFileIsTheSeed)
