@@ -65,16 +65,23 @@ public:
             auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible() || answers.empty())
                 return;
-            messages << box->findChild<QLabel *>("labelMain")->text();
-            centres << box->geometry().center();
             const Answer answer = answers.front();
             answers.erase(answers.begin());
-            QWidget *button = answer == Answer::Yes ? box->findChild<QWidget *>("pushButtonYes")
-                              : answer == Answer::No
-                                  ? box->findChild<QWidget *>("pushButtonNo")
-                                  : box->findChild<KDTitleBar *>("frameTitle")
-                                        ->findChild<QWidget *>("pushButtonClose");
-            QTest::mouseClick(button, Qt::LeftButton);
+            try {
+                messages << kdtest::child<QLabel>(box, "labelMain")->text();
+                centres << box->geometry().center();
+                QWidget *button
+                    = answer == Answer::Yes ? kdtest::child<QWidget>(box, "pushButtonYes")
+                      : answer == Answer::No
+                          ? kdtest::child<QWidget>(box, "pushButtonNo")
+                          : kdtest::child<QWidget>(kdtest::child<KDTitleBar>(box, "frameTitle"),
+                                                   "pushButtonClose");
+                QTest::mouseClick(button, Qt::LeftButton);
+            } catch (const kdtest::MissingChild &) {
+                // The test has failed, naming the object; the box must not
+                // hold it, and no exception may cross the box's event loop.
+                box->close();
+            }
         });
         poll.start(0);
     }

@@ -1,6 +1,7 @@
 // Shared main of every test executable: the process gets its own temporary
 // platform root before any test runs, so no test reads or writes the user's
-// real state, and a QApplication for the tests that need Qt.
+// real state, and a QApplication for the tests that need Qt. A run with a
+// failed test keeps its root (the program's log among it) and names it.
 #include "KdPlatform.h"
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/lsan_interface.h>
@@ -93,5 +96,12 @@ int main(int argc, char **argv)
     ignorePlatformScreens();
     ::testing::InitGoogleTest(&argc, argv);
     UnansweredBoxGuard guard;
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    if (result != 0) {
+        // The log and the state that explain a failure outlive the run.
+        root.setAutoRemove(false);
+        std::fprintf(stderr, "The platform root of this run is kept: %s\n",
+                     qPrintable(root.path()));
+    }
+    return result;
 }

@@ -10,8 +10,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QObject>
 #include <QString>
 #include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace kdtest {
@@ -79,6 +84,60 @@ bool waitUntil(Condition condition, int timeoutMs = 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     return true;
+}
+
+// The last lines of a log, to go with a failure that it explains.
+inline std::string logTail(const QString &path, int lines = 40)
+{
+    const QByteArray text = readFile(path);
+    if (text.isEmpty())
+        return "(" + path.toStdString() + " is empty or missing)";
+    QList<QByteArray> all = text.split('\n');
+    if (all.last().isEmpty())
+        all.removeLast();
+    const int first = std::max(0, int(all.size()) - lines);
+    std::string tail
+        = "last " + std::to_string(all.size() - first) + " lines of " + path.toStdString() + ":";
+    for (int i = first; i < all.size(); ++i)
+        tail += "\n  " + all.at(i).toStdString();
+    return tail;
+}
+
+// As waitUntil; a condition that never holds fails with the tail of the log
+// that tells why.
+template<typename Condition>
+::testing::AssertionResult waitLogged(Condition condition, int timeoutMs, const QString &logPath)
+{
+    if (kdtest::waitUntil(condition, timeoutMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "still false after " << timeoutMs << " ms; " << logTail(logPath);
+}
+
+// A named child object that the test needs, of that type. When there is
+// none the test fails naming it (instead of crashing on a null pointer); the
+// exception ends the test.
+struct MissingChild : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+template<class T>
+T *child(const QObject *parent, const QString &name)
+{
+    if (!parent) {
+        ADD_FAILURE() << "no object to look for \"" << name.toStdString() << "\" in";
+        throw MissingChild("null parent");
+    }
+    if (T *found = parent->findChild<T *>(name))
+        return found;
+    std::string what = std::string("no ") + T::staticMetaObject.className() + " named \""
+                       + name.toStdString() + "\" in " + parent->metaObject()->className() + " \""
+                       + parent->objectName().toStdString() + "\"";
+    if (const QObject *other = parent->findChild<QObject *>(name))
+        what += std::string(" (there is a ") + other->metaObject()->className() + " of that name)";
+    ADD_FAILURE() << what;
+    throw MissingChild(what);
 }
 
 } // namespace kdtest

@@ -15,6 +15,7 @@
 #include "KDSystemTray.h"
 #include "KdLaunch.h"
 #include "KdPlatform.h"
+#include "KdTestSupport.h"
 #include "SimBroadcastWriter.h"
 #include <QPushButton>
 #include <QTest>
@@ -52,7 +53,7 @@ QString commonText(const char *key, const QString &name = QString())
 QList<QWidget *> notificationRows(KDMainParent &controller)
 {
     QList<QWidget *> rows;
-    auto *list = controller.notificationWindow()->findChild<QListWidget *>("listWidgetText");
+    auto *list = kdtest::child<QListWidget>(controller.notificationWindow(), "listWidgetText");
     for (int i = 0; i < list->count(); ++i)
         rows << list->itemWidget(list->item(i));
     return rows;
@@ -63,9 +64,9 @@ QList<QWidget *> notificationRows(KDMainParent &controller)
 QStringList notified(KDMainParent &controller)
 {
     QStringList texts;
-    auto *list = controller.notificationWindow()->findChild<QListWidget *>("listWidgetText");
+    auto *list = kdtest::child<QListWidget>(controller.notificationWindow(), "listWidgetText");
     for (int i = 1; i < list->count(); ++i) {
-        auto *label = list->itemWidget(list->item(i))->findChild<QLabel *>("labelText");
+        auto *label = kdtest::child<QLabel>(list->itemWidget(list->item(i)), "labelText");
         texts << label->text().trimmed();
     }
     return texts;
@@ -189,7 +190,7 @@ std::function<void(KDMainParent &)> updateOffered(bool offered, int status,
                                                   const std::u16string &version)
 {
     return [=](KDMainParent &c) {
-        EXPECT_EQ(c.homeWindow()->findChild<QWidget *>("frPopup")->isVisibleTo(c.homeWindow()),
+        EXPECT_EQ(kdtest::child<QWidget>(c.homeWindow(), "frPopup")->isVisibleTo(c.homeWindow()),
                   offered);
         EXPECT_EQ(trayOffersUpdate(c), offered);
         EXPECT_EQ(c.homeWindow()->lastCheckUpdateStatus(), status);
@@ -425,7 +426,7 @@ TEST_F(BroadcastDispatch, EveryTypeActsAsItsRowSays)
             EXPECT_FALSE(rowsBefore.contains(rowsAfter.last()));
             QStringList last;
             for (QWidget *widget : rowsAfter.mid(rowsAfter.size() - row.texts.size()))
-                last << widget->findChild<QLabel *>("labelText")->text().trimmed();
+                last << kdtest::child<QLabel>(widget, "labelText")->text().trimmed();
             EXPECT_EQ(last, row.texts);
         }
         EXPECT_EQ(KD::testing::broadcastPauseCount() - pausesBefore, row.pause ? 1 : 0);
@@ -443,8 +444,8 @@ TEST_F(BroadcastDispatch, NamesFromTheServiceAreShownAsTheyAre)
     KDMainParent controller;
     sendAndQueue(405, user(kCamille));
     tick(controller);
-    auto *list = controller.notificationWindow()->findChild<QListWidget *>("listWidgetText");
-    auto *label = list->itemWidget(list->item(1))->findChild<QLabel *>("labelText");
+    auto *list = kdtest::child<QListWidget>(controller.notificationWindow(), "listWidgetText");
+    auto *label = kdtest::child<QLabel>(list->itemWidget(list->item(1)), "labelText");
     EXPECT_EQ(label->text().trimmed(), commonText("ids_active_user", "<b>Zoé</b>"));
     EXPECT_EQ(label->textFormat(), Qt::PlainText);
 }

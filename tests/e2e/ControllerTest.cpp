@@ -10,6 +10,7 @@
 #include "KDMainParent.h"
 #include "KDNotificationPopUp.h"
 #include "KdLaunch.h"
+#include "KdTestSupport.h"
 #include "SimBroadcastWriter.h"
 #include "TipsDialog.h"
 
@@ -43,7 +44,7 @@ protected:
 
 void typePassword(KDLoginAdmin *login, const QString &password)
 {
-    auto *field = login->findChild<KDLineEdit *>("lineEditPassword");
+    auto *field = kdtest::child<KDLineEdit>(login, "lineEditPassword");
     field->clear();
     QTest::keyClicks(field, password);
     QTest::keyClick(field, Qt::Key_Return);
@@ -132,7 +133,7 @@ TEST_F(Controller, ChoiceAfterLogInRequestFollowsWhatIsShown)
     ASSERT_TRUE(choice->isVisible());
 
     // Its settings choice leads to the administrator log-in.
-    QTest::mouseClick(choice->findChild<QPushButton *>("pushButtonSettings"), Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<QPushButton>(choice, "pushButtonSettings"), Qt::LeftButton);
     EXPECT_FALSE(choice->isVisible());
     EXPECT_TRUE(admin->isVisible());
 

@@ -13,6 +13,7 @@
 #include "KDLoginUser.h"
 #include "KDMainParent.h"
 #include "KDRequestUser.h"
+#include "KdTestSupport.h"
 #include "SimFixture.h"
 #include "TipsDialog.h"
 
@@ -111,20 +112,20 @@ TEST_F(DialogRoads, ChoiceLeadsToTheChildLogInWhichLogsTheChosenChildIn)
     controller.showLoginIntermediate();
     KDLoginIntermediate *choice = controller.loginIntermediateWindow();
     ASSERT_TRUE(choice->isVisible());
-    QTest::mouseClick(choice->findChild<QPushButton *>("pushButtonProtectUser"), Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<QPushButton>(choice, "pushButtonProtectUser"), Qt::LeftButton);
 
     KDLoginUser *login = controller.loginUserWindow();
     ASSERT_TRUE(login->isVisible());
     EXPECT_FALSE(choice->isVisible());
     // The disabled child and the logged-in offline profile are not offered.
-    auto *users = login->findChild<QComboBox *>("comboBoxUser");
+    auto *users = kdtest::child<QComboBox>(login, "comboBoxUser");
     ASSERT_EQ(users->count(), 2);
     EXPECT_EQ(users->itemText(0), "Camille");
     EXPECT_EQ(users->itemText(1), "Lucas");
 
     users->setFocus();
     QTest::keyClick(users, Qt::Key_Down);
-    auto *field = login->findChild<KDLineEdit *>("lineEditPassword");
+    auto *field = kdtest::child<KDLineEdit>(login, "lineEditPassword");
     QTest::keyClicks(field, "lu44");
     e2e::model().clearLog();
     QTest::keyClick(field, Qt::Key_Return);
@@ -135,7 +136,8 @@ TEST_F(DialogRoads, ChoiceLeadsToTheChildLogInWhichLogsTheChosenChildIn)
 
     // Its settings link leads to the administrator log-in.
     controller.showLoginUserScreen();
-    QTest::mouseClick(login->findChild<QPushButton *>("pushButtonDialogSettings"), Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<QPushButton>(login, "pushButtonDialogSettings"),
+                      Qt::LeftButton);
     EXPECT_FALSE(login->isVisible());
     EXPECT_TRUE(controller.loginAdminWindow()->isVisible());
 }
@@ -172,7 +174,7 @@ TEST_F(DialogRoads, RowClickOpensTheChildsSettingsAndTheirCloseBringsHomeBack)
     // The first settings of the run come with the activity's help, once.
     ASSERT_EQ(shownTips().size(), 1u);
     EXPECT_FALSE(
-        shownTips()[0]->findChild<QLabel *>("lbl_image")->pixmap(Qt::ReturnByValue).isNull());
+        kdtest::child<QLabel>(shownTips()[0], "lbl_image")->pixmap(Qt::ReturnByValue).isNull());
 
     // A second click while the settings are open opens nothing more.
     home->itemUserClick(list->item(0));

@@ -11,9 +11,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 static int registerResources()
@@ -120,7 +123,7 @@ QListWidget *showFamily(KDHome *home)
     home->takeUserList(KDDataManager::instance()->getUserInfoList(), 1);
     home->updateHomeScreen();
     home->show();
-    return home->findChild<QListWidget *>("listWidgetUsers");
+    return kdtest::child<QListWidget>(home, "listWidgetUsers");
 }
 
 KDCommonScreen *openChildSettings(KDHome *home)
@@ -131,6 +134,80 @@ KDCommonScreen *openChildSettings(KDHome *home)
     home->itemUserClick(list->item(0));
     KDCommonScreen *host = home->childSettingsHost();
     return home->isSettingsOpen() && host && host->isVisible() ? host : nullptr;
+}
+
+void ProgramStand::start()
+{
+    ASSERT_TRUE(root.isValid());
+    env.insert("KD_PLATFORM_ROOT", root.path());
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    log = root.path() + "/drive_c/bloat/UI.txt";
+    QDir().mkpath(root.path() + "/drive_c/bloat");
+
+    service.setProcessEnvironment(env);
+    service.start(KD_KDSIM_PATH, {"--root", root.path(), "--fixture",
+                                  QStringLiteral(KD_FIXTURES_DIR "/demo-family.json")});
+    ASSERT_TRUE(service.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] {
+        return QFile::exists(root.path() + "/drive_c/ProgramData/Tutelio Sarvolt/BRPort.dat");
+    }));
+
+    first.setProcessEnvironment(env);
+    first.start(QStringLiteral(KD_TUTELIO_PATH), QStringList());
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return connections() == 1; }, 20000));
+    // The program logs its connection before the service has taken it in; a
+    // broadcast sent in between would reach nobody.
+    ASSERT_TRUE(waitUntil([&] { return broadcastListeners() == 1; }, 10000));
+}
+
+ProgramStand::~ProgramStand()
+{
+    first.terminate();
+    first.waitForFinished(5000);
+    service.terminate();
+    service.waitForFinished(5000);
+    if (::testing::Test::HasFailure()) {
+        root.setAutoRemove(false);
+        std::fprintf(stderr, "The stand's platform root is kept: %s\n", qPrintable(root.path()));
+    }
+}
+
+int ProgramStand::connections() const
+{
+    return kdtest::readFile(log).count("Broadcast channel connected.");
+}
+
+int ProgramStand::broadcastListeners()
+{
+    service.readAllStandardOutput();
+    service.write("clients\n");
+    static const QRegularExpression count(QStringLiteral("clients: broadcast (\\d+)"));
+    QByteArray said;
+    while (service.waitForReadyRead(2000)) {
+        said += service.readAllStandardOutput();
+        const QRegularExpressionMatch match = count.match(QString::fromUtf8(said));
+        if (match.hasMatch())
+            return match.captured(1).toInt();
+    }
+    return -1;
+}
+
+std::vector<pid_t> programsIn(const QString &root)
+{
+    std::vector<pid_t> found;
+    const QString program = QFileInfo(QStringLiteral(KD_TUTELIO_PATH)).canonicalFilePath();
+    const QByteArray marker = "KD_PLATFORM_ROOT=" + root.toUtf8();
+    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
+        bool number = false;
+        const pid_t pid = entry.toInt(&number);
+        if (!number || QFileInfo("/proc/" + entry + "/exe").canonicalFilePath() != program)
+            continue;
+        QFile environ("/proc/" + entry + "/environ");
+        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker))
+            found.push_back(pid);
+    }
+    return found;
 }
 
 } // namespace e2e

@@ -12,8 +12,13 @@
 #include <QApplication>
 #include <QList>
 #include <QObject>
+#include <QProcess>
 #include <QString>
+#include <QTemporaryDir>
 #include <QUrl>
+
+#include <sys/types.h>
+#include <vector>
 
 class KDCommonScreen;
 class KDHome;
@@ -49,11 +54,41 @@ KDCommonScreen *openChildSettings(KDHome *home);
 QByteArray logText();
 QString logPath();
 
-// Runs the event loop until the condition holds or the time is up.
+// Runs the event loop until the condition holds or the time is up; a
+// condition that never holds fails with the last lines of the log.
 template<typename Condition>
-bool waitUntil(Condition condition, int timeoutMs = 10000)
+::testing::AssertionResult waitUntil(Condition condition, int timeoutMs = 10000)
 {
-    return kdtest::waitUntil(condition, timeoutMs);
+    return kdtest::waitLogged(condition, timeoutMs, logPath());
 }
+
+// The standalone simulator and the real program as processes of their own,
+// in a platform root of their own. When the test fails, the root (with the
+// program's log) is kept and named.
+struct ProgramStand
+{
+    QTemporaryDir root;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    QString log;
+    QProcess service;
+    QProcess first;
+
+    // The service runs and the first copy's broadcast channel is connected.
+    void start();
+    ~ProgramStand();
+    // The program's copies that connected their broadcast channel, by their log.
+    int connections() const;
+    // Asks the running simulator how many broadcast connections it holds.
+    int broadcastListeners();
+    // As e2e::waitUntil, with the stand's log.
+    template<typename Condition>
+    ::testing::AssertionResult waitUntil(Condition condition, int timeoutMs = 10000) const
+    {
+        return kdtest::waitLogged(condition, timeoutMs, log);
+    }
+};
+
+// The program's copies that run in that platform root, by process id.
+std::vector<pid_t> programsIn(const QString &root);
 
 } // namespace e2e

@@ -45,11 +45,11 @@ struct ShownRow
 std::vector<ShownRow> shownRows(KDHome *home)
 {
     std::vector<ShownRow> rows;
-    auto *list = home->findChild<QListWidget *>("listWidgetUsers");
+    auto *list = kdtest::child<QListWidget>(home, "listWidgetUsers");
     for (int i = 0; i < list->count(); ++i) {
         auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(i)));
         rows.push_back(
-            {row->getUserName(), row->findChild<QLabel *>("labelProfileStatus")->text()});
+            {row->getUserName(), kdtest::child<QLabel>(row, "labelProfileStatus")->text()});
     }
     return rows;
 }
@@ -99,15 +99,15 @@ TEST_F(EndToEnd, ParentLogsInAndSeesTheFamily)
     KDMainParent controller;
     KDNotificationPopUp *notice = controller.notificationWindow();
     ASSERT_TRUE(notice->isVisible());
-    QTest::mouseClick(notice->findChild<QPushButton *>("pushButtonLink"), Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<QPushButton>(notice, "pushButtonLink"), Qt::LeftButton);
     KDLoginAdmin *login = controller.loginAdminWindow();
     ASSERT_TRUE(login->isVisible());
 
-    auto *field = login->findChild<KDLineEdit *>("lineEditPassword");
+    auto *field = kdtest::child<KDLineEdit>(login, "lineEditPassword");
     QTest::keyClicks(field, "parent1");
     QTest::keyClick(field, Qt::Key_Return);
     EXPECT_TRUE(login->isVisible());
-    EXPECT_EQ(login->findChild<QLabel *>("labelError")->text(),
+    EXPECT_EQ(kdtest::child<QLabel>(login, "labelError")->text(),
               "Le mot de passe n'est pas correct.");
 
     field->clear();
@@ -215,92 +215,15 @@ TEST_F(EndToEnd, ServiceThatNeverRunsGivesTheNotReadyBox)
     options.serviceWaitStepMs = 50;
     QString message;
     options.runMessageBox
-        = [&](KDMessageBox &box) { message = box.findChild<QLabel *>("labelMain")->text(); };
+        = [&](KDMessageBox &box) { message = kdtest::child<QLabel>(&box, "labelMain")->text(); };
     const bool goesOn = KD::checkStartup(options);
     kdwin::publishServiceState(QStringLiteral("rador"), kdwin::SERVICE_RUNNING, ::getpid());
     EXPECT_FALSE(goesOn);
     EXPECT_TRUE(message.startsWith("Le service n'est pas prêt"));
 }
 
-// Two copies of the real program and the standalone simulator, in a root of
-// their own.
-// The simulator and the program as processes of their own, in a platform
-// root of their own.
-struct ProgramStand
-{
-    QTemporaryDir root;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    QString log;
-    QProcess service;
-    QProcess first;
-
-    // The service runs and the first copy's broadcast channel is connected.
-    void start()
-    {
-        ASSERT_TRUE(root.isValid());
-        env.insert("KD_PLATFORM_ROOT", root.path());
-        env.insert("QT_QPA_PLATFORM", "offscreen");
-        log = root.path() + "/drive_c/bloat/UI.txt";
-        QDir().mkpath(root.path() + "/drive_c/bloat");
-
-        service.setProcessEnvironment(env);
-        service.start(KD_KDSIM_PATH, {"--root", root.path(), "--fixture",
-                                      QStringLiteral(KD_FIXTURES_DIR "/demo-family.json")});
-        ASSERT_TRUE(service.waitForStarted(5000));
-        ASSERT_TRUE(e2e::waitUntil([&] {
-            return QFile::exists(root.path() + "/drive_c/ProgramData/Tutelio Sarvolt/BRPort.dat");
-        }));
-
-        first.setProcessEnvironment(env);
-        first.start(QStringLiteral(KD_TUTELIO_PATH), QStringList());
-        ASSERT_TRUE(first.waitForStarted(5000));
-        ASSERT_TRUE(e2e::waitUntil([&] { return connections() == 1; }, 20000));
-        // The program logs its connection before the service has taken it
-        // in; a broadcast sent in between would reach nobody.
-        ASSERT_TRUE(e2e::waitUntil([&] { return broadcastListeners() == 1; }, 10000));
-    }
-    int connections() const { return kdtest::readFile(log).count("Broadcast channel connected."); }
-    // Asks the running simulator how many broadcast connections it holds.
-    int broadcastListeners()
-    {
-        service.readAllStandardOutput();
-        service.write("clients\n");
-        static const QRegularExpression count(QStringLiteral("clients: broadcast (\\d+)"));
-        QByteArray said;
-        while (service.waitForReadyRead(2000)) {
-            said += service.readAllStandardOutput();
-            const QRegularExpressionMatch match = count.match(QString::fromUtf8(said));
-            if (match.hasMatch())
-                return match.captured(1).toInt();
-        }
-        return -1;
-    }
-    ~ProgramStand()
-    {
-        first.terminate();
-        first.waitForFinished(5000);
-        service.terminate();
-        service.waitForFinished(5000);
-    }
-};
-
-// The program's copies that run in this platform root, by process id.
-std::vector<pid_t> programsIn(const QString &root)
-{
-    std::vector<pid_t> found;
-    const QString program = QFileInfo(QStringLiteral(KD_TUTELIO_PATH)).canonicalFilePath();
-    const QByteArray marker = "KD_PLATFORM_ROOT=" + root.toUtf8();
-    for (const QString &entry : QDir("/proc").entryList(QDir::Dirs)) {
-        bool number = false;
-        const pid_t pid = entry.toInt(&number);
-        if (!number || QFileInfo("/proc/" + entry + "/exe").canonicalFilePath() != program)
-            continue;
-        QFile environ("/proc/" + entry + "/environ");
-        if (environ.open(QIODevice::ReadOnly) && environ.readAll().split('\0').contains(marker))
-            found.push_back(pid);
-    }
-    return found;
-}
+using e2e::programsIn;
+using e2e::ProgramStand;
 
 TEST_F(EndToEnd, SecondCopyHandsOverToTheFirstAndEnds)
 {
@@ -315,11 +238,11 @@ TEST_F(EndToEnd, SecondCopyHandsOverToTheFirstAndEnds)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(kdtest::readFile(stand.log).contains("Another process already running. Exit."));
     // The service relayed the hand-over to the first copy's broadcast channel.
-    EXPECT_TRUE(e2e::waitUntil(
+    EXPECT_TRUE(stand.waitUntil(
         [&] { return kdtest::readFile(stand.log).contains("Got an broadcast item, number: 416"); },
         10000));
     // ... which acts on it as on a double click on its tray icon.
-    EXPECT_TRUE(e2e::waitUntil(
+    EXPECT_TRUE(stand.waitUntil(
         [&] { return kdtest::readFile(stand.log).contains("emit systemtray doubleclick"); },
         10000));
     EXPECT_EQ(stand.first.state(), QProcess::Running);
@@ -337,13 +260,13 @@ TEST_F(EndToEnd, NewCategoryListEndsTheProgramAndASuccessorConnects)
     ASSERT_TRUE(stand.first.waitForFinished(10000));
     EXPECT_EQ(stand.first.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(stand.first.exitCode(), 0);
-    EXPECT_TRUE(e2e::waitUntil([&] { return stand.connections() == 2; }, 20000));
+    EXPECT_TRUE(stand.waitUntil([&] { return stand.connections() == 2; }, 20000));
 
     const std::vector<pid_t> successors = programsIn(stand.root.path());
     EXPECT_EQ(successors.size(), 1u);
     for (const pid_t pid : successors)
         ::kill(pid, SIGTERM);
-    EXPECT_TRUE(e2e::waitUntil([&] { return programsIn(stand.root.path()).empty(); }, 5000));
+    EXPECT_TRUE(stand.waitUntil([&] { return programsIn(stand.root.path()).empty(); }, 5000));
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "KDMainParent.h"
 #include "KDRequestUser.h"
 #include "KDSystemTray.h"
+#include "KdTestSupport.h"
 #include "SimFixture.h"
 
 #include <QElapsedTimer>
@@ -32,7 +33,7 @@ bool trayInactive(KDMainParent &controller)
 QStringList rowNames(KDHome *home)
 {
     QStringList names;
-    auto *list = home->findChild<QListWidget *>("listWidgetUsers");
+    auto *list = kdtest::child<QListWidget>(home, "listWidgetUsers");
     for (int row = 0; row < list->count(); ++row) {
         if (auto *widget = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(row))))
             names << widget->getUserName();
@@ -42,7 +43,7 @@ QStringList rowNames(KDHome *home)
 
 void typePassword(QWidget *login, const QString &password)
 {
-    auto *field = login->findChild<KDLineEdit *>("lineEditPassword");
+    auto *field = kdtest::child<KDLineEdit>(login, "lineEditPassword");
     field->clear();
     QTest::keyClicks(field, password);
     QTest::keyClick(field, Qt::Key_Return);

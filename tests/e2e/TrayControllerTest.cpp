@@ -12,6 +12,7 @@
 #include "KDMessageBox.h"
 #include "KDSystemTray.h"
 #include "KdLaunch.h"
+#include "KdTestSupport.h"
 #include "SimBroadcastWriter.h"
 
 #include <QMenu>
@@ -24,7 +25,7 @@ namespace {
 
 void typePassword(QWidget *login, const QString &password)
 {
-    auto *field = login->findChild<KDLineEdit *>("lineEditPassword");
+    auto *field = kdtest::child<KDLineEdit>(login, "lineEditPassword");
     field->clear();
     QTest::keyClicks(field, password);
     QTest::keyClick(field, Qt::Key_Return);
@@ -79,7 +80,7 @@ void answerYesToNextBox()
         if (auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget())) {
             poll->stop();
             poll->deleteLater();
-            QTest::mouseClick(box->findChild<QPushButton *>("pushButtonYes"), Qt::LeftButton);
+            QTest::mouseClick(kdtest::child<QPushButton>(box, "pushButtonYes"), Qt::LeftButton);
         }
     });
     poll->start(0);
@@ -219,8 +220,8 @@ TEST_F(TrayController, AnnouncedVersionLeadsThroughTheTrayToTheUpdateLogIn)
     fields.text = u"8.1.0";
     e2e::simulator().sendBroadcast(kdsim::broadcastMessage(421, fields));
     ASSERT_TRUE(e2e::waitUntil([&] { return entries(tray).contains("Mettre à jour"); }));
-    EXPECT_TRUE(controller.homeWindow()->findChild<QWidget *>("frPopup")->isVisibleTo(
-        controller.homeWindow()));
+    EXPECT_TRUE(kdtest::child<QWidget>(controller.homeWindow(), "frPopup")
+                    ->isVisibleTo(controller.homeWindow()));
 
     answerYesToNextBox();
     clickEntry(tray, "Mettre à jour");
