@@ -277,8 +277,12 @@ public:
                 }
                 processNext(connection);
             };
-            if (!connection->socket)
+            // A client that has gone still gets the broadcasts its request
+            // asked for (a setup program or a second copy does not wait).
+            if (!connection->socket) {
+                finish();
                 return;
+            }
             if (answer.closeConnection) {
                 dropConnection(connection);
                 finish();

@@ -113,8 +113,10 @@ bool knownBroadcast(int32_t type)
     return (type >= 400 && type <= 423) || (type >= 500 && type <= 513);
 }
 
-// The update check's announcement has no name of its own.
+// The update check's announcement and the new category list have no names
+// of their own.
 constexpr int CheckRequested = 417;
+constexpr int NewCategoryList = 513;
 
 // The reply type a request is answered with.
 int dueReply(int code)
@@ -461,6 +463,42 @@ void SimServiceModel::applyFault(const SimFaultRule &rule, Exchange &x)
     }
 }
 
+namespace {
+
+QByteArray shellQuoted(const QString &text)
+{
+    QByteArray quoted = text.toUtf8();
+    quoted.replace('\'', "'\\''");
+    return '\'' + quoted + '\'';
+}
+
+// The stand-in setup program. Run, it "installs" for a moment and then does
+// what ends a real installation for the interface: it has the service
+// announce a new category list (request 128 carrying broadcast 513), on which
+// the program ends and its new copy starts. The request's bytes are made
+// here by the message classes; the port is read from the service's port file
+// when the setup runs.
+QByteArray setupProgram(const QString &nativeDataFolder)
+{
+    KDRequestBroadcast request;
+    request.setBroadcastType(NewCategoryList);
+    QByteArray bytes;
+    for (const char byte : bytesOf(request))
+        bytes += "\\x" + QByteArray::number(uint8_t(byte), 16).rightJustified(2, '0');
+    return "#!/bin/bash\n"
+           "# Stand-in setup program of the service simulator: after a moment it has\n"
+           "# the service announce a new category list, which restarts the interface.\n"
+           "sleep 1\n"
+           "port=$(cat -- "
+           + shellQuoted(nativeDataFolder + QStringLiteral("/DFPort.dat"))
+           + " 2>/dev/null) || exit 1\n"
+             "{ exec 3<>\"/dev/tcp/127.0.0.1/$port\"; } 2>/dev/null || exit 1\n"
+             "printf '"
+           + bytes + "' >&3\n";
+}
+
+} // namespace
+
 // The Windows path that broadcast 419 names, as the program sees it under the
 // platform root; empty when the file cannot be made.
 QString SimServiceModel::setupFile()
@@ -472,13 +510,13 @@ QString SimServiceModel::setupFile()
         return QString();
     }
     const QString windowsFolder = QString::fromStdU16String(folder) + "\\Download";
-    const QString native
-        = dataFolder.isEmpty() ? kdwin::nativePath(windowsFolder) : dataFolder + "/Download";
+    const QString served
+        = dataFolder.isEmpty() ? kdwin::nativePath(QString::fromStdU16String(folder)) : dataFolder;
+    const QString native = served + "/Download";
     if (!QDir().mkpath(native))
         return QString();
     // As the service leaves it: only its user may change the folder or the
-    // file, and the file is signed, so the program accepts to start it. Run,
-    // the stand-in setup does nothing.
+    // file, and the file is signed, so the program accepts to start it.
     const QFileDevice::Permissions readable = QFileDevice::ReadOwner | QFileDevice::WriteOwner
                                               | QFileDevice::ExeOwner | QFileDevice::ReadGroup
                                               | QFileDevice::ExeGroup | QFileDevice::ReadOther
@@ -486,7 +524,7 @@ QString SimServiceModel::setupFile()
     QFile::setPermissions(native, readable);
     QFile file(native + "/TutelioSetup.exe");
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)
-        || file.write("#!/bin/sh\n# simulated setup program\nexit 0\n") < 0)
+        || file.write(setupProgram(served)) < 0)
         return QString();
     file.close();
     file.setPermissions(readable);

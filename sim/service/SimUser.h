@@ -83,7 +83,9 @@ struct SimUpdate
     bool downloadFinishes = true; // false: broadcast 420
     // The file broadcast 419 names. Empty: the model makes one in the
     // product's ProgramData folder ("Download\TutelioSetup.exe") when a
-    // download finishes, and names it by its Windows path.
+    // download finishes, and names it by its Windows path; run, that setup
+    // has the service announce a new category list (513), which restarts
+    // the program as a real installation does.
     QString setupFilePath;
     int downloadDelayMs = 300;
     bool announceInstallStop = false; // broadcast 422 after the outcome
