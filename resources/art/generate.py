@@ -69,19 +69,9 @@ IMAGES = [
     # The activity chart: browsing at night, browsing by day only.
     ("night.svg", "Night.png", 16, 16),
     ("not-night.svg", "NotNight.png", 16, 16),
-    # The help slideshow: its page marker and its pictures, by screen. The
-    # pictures of the screens that exist already are rendered from the real
-    # widgets by tools/tipsshots (build/tipsshots), not drawn here.
+    # The help slideshow's page marker; its pictures are rendered from the
+    # real screens by tools/tipsshots (build/tipsshots), not drawn here.
     ("radio-checked.svg", "Radio_Checked.png", 16, 16),
-    ("tips-account-1.svg", "Parametre1qv.png", 1031, 640),
-    ("tips-account-2.svg", "Parametre2qv.png", 1031, 640),
-    ("tips-account-3.svg", "Parametre3qv.png", 1031, 640),
-    ("tips-planning-1.svg", "Filtres1qv.png", 1031, 640),
-    ("tips-planning-2.svg", "Filtres2qv.png", 1031, 640),
-    ("tips-categories-1.svg", "Categories1qv.png", 1031, 640),
-    ("tips-categories-2.svg", "Categories2qv.png", 1031, 640),
-    ("tips-sites-1.svg", "Sites1qv.png", 1031, 640),
-    ("tips-sites-2.svg", "Sites2qv.png", 1031, 640),
     # Start-up and the home screen: splash, profile pictures by level (and
     # disabled), the parents' picture, tiles and the list's scroll buttons.
     ("splash.svg", "KDSarvolt.png", 420, 260),
