@@ -2,6 +2,7 @@
 // controller window and the event loop.
 #include "KDLogLine.h"
 #include "KDStartup.h"
+#include "KDTerminalOutput.h"
 #include "KdLaunch.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@ int main(int argc, char **argv)
 {
     KDLogLine::setMaxLevel(3);
     KDLogLine::setMaxLevel(5);
+    // Before the application object, whose start-up can already warn.
+    KD::installTerminalFilter();
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(tutelio);
