@@ -10,6 +10,7 @@
 // --iterations timed runs of each operation (default 20), after one untimed run
 // --quiet      the table only, no progress or notes
 #include "BenchFamily.h"
+#include "BenchSpread.h"
 #include "LoopbackEcho.h"
 
 #include "KDDataManager.h"
@@ -68,25 +69,8 @@ bool parseOptions(const QStringList &args, Options &options)
            && options.iterations >= 1;
 }
 
-// Median and the 10th and 90th percentiles, interpolated between samples.
-struct Spread
-{
-    double median = 0;
-    double p10 = 0;
-    double p90 = 0;
-};
-
-Spread spreadOf(std::vector<double> samples)
-{
-    std::sort(samples.begin(), samples.end());
-    const auto at = [&samples](double q) {
-        const double position = q * double(samples.size() - 1);
-        const size_t low = size_t(std::floor(position));
-        const size_t high = std::min(low + 1, samples.size() - 1);
-        return samples[low] + (samples[high] - samples[low]) * (position - double(low));
-    };
-    return {at(0.5), at(0.1), at(0.9)};
-}
+using kdtool::Spread;
+using kdtool::spreadOf;
 
 struct Row
 {

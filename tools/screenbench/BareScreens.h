@@ -1,0 +1,57 @@
+// The floor the program's gestures are read against: plain Qt widgets doing
+// the same thing in the same process, each row a QLabel in a QListWidget:
+//  - a home window listing the profiles; a click on a row builds a settings
+//    window of five tabs whose sites tab holds two lists of the child's rows;
+//  - adding a site inserts one row at its sorted place; removing one asks a
+//    yes/no dialog, then takes its row out;
+//  - leaving a changed tab asks the same dialog, and "yes" rebuilds that
+//    tab's lists only before the next tab shows;
+//  - the wizard's finish is a modal dialog whose button closes it, after
+//    which the home list is built again with one row more.
+#pragma once
+
+#include "BenchApplication.h"
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+class QListWidget;
+class QTabWidget;
+class QWidget;
+
+namespace screenbench {
+
+class BareHome
+{
+public:
+    explicit BareHome(int rows);
+    ~BareHome();
+
+    bool openChild(int sitesPerList, std::vector<double> &samples);
+    bool closeChild();
+    bool addSite(const QString &address, std::vector<double> &samples);
+    bool removeSite(const QString &address, std::vector<double> &samples);
+    bool saveAfterYes(const QString &address, std::vector<double> &samples);
+    bool wizardFinish(std::vector<double> &samples);
+
+private:
+    void fillHome(int rows);
+    void buildSettings();
+
+    std::unique_ptr<QWidget> window;
+    QListWidget *list = nullptr;
+    int rowCount;
+    int sites = 0;
+    std::unique_ptr<QWidget> settingsWindow;
+    QTabWidget *tabs = nullptr;
+    QListWidget *allowed = nullptr;
+    QListWidget *blocked = nullptr;
+    bool changed = false;
+};
+
+// An empty list in a shown window gets `rows` labelled rows.
+bool bareHomeList(int rows, std::vector<double> &samples);
+
+} // namespace screenbench
