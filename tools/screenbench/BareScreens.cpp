@@ -22,18 +22,12 @@ enum { TabPlanning = 1, TabSites = 3, TabCount = 5 };
 
 void addRow(QListWidget *list, const QString &text, int at = -1)
 {
-    auto *item = new QListWidgetItem();
-    if (at < 0)
-        list->addItem(item);
-    else
-        list->insertItem(at, item);
-    list->setItemWidget(item, new QLabel(text));
+    list->insertItem(at < 0 ? list->count() : at, text);
 }
 
 QString rowText(QListWidget *list, int row)
 {
-    auto *label = qobject_cast<QLabel *>(list->itemWidget(list->item(row)));
-    return label ? label->text() : QString();
+    return list->item(row)->text();
 }
 
 int rowOf(QListWidget *list, const QString &text)

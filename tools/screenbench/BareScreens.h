@@ -1,5 +1,5 @@
 // The floor the program's gestures are read against: plain Qt widgets doing
-// the same thing in the same process, each row a QLabel in a QListWidget:
+// the same thing in the same process, each row a text item of a QListWidget:
 //  - a home window listing the profiles; a click on a row builds a settings
 //    window of five tabs whose sites tab holds two lists of the child's rows;
 //  - adding a site inserts one row at its sorted place; removing one asks a
