@@ -71,7 +71,8 @@ Widget *named(QWidget *screen, const char *name)
 
 } // namespace
 
-BareHome::BareHome(int rows) : window(std::make_unique<QWidget>()), rowCount(rows)
+BareHome::BareHome(int rows, int sitesPerList)
+    : window(std::make_unique<QWidget>()), rowCount(rows), sites(sitesPerList)
 {
     auto *layout = new QVBoxLayout(window.get());
     list = new QListWidget();
@@ -158,11 +159,19 @@ void BareHome::buildSettings()
     settingsWindow->show();
 }
 
-bool BareHome::openChild(int sitesPerList, std::vector<double> &samples)
+bool BareHome::openChild(int, std::vector<double> &samples)
 {
-    sites = sitesPerList;
     return timeGesture([this](Clock::time_point &) { clickRow(list, list->item(0)); },
                        [this] { return settingsWindow && settingsWindow->isVisible(); }, samples);
+}
+
+bool BareHome::openSites(int profileId)
+{
+    std::vector<double> untimed;
+    if (!openChild(profileId, untimed))
+        return false;
+    tabs->setCurrentIndex(TabSites);
+    return settle();
 }
 
 bool BareHome::closeChild()
@@ -174,8 +183,7 @@ bool BareHome::closeChild()
 
 bool BareHome::addSite(const QString &address, std::vector<double> &samples)
 {
-    if (tabs->currentIndex() != TabSites)
-        tabs->setCurrentIndex(TabSites);
+    tabs->setCurrentIndex(TabSites);
     QTest::keyClicks(named(settingsWindow.get(), "field"), address);
     return settle()
            && timeGesture(

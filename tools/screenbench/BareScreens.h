@@ -11,6 +11,7 @@
 #pragma once
 
 #include "BenchApplication.h"
+#include "Gestures.h"
 
 #include <QString>
 
@@ -23,18 +24,22 @@ class QWidget;
 
 namespace screenbench {
 
-class BareHome
+class BareHome : public HomeGestures
 {
 public:
-    explicit BareHome(int rows);
-    ~BareHome();
+    // A home list of `rows` rows; the child opened from it has
+    // `sitesPerList` sites in each list.
+    BareHome(int rows, int sitesPerList);
+    ~BareHome() override;
 
-    bool openChild(int sitesPerList, std::vector<double> &samples);
-    bool closeChild();
-    bool addSite(const QString &address, std::vector<double> &samples);
-    bool removeSite(const QString &address, std::vector<double> &samples);
-    bool saveAfterYes(const QString &address, std::vector<double> &samples);
-    bool wizardFinish(std::vector<double> &samples);
+    // Opens the first row, whichever profile is asked for.
+    bool openChild(int profileId, std::vector<double> &samples) override;
+    bool openSites(int profileId) override;
+    bool closeChild() override;
+    bool addSite(const QString &address, std::vector<double> &samples) override;
+    bool removeSite(const QString &address, std::vector<double> &samples) override;
+    bool saveAfterYes(const QString &address, std::vector<double> &samples) override;
+    bool wizardFinish(std::vector<double> &samples) override;
 
 private:
     void fillHome(int rows);
@@ -43,7 +48,7 @@ private:
     std::unique_ptr<QWidget> window;
     QListWidget *list = nullptr;
     int rowCount;
-    int sites = 0;
+    int sites;
     std::unique_ptr<QWidget> settingsWindow;
     QTabWidget *tabs = nullptr;
     QListWidget *allowed = nullptr;

@@ -8,6 +8,7 @@
 
 #include <QObject>
 #include <QPoint>
+#include <QString>
 #include <QTimer>
 
 #include <functional>
@@ -52,6 +53,34 @@ private:
     std::function<bool(QWidget *)> act;
     QTimer poll;
     bool done = false;
+};
+
+// The gestures on a home screen and the child settings it opens, which the
+// program's screens and the bare ones both run. Each timed method runs one
+// round and adds its milliseconds to `samples`.
+class HomeGestures
+{
+public:
+    virtual ~HomeGestures() = default;
+    // A click on the profile's row until its settings are filled and still.
+    virtual bool openChild(int profileId, std::vector<double> &samples) = 0;
+    // Untimed: the settings open from the row, and their sites page shown.
+    virtual bool openSites(int profileId) = 0;
+    // Back to the home screen.
+    virtual bool closeChild() = 0;
+    // On the sites page: an address typed, then "add" until its row shows.
+    virtual bool addSite(const QString &address, std::vector<double> &samples) = 0;
+    // Its row selected and deleted, untimed; then the time from "yes" in the
+    // question until the row is gone and all still.
+    virtual bool removeSite(const QString &address, std::vector<double> &samples) = 0;
+    // On the sites page: an address added, untimed; then the planning tab,
+    // whose save question is answered "yes". The time runs from that click
+    // until still.
+    virtual bool saveAfterYes(const QString &address, std::vector<double> &samples) = 0;
+    // A new profile through the wizard; the time runs from the click on its
+    // last button until the home screen lists it and is still. The profile
+    // is gone again afterwards.
+    virtual bool wizardFinish(std::vector<double> &samples) = 0;
 };
 
 // The next modal box's button of that name is clicked; `start` becomes the

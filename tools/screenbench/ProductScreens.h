@@ -6,6 +6,7 @@
 #pragma once
 
 #include "BenchApplication.h"
+#include "Gestures.h"
 
 #include <QString>
 
@@ -17,35 +18,26 @@ class KDHome;
 
 namespace screenbench {
 
-class ProductHome
+class ProductHome : public HomeGestures
 {
 public:
     ProductHome();
-    ~ProductHome();
+    ~ProductHome() override;
 
     // Shown, with its worker at the program's pace, until it lists `rows`
     // rows and is still.
     bool show(int rows);
 
-    // A click on the profile's row until its settings are filled and still.
-    bool openChild(int profileId, std::vector<double> &samples);
-    // Untimed: the settings open from the row, and their sites page shown.
-    bool openSites(int profileId);
-    // Back to the home screen; a save question is answered "Non".
-    bool closeChild();
-    // On the sites page: an address typed, then "add" until its row shows.
-    bool addSite(const QString &address, std::vector<double> &samples);
-    // Its row selected and its delete button clicked, untimed; then the
-    // time from "Oui" in the question until the row is gone and all still.
-    bool removeSite(const QString &address, std::vector<double> &samples);
-    // On the sites page: an address added, untimed; then the planning tab,
-    // whose save question is answered "Oui". The time runs from that click
-    // to still, less the time the service took for the requests meanwhile.
-    bool saveAfterYes(const QString &address, std::vector<double> &samples);
-    // The wizard run from the add-user tile, its steps filled in; the time
-    // runs from the click on its last "Suivant" until the home screen lists
-    // the new profile and is still. The profile is deleted afterwards.
-    bool wizardFinish(std::vector<double> &samples);
+    bool openChild(int profileId, std::vector<double> &samples) override;
+    bool openSites(int profileId) override;
+    // A save question is answered "Non".
+    bool closeChild() override;
+    bool addSite(const QString &address, std::vector<double> &samples) override;
+    bool removeSite(const QString &address, std::vector<double> &samples) override;
+    // Less the time the service took for the requests meanwhile.
+    bool saveAfterYes(const QString &address, std::vector<double> &samples) override;
+    // The wizard runs from the add-user tile; its profile is deleted after.
+    bool wizardFinish(std::vector<double> &samples) override;
 
 private:
     KDChildSettings *settings() const;

@@ -43,6 +43,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -185,6 +186,37 @@ void progress(const Options &options, const char *what)
         std::fprintf(stderr, "measuring %s...\n", what);
 }
 
+// The program's screens and the bare ones, each with the samples it fills.
+struct Side
+{
+    HomeGestures &screens;
+    std::vector<double> Row::*samples;
+};
+
+using Gesture = std::function<bool(HomeGestures &, std::vector<double> &, int round)>;
+
+// Runs a gesture on both sides in turn, round by round, so that a drift in
+// the machine's load touches both alike.
+bool bothSides(const Options &options, ProductHome &home, BareHome &bare, Row &row,
+               const Gesture &gesture)
+{
+    const Side sides[] = {{home, &Row::product}, {bare, &Row::bare}};
+    for (int r = 0; r < options.rounds; ++r) {
+        for (const Side &side : sides) {
+            if (!gesture(side.screens, row.*side.samples, r))
+                return false;
+        }
+    }
+    return true;
+}
+
+Gesture openAndClose(int child)
+{
+    return [child](HomeGestures &screens, std::vector<double> &samples, int) {
+        return screens.openChild(child, samples) && screens.closeChild();
+    };
+}
+
 // The child with many sites: opening it, one site added and removed, and
 // the wizard's finish in the same family.
 bool busyFamilyRows(const Options &options, kdsim::SimServiceModel &model, Row &open, Row &add,
@@ -195,34 +227,34 @@ bool busyFamilyRows(const Options &options, kdsim::SimServiceModel &model, Row &
         return false;
     const int rows = childRows(options.profiles);
     ProductHome home;
-    BareHome bare(rows);
+    BareHome bare(rows, options.sites);
     if (!home.show(rows))
         return false;
     progress(options, "opening the child with many sites");
-    for (int r = 0; r < options.rounds; ++r) {
-        if (!home.openChild(kBusyChild, open.product) || !home.closeChild()
-            || !bare.openChild(options.sites, open.bare) || !bare.closeChild())
-            return false;
-    }
-    progress(options, "adding and removing a site");
-    std::vector<double> untimed;
-    if (!home.openSites(kBusyChild) || !bare.openChild(options.sites, untimed))
+    if (!bothSides(options, home, bare, open, openAndClose(kBusyChild)))
         return false;
-    for (int r = 0; r < options.rounds; ++r) {
-        // Between two rows of the list, not at its end.
-        const QString address = siteName("autorise", options.sites / 2) + QString::number(r);
-        if (!home.addSite(address, add.product) || !bare.addSite(address, add.bare)
-            || !home.removeSite(address, remove.product) || !bare.removeSite(address, remove.bare))
-            return false;
-    }
-    if (!home.closeChild() || !bare.closeChild())
+    progress(options, "adding and removing a site");
+    if (!home.openSites(kBusyChild) || !bare.openSites(kBusyChild))
+        return false;
+    // Between two rows of the list, not at its end.
+    const auto address = [&options](int round) {
+        return siteName("autorise", options.sites / 2) + QString::number(round);
+    };
+    const Gesture addOne = [&](HomeGestures &screens, std::vector<double> &samples, int round) {
+        return screens.addSite(address(round), samples);
+    };
+    const Gesture removeOne = [&](HomeGestures &screens, std::vector<double> &samples, int round) {
+        return screens.removeSite(address(round), samples);
+    };
+    if (!bothSides(options, home, bare, add, addOne)
+        || !bothSides(options, home, bare, remove, removeOne) || !home.closeChild()
+        || !bare.closeChild())
         return false;
     progress(options, "the wizard's finish");
-    for (int r = 0; r < options.rounds; ++r) {
-        if (!home.wizardFinish(wizard.product) || !bare.wizardFinish(wizard.bare))
-            return false;
-    }
-    return true;
+    return bothSides(options, home, bare, wizard,
+                     [](HomeGestures &screens, std::vector<double> &samples, int) {
+                         return screens.wizardFinish(samples);
+                     });
 }
 
 bool homeListRow(const Options &options, kdsim::SimServiceModel &model, Row &row)
@@ -262,23 +294,16 @@ bool demoRows(const Options &options, kdsim::SimServiceModel &model, Row &open, 
     // The demo's children have a handful of sites each.
     constexpr int kDemoSites = 3;
     ProductHome home;
-    BareHome bare(rows);
-    if (!home.show(rows))
+    BareHome bare(rows, kDemoSites);
+    if (!home.show(rows) || !bothSides(options, home, bare, open, openAndClose(child)))
         return false;
-    for (int r = 0; r < options.rounds; ++r) {
-        if (!home.openChild(child, open.product) || !home.closeChild()
-            || !bare.openChild(kDemoSites, open.bare) || !bare.closeChild())
-            return false;
-    }
     std::vector<double> untimed;
-    if (!home.openChild(child, untimed) || !bare.openChild(kDemoSites, untimed))
+    if (!home.openChild(child, untimed) || !bare.openChild(child, untimed))
         return false;
-    for (int r = 0; r < options.rounds; ++r) {
-        const QString address = siteName("banc-oui", r);
-        if (!home.saveAfterYes(address, save.product) || !bare.saveAfterYes(address, save.bare))
-            return false;
-    }
-    return home.closeChild() && bare.closeChild();
+    const Gesture saveOne = [](HomeGestures &screens, std::vector<double> &samples, int round) {
+        return screens.saveAfterYes(siteName("banc-oui", round), samples);
+    };
+    return bothSides(options, home, bare, save, saveOne) && home.closeChild() && bare.closeChild();
 }
 
 void printTable(const Options &options, const std::vector<Row> &rows)
