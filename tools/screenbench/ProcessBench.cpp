@@ -185,6 +185,8 @@ bool ProcessBench::round(ProcessSamples &product, ProcessSamples &bare)
         into[i]->cpuPercent.push_back((after.cpuNs - before[i].cpuNs) / (seconds * 1e9) * 100.0);
         into[i]->wakeups.push_back((after.switches - before[i].switches) / seconds);
     }
+    if (program.process.state() != QProcess::Running || plain.process.state() != QProcess::Running)
+        return failed("a program ended while it was watched idle");
     product.startMs.push_back(program.startMs);
     bare.startMs.push_back(plain.startMs);
     end(program.process);
