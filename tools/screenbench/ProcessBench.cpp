@@ -99,6 +99,11 @@ void end(QProcess &process)
 
 struct ProcessBench::Started
 {
+    ~Started() { end(process); }
+    // Asks the process itself: without an event loop the object's state is
+    // not kept up to date.
+    bool ended() { return process.state() == QProcess::NotRunning || process.waitForFinished(0); }
+
     QProcess process;
     QString report;
     double startMs = 0;
@@ -148,10 +153,12 @@ bool ProcessBench::start(Started &run, const QString &program, bool toHome)
         = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
               .count();
     run.process.start(program, QStringList());
+    if (!run.process.waitForStarted(kStartTimeoutMs))
+        return failed(QFileInfo(program).fileName().toStdString() + " did not start");
     const char *last = toHome ? "home" : "shown";
     const Clock::time_point begin = Clock::now();
     while (mark(run.report, last) < 0) {
-        if (run.process.state() == QProcess::NotRunning)
+        if (run.ended())
             return failed(QFileInfo(program).fileName().toStdString() + " ended before its window");
         if (msBetween(begin, Clock::now()) > kStartTimeoutMs)
             return failed(QFileInfo(program).fileName().toStdString()
@@ -185,12 +192,10 @@ bool ProcessBench::round(ProcessSamples &product, ProcessSamples &bare)
         into[i]->cpuPercent.push_back((after.cpuNs - before[i].cpuNs) / (seconds * 1e9) * 100.0);
         into[i]->wakeups.push_back((after.switches - before[i].switches) / seconds);
     }
-    if (program.process.state() != QProcess::Running || plain.process.state() != QProcess::Running)
+    if (program.ended() || plain.ended())
         return failed("a program ended while it was watched idle");
     product.startMs.push_back(program.startMs);
     bare.startMs.push_back(plain.startMs);
-    end(program.process);
-    end(plain.process);
     return true;
 }
 
