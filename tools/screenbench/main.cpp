@@ -405,7 +405,7 @@ int main(int argc, char **argv)
     Row wizard{"wizard finish", family, "ms", "< 300"};
     Row demoOpen{"open child (demo)", "demo family", "ms", "<= 100"};
     Row save{"after Oui", "demo family", "ms", "<= 50"};
-    Row start{"start-up", "demo family", "ms", "<= 300"};
+    Row start{"start-up", "demo family", "ms", "<= bare + 300"};
     Row rss{"RSS at home", "demo family", "MiB", "<= 1.2x"};
     Row cpu{"idle CPU", count(options.idleSeconds, "s"), "%", "<= 0.1"};
     Row wakeups{"idle wake-ups", count(options.idleSeconds, "s"), "/s", ""};
