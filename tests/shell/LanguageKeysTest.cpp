@@ -155,7 +155,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
         {make<KD::FP::MailCode>, {"ui/parent/KDFPMailCode.cpp"}},
         {make<KDParentUpdater>, {"ui/parent/KDParentUpdater.cpp"}},
         {make<KDChoiceProfileLevel>,
-         {"ui/wizard/KDChoiceProfileLevel.cpp", "ui/wizard/KDProfileSelection.cpp"}},
+         {"ui/wizard/KDChoiceProfileLevel.cpp", "ui/kit/KDProfileSelection.cpp"}},
         {make<KDUCWindowsAccount>, {"ui/wizard/KDUCWindowsAccount.cpp"}},
         {make<KDChildPlanning>, {"ui/child/KDChildPlanning.cpp"}},
         {make<KDPlanningTime>, {"ui/wizard/KDPlanningTime.cpp"}},
