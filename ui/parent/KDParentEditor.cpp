@@ -15,6 +15,9 @@
 
 #include <QPointer>
 
+#include <algorithm>
+#include <limits>
+
 using KD::commonText;
 
 namespace {
@@ -48,10 +51,9 @@ void clearVerdict(QLabel *verdict, QLabel *border)
 
 } // namespace
 
-std::atomic<int64_t> KDParentEditor::defaultTickMs{DefaultTick.count()};
+std::chrono::milliseconds KDParentEditor::defaultTick = DefaultTick;
 
-KDParentEditor::KDParentEditor(QWidget *parent)
-    : QWidget(parent), ui(new Ui::KDParentEditor), tickMs(defaultTickMs.load())
+KDParentEditor::KDParentEditor(QWidget *parent) : QWidget(parent), ui(new Ui::KDParentEditor)
 {
     KDLogLine::trace() << "KDParentEditor::KDParentEditor IN";
     ui->setupUi(this);
@@ -93,8 +95,8 @@ KDParentEditor::KDParentEditor(QWidget *parent)
     ui->lineEditSecretQuestion->setMaxLength(50);
     ui->lineEditResponse->setMaxLength(20);
 
-    stopFlag = false;
-    countDownThread = std::thread(&KDParentEditor::runCountDown, this);
+    setCountDownTick(defaultTick);
+    connect(&countDownTimer, &QTimer::timeout, this, &KDParentEditor::countDownTick);
 
     resetUI();
     loadData();
@@ -107,50 +109,26 @@ KDParentEditor::~KDParentEditor()
     // would reach this object after its members are gone.
     for (QObject *child : findChildren<QObject *>())
         disconnect(child, nullptr, this, nullptr);
-    {
-        std::lock_guard<std::mutex> lock(countDownMutex);
-        stopFlag = true;
-    }
-    countDownWake.notify_all();
-    if (countDownThread.joinable())
-        countDownThread.join();
     delete ui;
 }
 
 void KDParentEditor::setDefaultCountDownTick(std::chrono::milliseconds tick)
 {
-    defaultTickMs = tick.count();
+    defaultTick = tick;
 }
 
 void KDParentEditor::setCountDownTick(std::chrono::milliseconds tick)
 {
-    {
-        std::lock_guard<std::mutex> lock(countDownMutex);
-        tickMs = tick.count();
-        tickChanged = true;
-    }
-    countDownWake.notify_all();
+    countDownTimer.setInterval(int(
+        std::min<std::chrono::milliseconds::rep>(tick.count(), std::numeric_limits<int>::max())));
 }
 
-void KDParentEditor::runCountDown()
+void KDParentEditor::countDownTick()
 {
-    std::unique_lock<std::mutex> lock(countDownMutex);
-    while (!stopFlag) {
-        // A whole tick first: a click just after the thread started still
-        // gets its full count.
-        const bool woken
-            = countDownWake.wait_for(lock, std::chrono::milliseconds(tickMs.load()),
-                                     [this] { return stopFlag.load() || tickChanged; });
-        if (woken) {
-            tickChanged = false; // stopping, or a new period to wait
-            continue;
-        }
-        // Lowered only from a value above 0, so a concurrent restart at 10
-        // is never lost and the count never goes below 0.
-        int current = countDown.load();
-        while (current > 0 && !countDown.compare_exchange_weak(current, current - 1)) {
-        }
-    }
+    if (countDown > 0)
+        --countDown;
+    if (countDown == 0)
+        countDownTimer.stop();
 }
 
 bool KDParentEditor::loadData(uint32_t /*userID*/)
@@ -416,11 +394,13 @@ void KDParentEditor::on_pushButtonSendEmail_clicked()
         return;
     }
     KDLogLine::trace() << "KDParentEditor::on_pushButtonSendEmail_clicked IN";
-    if (countDown.load() != 0 && typedEmail == verifiedEmail) {
+    if (countDown != 0 && typedEmail == verifiedEmail) {
         KDLogLine::trace() << "KDParentEditor::on_pushButtonSendEmail_clicked OUT: too soon";
         return;
     }
-    countDown.exchange(CountDownStart);
+    // A whole tick before the first step down: the count is never cut short.
+    countDown = CountDownStart;
+    countDownTimer.start();
     if (!verifyEmail()) {
         ui->lineEditCode->setEnabled(false);
         KDLogLine::trace() << "KDParentEditor::on_pushButtonSendEmail_clicked OUT: invalid";

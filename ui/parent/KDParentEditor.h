@@ -4,23 +4,20 @@
 // types; the parent settings page asks whether the input changed, is
 // complete and valid, then saves it with submitData or drops it.
 //
-// A second thread counts down the seconds during which the same address is
-// not sent a new code. Its tick is a setting of the editor so that tests do
-// not wait real seconds, and the destructor wakes it, so it ends at once.
+// A timer counts down the seconds during which the same address is not sent
+// a new code. Its tick is a setting of the editor so that tests do not wait
+// real seconds.
 #pragma once
 
 #include "KDLanguageSetup.h"
 #include "KDSettingsPage.h"
 
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 
-#include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <mutex>
-#include <thread>
 
 namespace Ui {
 class KDParentEditor;
@@ -60,10 +57,10 @@ public:
     bool checkValidationCode();
 
     // The count-down's period for editors built from now on, and for this one
-    // (the thread takes the new period at once).
+    // (a running count-down takes the new period at once).
     static void setDefaultCountDownTick(std::chrono::milliseconds tick);
     void setCountDownTick(std::chrono::milliseconds tick);
-    int countDownValue() const { return countDown.load(); }
+    int countDownValue() const { return countDown; }
 
 private slots:
     void on_pushButtonShowPassword_pressed();
@@ -89,7 +86,7 @@ private:
     bool checkNotEmpty(const QString &text, QLabel *verdict, QLabel *border);
     void setSendButtonEnabledLook(bool enabled);
     void showTechnicalProblem();
-    void runCountDown();
+    void countDownTick();
 
     Ui::KDParentEditor *ui;
 
@@ -108,13 +105,8 @@ private:
     bool passwordMatches = false;
     bool sendingEmail = false;
 
-    std::atomic<int> countDown{0};
-    std::atomic<bool> stopFlag{true};
-    std::atomic<int64_t> tickMs;
-    std::mutex countDownMutex;
-    std::condition_variable countDownWake;
-    bool tickChanged = false; // guarded by countDownMutex
-    std::thread countDownThread;
+    int countDown = 0;
+    QTimer countDownTimer;
 
-    static std::atomic<int64_t> defaultTickMs;
+    static std::chrono::milliseconds defaultTick;
 };

@@ -24,9 +24,6 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
 #include <system_error>
 
 using KD::commonText;
@@ -48,9 +45,7 @@ const char *const kPlainLook = "QPushButton#btChangeLogLink{text-decoration:none
 
 // Process-wide: one updater serves the whole program, whichever page shows it.
 bool g_manualInstall = false;
-std::atomic<bool> g_watchdogRunning{false};
 int g_lastStatus = -1;
-std::atomic<int> g_watchdogTimeoutMs{180000};
 
 QString utf8(const char *text)
 {
@@ -101,18 +96,15 @@ KDParentUpdater::KDParentUpdater(QWidget *parent)
     ui->btCheckUpdate->show();
     // Every settings host builds an updater page: a new one starts idle but
     // leaves a page at work (its watchdog, the last status) undisturbed.
-    keepSharedState = g_watchdogRunning;
+    keepSharedState = KDUpdateWatchdog::anyRunning();
     showCheckUpdateStatus(4, std::u16string());
     keepSharedState = false;
+    connect(&watchdog, &KDUpdateWatchdog::expired, this,
+            [this] { showCheckUpdateStatus(2, std::u16string()); });
 }
 
 KDParentUpdater::~KDParentUpdater()
 {
-    // Only the page whose watchdog runs may stop it: the flag is shared.
-    if (watchdog.joinable()) {
-        g_watchdogRunning = false;
-        watchdog.join();
-    }
     delete ui;
 }
 
@@ -220,10 +212,7 @@ void KDParentUpdater::on_btCheckUpdate_clicked()
         if (answer == KDMessageBox::Yes) {
             showCheckUpdateStatus(1, std::u16string());
             requestDownloadUpdate();
-            if (watchdog.joinable())
-                watchdog.join();
-            g_watchdogRunning = true;
-            watchdog = std::thread(&KDParentUpdater::watchCheckUpdate, this);
+            watchdog.start();
         } else {
             ui->btCheckUpdate->setEnabled(true);
             ui->btUninstall->setEnabled(true);
@@ -259,34 +248,13 @@ bool KDParentUpdater::requestDownloadUpdate()
     return accepted;
 }
 
-void KDParentUpdater::watchCheckUpdate()
-{
-    const auto start = std::chrono::steady_clock::now();
-    const auto limit = std::chrono::milliseconds(g_watchdogTimeoutMs.load());
-    const auto step = std::clamp<std::chrono::milliseconds>(limit / 4, std::chrono::milliseconds(1),
-                                                            std::chrono::milliseconds(50));
-    while (g_watchdogRunning) {
-        if (std::chrono::steady_clock::now() - start >= limit) {
-            // Only the side that clears the flag acts: a status that arrives
-            // at the same moment wins, and the reset is given once.
-            bool expected = true;
-            if (g_watchdogRunning.compare_exchange_strong(expected, false))
-                QMetaObject::invokeMethod(
-                    this, [this] { showCheckUpdateStatus(2, std::u16string()); },
-                    Qt::QueuedConnection);
-            return;
-        }
-        std::this_thread::sleep_for(step);
-    }
-}
-
 void KDParentUpdater::showCheckUpdateStatus(int status, const std::u16string &text)
 {
     KDLogLine::info() << "[KDW-5597] showCheckUpdateStatus IN: new: " << status
                       << " current: " << g_lastStatus << " version: " << text;
     if (!keepSharedState) {
         g_lastStatus = status;
-        g_watchdogRunning = false;
+        KDUpdateWatchdog::stopRunning();
     }
 
     switch (status) {
@@ -450,7 +418,7 @@ bool KDParentUpdater::manualInstall()
 
 bool KDParentUpdater::watchdogRunning()
 {
-    return g_watchdogRunning;
+    return KDUpdateWatchdog::anyRunning();
 }
 
 int KDParentUpdater::lastStatus()
@@ -463,7 +431,7 @@ namespace testing {
 
 void setUpdaterWatchdogTimeout(int ms)
 {
-    g_watchdogTimeoutMs = ms;
+    KDUpdateWatchdog::setTimeout(ms);
 }
 
 void resetUpdaterState()

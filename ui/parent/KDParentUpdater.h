@@ -8,6 +8,7 @@
 #include "KDLanguageSetup.h"
 #include "KDMessageBox.h"
 #include "KDSetupVerifier.h"
+#include "KDUpdateWatchdog.h"
 #include "KdWinTypes.h"
 
 #include <QString>
@@ -15,7 +16,6 @@
 
 #include <cstdint>
 #include <string>
-#include <thread>
 
 class KDNotificationPopUp;
 namespace Ui {
@@ -33,7 +33,8 @@ public:
     static constexpr kdwin::DWORD ErrorSetupRefused = KDSetupVerifier::ErrorSetupRefused;
 
     explicit KDParentUpdater(QWidget *parent = nullptr);
-    // Ends this page's watchdog; the watchdog of another page is left alone.
+    // Ends this page's watchdog with the page; the watchdog of another page
+    // is left alone.
     ~KDParentUpdater() override;
 
     // A progress code of the service: 418 download started, 419 download
@@ -74,7 +75,6 @@ private:
     bool isHasChangeLog(const std::u16string &version);
     void handleWithInstallDownloadedFile(const std::u16string &path);
     bool StartInstallUpdate(const std::u16string &path);
-    void watchCheckUpdate();
     void setLinkLook(bool link);
     void setLinkText(const char *key);
     void resetCheckButton();
@@ -84,7 +84,7 @@ private:
     QString changeLogLinkText;
     QString lastCheckText;
     int checkUpdateModeValue;
-    std::thread watchdog;
+    KDUpdateWatchdog watchdog;
 };
 
 namespace KD {
