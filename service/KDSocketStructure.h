@@ -54,6 +54,8 @@ public:
     static constexpr int BROADCAST_NOTIFY_SERVICE_ACTIVE = 400;
     static constexpr int BROADCAST_NOTIFY_SERVICE_INACTIVE = 401;
     static constexpr int BROADCAST_NOTIFY_LOGIN = 402;
+    // The logged-in profile changed: marked in the cache, then as a log-in.
+    static constexpr int BROADCAST_NOTIFY_CHANGE_LOGGED_USER = 403;
     static constexpr int BROADCAST_NOTIFY_QUOTA_RESET = 404;
     static constexpr int BROADCAST_NOTIFY_ENABLE_USER = 405;
     static constexpr int BROADCAST_NOTIFY_DISABLE_USER = 406;
@@ -66,12 +68,33 @@ public:
     static constexpr int BROADCAST_NOTIFY_ALLOWED_NETWORK = 413;
     static constexpr int BROADCAST_NOTIFY_FORBIDDEN_NETWORK = 414;
     static constexpr int BROADCAST_NOTIFY_CHANGE_PASSWORD = 415;
+    // A second copy of the program was started.
+    static constexpr int BROADCAST_NOTIFY_SECOND_INSTANCE = 416;
+    static constexpr int BROADCAST_NOTIFY_CHECK_UPDATE = 417;
     static constexpr int BROADCAST_NOTIFY_DOWNLOAD_START = 418;
     static constexpr int BROADCAST_NOTIFY_DOWNLOAD_FINISHED = 419;
     static constexpr int BROADCAST_NOTIFY_DOWNLOAD_ERROR = 420;
     static constexpr int BROADCAST_NOTIFY_HAVE_NEW_VERSION = 421;
     static constexpr int BROADCAST_NOTIFY_SILENT_INSTALL_STOP = 422;
     static constexpr int BROADCAST_NOTIFY_RESULT_CHECK_UPDATE = 423;
+    static constexpr int BROADCAST_NOTIFY_FIREFOX_INSTALLED = 500;
+    static constexpr int BROADCAST_NOTIFY_QUOTA_ONE_HOUR_LEFT = 501;
+    static constexpr int BROADCAST_NOTIFY_QUOTA_HALF_HOUR_LEFT = 502;
+    static constexpr int BROADCAST_NOTIFY_PARENT_MODE_ACTIVE = 503;
+    // The user id, when 3 or more, is the profile logged in again.
+    static constexpr int BROADCAST_NOTIFY_PARENT_MODE_INACTIVE = 504;
+    // Parent mode active, and the user id marked logged in.
+    static constexpr int BROADCAST_NOTIFY_PARENT_MODE_LOGIN = 505;
+    static constexpr int BROADCAST_NOTIFY_CHECK_DRIVER = 506;
+    // A Windows session event; the text holds its number (7 lock, 8 unlock).
+    static constexpr int BROADCAST_NOTIFY_SESSION_EVENT = 507;
+    static constexpr int BROADCAST_NOTIFY_DRIVER_DOWNLOAD_START = 508;
+    static constexpr int BROADCAST_NOTIFY_DRIVER_DOWNLOAD_FINISHED = 509;
+    static constexpr int BROADCAST_NOTIFY_DRIVER_DOWNLOAD_ERROR = 510;
+    static constexpr int BROADCAST_NOTIFY_DRIVER_INSTALL_START = 511;
+    static constexpr int BROADCAST_NOTIFY_DRIVER_INSTALL_FINISHED = 512;
+    // The service has a new category list: the interface restarts.
+    static constexpr int BROADCAST_NOTIFY_NEW_CATEGORY_LIST = 513;
 
     // Results of parsing.
     static constexpr int PARSE_OK = 0;

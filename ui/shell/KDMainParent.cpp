@@ -2,6 +2,7 @@
 
 #include "KDAboutScreen.h"
 #include "KDBroadcastReceiver.h"
+#include "KDBroadcastTable.h"
 #include "KDDataManager.h"
 #include "KDHome.h"
 #include "KDLanguage.h"
@@ -14,6 +15,7 @@
 #include "KDNotificationPopUp.h"
 #include "KDReportAdd.h"
 #include "KDSocketClient.h"
+#include "KDSocketStructure.h"
 #include "KDSystemTray.h"
 #include "KDWinProcess.h"
 #include "KDWindowPlacement.h"
@@ -404,103 +406,82 @@ void KDMainParent::checkBroadcast()
     KDLogLine::info() << "Got an broadcast item, number: " << item.type;
 
     KDDataManager *data = KDDataManager::instance();
+    const KD::BroadcastRule &rule = KD::broadcastRule(item.type);
     std::u16string message;
     std::u16string message2;
-    bool ends = false;
+    bool ends = rule.end == KD::BroadcastEnd::End;
 
-    // 405 to 407: said only of a profile the cache knows.
-    auto sayOfCachedUser = [&](const char *key) {
+    auto say = [&](const char *key) { message = commonText(key).toStdU16String(); };
+    // The rule's text with the cached profile's name; a profile the cache
+    // does not know ends the tick unsaid.
+    auto sayOfCachedUser = [&] {
         if (const std::optional<KDUserInfo> user = cachedUser(item.userId()))
-            message = userText(key, user->getName());
+            message = userText(rule.textKey, user->getName());
         else
             ends = true;
     };
-    // 402 and 403. A profile the cache does not know gets no text: its name
-    // and flags are unknown, and the tray still shows the new state.
+    // A profile the cache does not know gets no text: its name and flags are
+    // unknown, and the tray still shows the new state.
     auto sayLogin = [&] {
-        KDLogLine::debug() << "Received notify login";
-        KDLogLine::trace() << "Received notify login";
         if (const std::optional<KDUserInfo> user = cachedUser(item.userId())) {
-            message = userText("ids_user_connected", user->getName());
+            message = userText(rule.textKey, user->getName());
             KDLogLine::trace() << "Login user: " << user->getName();
             if (user->flags & kOfflineProfileFlag)
                 message = commonText("ids_user_disconnected").toStdU16String();
         }
         tray->updateSystemTray();
     };
-    auto say = [&](const char *key) { message = commonText(key).toStdU16String(); };
     auto checkUpdateFound = [&] {
         home->showCheckUpdateStatus(0, item.text);
         home->showCheckUpdatePanel(true);
         tray->setUpdateAvailable(true);
     };
 
-    switch (item.type) {
-    case 400:
-        KDLogLine::debug() << "Service active";
-        say("ids_service_enabled");
+    using A = KD::BroadcastAction;
+    if (!rule.logAfterAction)
+        KD::logBroadcast(rule, item);
+    // The actions that name a profile say the rule's text themselves.
+    if (rule.textKey && rule.action != A::Login && rule.action != A::ChangeLoggedLogin
+        && rule.action != A::NameCachedUser && rule.action != A::DeleteUser)
+        say(rule.textKey);
+
+    switch (rule.action) {
+    case A::None:
         break;
-    case 401:
-        KDLogLine::debug() << "Service inactive";
-        say("ids_service_disabled");
-        break;
-    case 403:
+    case A::ChangeLoggedLogin:
         data->changeLoggedUser(item.userId(), true);
         sayLogin();
         break;
-    case 402:
+    case A::Login:
         sayLogin();
         break;
-    case 404:
-    case 412:
-        ends = true;
+    case A::NameCachedUser:
+        sayOfCachedUser();
         break;
-    case 405:
-        sayOfCachedUser("ids_active_user");
-        break;
-    case 406:
-        sayOfCachedUser("ids_deactive_user");
-        break;
-    case 407:
-        sayOfCachedUser("ids_add_user");
-        break;
-    case 408: {
+    case A::DeleteUser: {
         if (cachedUser(item.userId()))
             data->deleteUser(item.userId(), true);
         const std::u16string name = item.userName();
         if (name.empty())
             ends = true;
         else
-            message = userText("ids_delete_user", name);
+            message = userText(rule.textKey, name);
         break;
     }
-    case 409:
-        KDLogLine::debug() << "Modify planning";
-        ends = true;
-        break;
-    case 410:
-        KDLogLine::info() << "Re-import data after add whitelist";
+    case A::ReimportWhitelist:
         if (data->importData() && home->isSettingsOpen()) {
             // The import left defaults in the shown child's entry: read it
             // again before its pages reload from the cache.
             home->reimportShownChild();
             home->resetChildSettings();
         }
-        ends = true;
         break;
-    case 411:
+    case A::AllowCategory:
         if (data->modifyCategory(item.userId(), {KD::CategoryID(item.categoryId())}, {true}, true)
             && home->isSettingsOpen())
             home->resetChildSettings();
-        ends = true;
         break;
-    case 413:
-        KDLogLine::trace() << "BROADCAST_NOTIFY_ALLOWED_NETWORK";
-        break;
-    case 414:
-        KDLogLine::trace() << "BROADCAST_NOTIFY_FORBIDDEN_NETWORK";
-        break;
-    case 415:
+    case A::AdminPassword:
         // The administrator's password changed. Whatever the name field
         // holds is not used: a password there would have crossed a channel
         // that any local account can read. The parent's record is read again
@@ -512,52 +493,37 @@ void KDMainParent::checkBroadcast()
             else
                 data->importUserIDList();
         }
-        ends = true;
         break;
-    case 416:
+    case A::ActivateTray:
         tray->activeTray(QSystemTrayIcon::DoubleClick);
-        KDLogLine::debug() << "emit systemtray doubleclick";
-        ends = true;
         break;
-    case 417:
-        KDLogLine::trace() << "Received notify checkupdate";
-        say("ids_checkupdatenotif");
+    case A::DownloadStarted:
+        home->showUpdateProgress(KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_START,
+                                 std::u16string());
         break;
-    case 418:
-        KDLogLine::info() << "[KDW-5570]   KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_START";
-        say("ids_download_start");
-        home->showUpdateProgress(418, std::u16string());
-        break;
-    case 419:
+    case A::DownloadFinished:
         // The updater checks the file itself before it starts it; here only
         // a path that leads nowhere counts as a failed download.
         if (!item.text.empty() && QFileInfo(kdwin::nativePath(item.text)).isFile()) {
-            home->showUpdateProgress(419, item.text);
+            home->showUpdateProgress(KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_FINISHED,
+                                     item.text);
             say("ids_download_finish");
         } else {
-            home->showUpdateProgress(420, item.text);
+            home->showUpdateProgress(KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_ERROR, item.text);
             say("ids_download_error");
         }
         break;
-    case 420:
-        KDLogLine::info() << "[KDW-5570]   KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_ERROR";
-        home->showUpdateProgress(420, item.text);
-        say("ids_download_error");
+    case A::DownloadFailed:
+        home->showUpdateProgress(KDSocketStructure::BROADCAST_NOTIFY_DOWNLOAD_ERROR, item.text);
         break;
-    case 421:
-        KDLogLine::info() << "[KDW-5570] KDSocketStructure::BROADCAST_NOTIFY_HAVE_NEW_VERSION: "
-                          << item.text;
-        say("ids_have_new_version");
+    case A::NewVersion:
         checkUpdateFound();
         break;
-    case 422:
-        KDLogLine::info() << "[KDW-5570]   KDSocketStructure::BROADCAST_NOTIFY_SILENT_INSTALL_STOP";
-        say("ids_silent_install_stop");
-        home->showUpdateProgress(422, std::u16string());
+    case A::SilentInstallStopped:
+        home->showUpdateProgress(KDSocketStructure::BROADCAST_NOTIFY_SILENT_INSTALL_STOP,
+                                 std::u16string());
         break;
-    case 423:
-        KDLogLine::info() << "[KDW-5570] KDSocketStructure::BROADCAST_NOTIFY_RESULT_CHECK_UPDATE: "
-                          << item.result() << ":" << item.text;
+    case A::CheckUpdateResult:
         if (item.result() == 2) {
             checkUpdateFound();
         } else {
@@ -569,43 +535,20 @@ void KDMainParent::checkBroadcast()
             tray->setUpdateAvailable(false);
         }
         break;
-    case 500:
-        KDLogLine::debug() << "Firefox has been installed";
-        say("ids_firefox_installed");
+    case A::UpdateTray:
         tray->updateSystemTray();
         break;
-    case 501:
-        KDLogLine::trace() << "Received notify remaining quota 1 hour";
-        say("ids_remaining_quota_1h");
-        break;
-    case 502:
-        KDLogLine::trace() << "Received notify remaining quota 30 minutes";
-        say("ids_remaining_quota_30m");
-        break;
-    case 503:
-        KDLogLine::trace() << "Received notify parent mode active!";
-        say("ids_parent_mode_active");
-        break;
-    case 504:
-        KDLogLine::trace() << "Received notify parent mode inactive:" << item.userId();
-        say("ids_parent_mode_inactive");
+    case A::ParentModeInactive:
         if (item.userId() >= 3) {
             if (const std::optional<KDUserInfo> user = cachedUser(item.userId()))
                 message2 = userText("ids_user_connected", user->getName());
         }
         break;
-    case 505:
-        KDLogLine::trace() << "Received notify parent mode active!";
-        say("ids_parent_mode_active");
+    case A::ParentModeLogin:
         data->changeLoggedUser(item.userId(), true);
         tray->updateSystemTray();
         break;
-    case 506:
-        KDLogLine::trace() << "Received notify check driver";
-        say("ids_checkdrivernotif");
-        break;
-    case 507: {
-        KDLogLine::trace() << "Received notify window event type:" << item.text;
+    case A::SessionEvent: {
         const int code = sessionEventCode(item.text);
         if (code == kSessionUnlocked)
             reimportAfterUnlock();
@@ -613,33 +556,12 @@ void KDMainParent::checkBroadcast()
             KDLogLine::trace() << "Session locked";
         break;
     }
-    case 508:
-        KDLogLine::trace() << "Received notify start download driver";
-        say("ids_download_driver_start");
-        break;
-    case 509:
-        KDLogLine::trace() << "Received notify finish download driver";
-        say("ids_download_driver_finish");
-        break;
-    case 510:
-        KDLogLine::trace() << "Received notify download driver error";
-        say("ids_install_driver_error");
-        break;
-    case 511:
-        KDLogLine::trace() << "Received notify start install driver";
-        say("ids_install_driver_start");
-        break;
-    case 512:
-        KDLogLine::trace() << "Received notify finish install driver";
-        say("ids_install_driver_finish");
-        break;
-    case 513:
-        KDLogLine::trace() << "Received notify have new category list - do restart UI";
+    case A::Restart:
         restartApplication();
         break;
-    default:
-        break;
     }
+    if (rule.logAfterAction)
+        KD::logBroadcast(rule, item);
 
     if (!ends) {
         if (!message.empty()) {
