@@ -7,6 +7,7 @@
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDTraceScope.h"
 #include "KDWebService.h"
 #include "ui_KDFPMailCode.h"
 
@@ -26,6 +27,7 @@ constexpr int kErrorColor = 3;
 
 MailCode::MailCode(QWidget *parent) : QWidget(parent), ui(new Ui::KDFPMailCode)
 {
+    KDTraceScope trace("MailCode::MailCode");
     ui->setupUi(this);
     ui->imgMail->setImage(QStringLiteral(":/images/Envelop_Set.png"));
     KDLanguage *language = KDLanguage::getInstance();
@@ -54,6 +56,7 @@ MailCode::~MailCode()
 
 bool MailCode::isValidCode()
 {
+    KDTraceScope trace("MailCode::isValidCode");
     const MailedCodeCheck::Verdict verdict
         = MailedCodeCheck::recovery().check(ui->lineEditCode->text());
     if (verdict == MailedCodeCheck::Verdict::Spent)
@@ -63,6 +66,7 @@ bool MailCode::isValidCode()
 
 void MailCode::showCodeError(bool shown)
 {
+    KDTraceScope trace("MailCode::showCodeError");
     if (shown) {
         ui->labelCodeBorder->show();
         ui->labelValidationCode->setText(
@@ -74,6 +78,7 @@ void MailCode::showCodeError(bool shown)
 
 void MailCode::clearCode()
 {
+    KDTraceScope trace("MailCode::clearCode");
     ui->lineEditCode->clear();
 }
 

@@ -10,6 +10,7 @@
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDTraceScope.h"
 #include "KdCrypt.h"
 #include "ui_KDFPSecretQuestion.h"
 
@@ -61,6 +62,7 @@ std::u16string digestText(kdwin::ALG_ID algorithm, const CUBuffer &data, const C
 
 SecretQuestion::SecretQuestion(QWidget *parent) : QWidget(parent), ui(new Ui::KDFPSecretQuestion)
 {
+    KDTraceScope trace("SecretQuestion::SecretQuestion");
     ui->setupUi(this);
     ui->imgQuestionMark->setImage(QStringLiteral(":/images/Question_Set.png"));
     for (QLabel *label :
@@ -123,6 +125,7 @@ bool SecretQuestion::isValidAnswer() const
 
 bool SecretQuestion::checkAnswer()
 {
+    KDTraceScope trace("SecretQuestion::checkAnswer");
     AnswerThrottle &throttle = AnswerThrottle::instance();
     if (throttle.remainingWaitMs() > 0) {
         followWait();
@@ -171,6 +174,7 @@ void SecretQuestion::followWait()
 
 void SecretQuestion::clearAnswer()
 {
+    KDTraceScope trace("SecretQuestion::clearAnswer");
     ui->frameAnswer->clear();
 }
 

@@ -3,6 +3,7 @@
 #include "KDFPRunningFlag.h"
 #include "KDLabel.h"
 #include "KDLanguage.h"
+#include "KDTraceScope.h"
 #include "ui_KDFPSecuritySelection.h"
 
 #include <QShowEvent>
@@ -22,6 +23,7 @@ const char kQuestionSet[] = ":/images/Question_Set.png";
 SecuritySelection::SecuritySelection(QWidget *parent)
     : QWidget(parent), ui(new Ui::KDFPSecuritySelection)
 {
+    KDTraceScope trace("SecuritySelection::SecuritySelection");
     ui->setupUi(this);
     KDLanguage *language = KDLanguage::getInstance();
     for (QLabel *label :
@@ -46,16 +48,19 @@ bool SecuritySelection::isEmailSelected() const
 
 void SecuritySelection::selectEmailMethod(QPoint /*position*/)
 {
+    KDTraceScope trace("SecuritySelection::selectEmailMethod");
     choose(true);
 }
 
 void SecuritySelection::selectQuestionAnswerMethod(QPoint /*position*/)
 {
+    KDTraceScope trace("SecuritySelection::selectQuestionAnswerMethod");
     choose(false);
 }
 
 void SecuritySelection::on_pushButtonMail_clicked()
 {
+    KDTraceScope trace("SecuritySelection::on_pushButtonMail_clicked");
     if (mailClickRunning)
         return;
     RunningFlag running(mailClickRunning);
@@ -64,6 +69,7 @@ void SecuritySelection::on_pushButtonMail_clicked()
 
 void SecuritySelection::on_pushButtonQuestion_clicked()
 {
+    KDTraceScope trace("SecuritySelection::on_pushButtonQuestion_clicked");
     if (questionClickRunning)
         return;
     RunningFlag running(questionClickRunning);

@@ -3,6 +3,7 @@
 #include "KDLanguage.h"
 #include "KDPasswordRules.h"
 #include "KDStyle.h"
+#include "KDTraceScope.h"
 #include "ui_KDNewPassword.h"
 
 #include <QShowEvent>
@@ -11,6 +12,7 @@ using Rules = KDPasswordRules;
 
 KDNewPassword::KDNewPassword(QWidget *parent) : QWidget(parent), ui(new Ui::KDNewPassword)
 {
+    KDTraceScope trace("KDNewPassword::KDNewPassword");
     ui->setupUi(this);
     setupLanguage(this, children());
     connect(ui->lineEditPassword, &QLineEdit::textChanged, this, &KDNewPassword::changedPassword);
@@ -34,12 +36,14 @@ QString KDNewPassword::getPassword() const
 
 void KDNewPassword::setFieldsDisabled(bool disabled)
 {
+    KDTraceScope trace("KDNewPassword::setFieldsDisabled");
     ui->lineEditPassword->setEnabled(!disabled);
     ui->lineEditPasswordConfirm->setEnabled(!disabled);
 }
 
 void KDNewPassword::resetFields()
 {
+    KDTraceScope trace("KDNewPassword::resetFields");
     // Clearing the fields runs the evaluations; the state is set afterwards
     // so that nothing of them remains.
     ui->lineEditPassword->clear();
@@ -56,6 +60,7 @@ void KDNewPassword::resetFields()
 
 void KDNewPassword::setColors(int textColor, int backgroundColor)
 {
+    KDTraceScope trace("KDNewPassword::setColors");
     setStyleSheet(QStringLiteral("color:") + KD::paletteText(textColor)
                   + QStringLiteral(";background-color:") + KD::paletteText(backgroundColor)
                   + QStringLiteral(";"));

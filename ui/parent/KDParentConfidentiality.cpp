@@ -2,11 +2,13 @@
 
 #include "KDDataManager.h"
 #include "KDLogLine.h"
+#include "KDTraceScope.h"
 #include "ui_KDParentConfidentiality.h"
 
 KDParentConfidentiality::KDParentConfidentiality(QWidget *parent)
     : QWidget(parent), ui(new Ui::KDParentConfidentiality)
 {
+    KDTraceScope trace("KDParentConfidentiality::KDParentConfidentiality");
     ui->setupUi(this);
     setupLanguage(this, children());
     updateButton();
@@ -19,12 +21,14 @@ KDParentConfidentiality::~KDParentConfidentiality()
 
 void KDParentConfidentiality::on_pushButtonActivation_clicked()
 {
+    KDTraceScope trace("KDParentConfidentiality::on_pushButtonActivation_clicked");
     allow = !allow;
     updateButton();
 }
 
 void KDParentConfidentiality::loadData()
 {
+    KDTraceScope trace("KDParentConfidentiality::loadData");
     allow = KDDataManager::instance()->getAllowStatistic() != 0;
     KDLogLine::info() << "Allow statistic" << (allow ? " 1" : " 0");
     updateButton();
@@ -32,11 +36,13 @@ void KDParentConfidentiality::loadData()
 
 bool KDParentConfidentiality::isDataChanged()
 {
+    KDTraceScope trace("KDParentConfidentiality::isDataChanged");
     return allow != (KDDataManager::instance()->getAllowStatistic() != 0);
 }
 
 void KDParentConfidentiality::submitData()
 {
+    KDTraceScope trace("KDParentConfidentiality::submitData");
     if (isDataChanged())
         KDDataManager::instance()->changeAllowStatistic(allow);
 }

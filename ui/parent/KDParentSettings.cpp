@@ -8,6 +8,7 @@
 #include "KDParentConfidentiality.h"
 #include "KDParentEditor.h"
 #include "KDParentUpdater.h"
+#include "KDTraceScope.h"
 #include "TabButton.h"
 #include "ui_KDParentSettings.h"
 
@@ -28,6 +29,7 @@ struct OnExit
 
 KDParentSettings::KDParentSettings(QWidget *parent) : QWidget(parent), ui(new Ui::KDParentSettings)
 {
+    KDTraceScope trace("KDParentSettings::KDParentSettings");
     ui->setupUi(this);
     ui->pushButtonBack->setStyleSheet(
         QStringLiteral("QPushButton#pushButtonBack{background-image: "
@@ -73,18 +75,21 @@ void KDParentSettings::setCommonScreen(QWidget *host)
 
 bool KDParentSettings::loadData()
 {
+    KDTraceScope trace("KDParentSettings::loadData");
     resetData();
     return true;
 }
 
 void KDParentSettings::resetData()
 {
+    KDTraceScope trace("KDParentSettings::resetData");
     editor->resetData();
     confidentiality->loadData();
 }
 
 bool KDParentSettings::isDataChanged()
 {
+    KDTraceScope trace("KDParentSettings::isDataChanged");
     // Both are asked: each keeps its own notion of a change.
     const bool editorChanged = editor->isDataChanged();
     const bool consentChanged = confidentiality->isDataChanged();
@@ -93,6 +98,7 @@ bool KDParentSettings::isDataChanged()
 
 void KDParentSettings::activateAllWindows()
 {
+    KDTraceScope trace("KDParentSettings::activateAllWindows");
     editor->activateWindow();
     updater->activateWindow();
     confidentiality->activateWindow();
@@ -101,6 +107,7 @@ void KDParentSettings::activateAllWindows()
 
 void KDParentSettings::startUpdateDownload()
 {
+    KDTraceScope trace("KDParentSettings::startUpdateDownload");
     if (!updater->requestDownloadUpdate())
         KDLogLine::warn() << "KDParentSettings::startUpdateDownload: the service was not asked";
     updater->showCheckUpdateStatus(1, std::u16string());
@@ -110,16 +117,19 @@ void KDParentSettings::startUpdateDownload()
 
 void KDParentSettings::showUpdateProgress(int code, const std::u16string &text)
 {
+    KDTraceScope trace("KDParentSettings::showUpdateProgress");
     updater->showUpdateProgress(code, text);
 }
 
 void KDParentSettings::showCheckUpdateStatus(int status, const std::u16string &text)
 {
+    KDTraceScope trace("KDParentSettings::showCheckUpdateStatus");
     updater->showCheckUpdateStatus(status, text);
 }
 
 bool KDParentSettings::confirmSavingData()
 {
+    KDTraceScope trace("KDParentSettings::confirmSavingData");
     try {
         return leaveCheck();
     } catch (const std::system_error &error) {
@@ -174,6 +184,7 @@ bool KDParentSettings::leaveCheck()
 
 void KDParentSettings::submitData()
 {
+    KDTraceScope trace("KDParentSettings::submitData");
     if (m_currentTab == TabEditor) {
         KDLogLine::info() << "SUBMIT DATA - PARENT ACCOUNT";
         editor->submitData();
@@ -202,21 +213,25 @@ void KDParentSettings::lockScreen(bool lock)
 
 void KDParentSettings::on_pushButtonBack_clicked()
 {
+    KDTraceScope trace("KDParentSettings::on_pushButtonBack_clicked");
     emit doneEditing();
 }
 
 void KDParentSettings::widgetEditorClick()
 {
+    KDTraceScope trace("KDParentSettings::widgetEditorClick");
     changeTab(TabEditor);
 }
 
 void KDParentSettings::widgetUpdaterClick()
 {
+    KDTraceScope trace("KDParentSettings::widgetUpdaterClick");
     changeTab(TabUpdater);
 }
 
 void KDParentSettings::widgetConfidentialityClick()
 {
+    KDTraceScope trace("KDParentSettings::widgetConfidentialityClick");
     changeTab(TabConfidentiality);
 }
 

@@ -8,6 +8,7 @@
 #include "KDLogLine.h"
 #include "KDNotificationPopUp.h"
 #include "KDStyle.h"
+#include "KDTraceScope.h"
 #include "KDWebService.h"
 #include "KDWebServiceClient.h"
 #include "KDWinProcess.h"
@@ -82,6 +83,7 @@ KDParentUpdater::KDParentUpdater(QWidget *parent)
     , ui(new Ui::KDParentUpdater)
     , checkUpdateModeValue(0)
 {
+    KDTraceScope trace("KDParentUpdater::KDParentUpdater");
     ui->setupUi(this);
     setupLanguage(this, children());
     const QString version = QString::fromStdU16String(kVersion);
@@ -191,6 +193,7 @@ void KDParentUpdater::resetCheckButton()
 
 void KDParentUpdater::on_btCheckUpdate_clicked()
 {
+    KDTraceScope trace("KDParentUpdater::on_btCheckUpdate_clicked");
     KDLogLine::info() << "KDParentUpdater::on_btCheckUpdate_clicked"
                       << "In: - with CheckUpdateMode: " << checkUpdateModeValue;
     ui->btCheckUpdate->setEnabled(false);
@@ -223,11 +226,13 @@ void KDParentUpdater::on_btCheckUpdate_clicked()
 KDMessageBox::Result KDParentUpdater::showConfirmationPopUp(QString title, QString mainText,
                                                             QString yesText, QString noText)
 {
+    KDTraceScope trace("KDParentUpdater::showConfirmationPopUp");
     return KD::showConfirmationPopUp(nullptr, title, mainText, yesText, noText);
 }
 
 void KDParentUpdater::on_btUninstall_clicked()
 {
+    KDTraceScope trace("KDParentUpdater::on_btUninstall_clicked");
     ui->btCheckUpdate->setEnabled(false);
     ui->btUninstall->setEnabled(false);
     KD::WinHelper::CallUninstaller();
@@ -237,11 +242,13 @@ void KDParentUpdater::on_btUninstall_clicked()
 
 void KDParentUpdater::on_btChangeLogLink_clicked()
 {
+    KDTraceScope trace("KDParentUpdater::on_btChangeLogLink_clicked");
     QDesktopServices::openUrl(QUrl(changeLogLinkText));
 }
 
 bool KDParentUpdater::requestDownloadUpdate()
 {
+    KDTraceScope trace("KDParentUpdater::requestDownloadUpdate");
     const bool accepted = KDDataManager::instance()->requestDownloadUpdate();
     if (accepted)
         g_manualInstall = true;
@@ -250,6 +257,7 @@ bool KDParentUpdater::requestDownloadUpdate()
 
 void KDParentUpdater::showCheckUpdateStatus(int status, const std::u16string &text)
 {
+    KDTraceScope trace("KDParentUpdater::showCheckUpdateStatus");
     KDLogLine::info() << "[KDW-5597] showCheckUpdateStatus IN: new: " << status
                       << " current: " << g_lastStatus << " version: " << text;
     if (!keepSharedState) {
@@ -340,6 +348,7 @@ bool KDParentUpdater::isHasChangeLog(const std::u16string &version)
 
 void KDParentUpdater::showUpdateProgress(int code, const std::u16string &text)
 {
+    KDTraceScope trace("KDParentUpdater::showUpdateProgress");
     setLinkLook(false);
     switch (code) {
     case 418:
