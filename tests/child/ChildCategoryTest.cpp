@@ -117,6 +117,14 @@ protected:
         return {item->isActive(),
                 !item->findChild<KDButtonToggle *>("pushButtonToggle")->isEnabled()};
     }
+    // Every line's state, by category id.
+    std::map<int, LineState> lines() const
+    {
+        std::map<int, LineState> states;
+        for (KDCategoryItem *item : page->findChildren<KDCategoryItem *>())
+            states[int(item->getCategoryID())] = stateOf(int(item->getCategoryID()));
+        return states;
+    }
     // Unfolds the line's group and flips its switch as the parent would.
     void flip(int group, int id)
     {
@@ -212,6 +220,46 @@ TEST_F(ChildCategory, OpeningAChildShowsItsStoredStatesAndTheSafeSearchSwitchByL
 
 // A save sends SafeSearch, then the changed pairs only; the reopened child,
 // read anew from the service, shows what was saved.
+// Counts the re-stylings of a page's widgets. The switches are left out:
+// their look is their value.
+class StyleChanges : public QObject
+{
+public:
+    explicit StyleChanges(QWidget *root) : root(root) { qApp->installEventFilter(this); }
+    ~StyleChanges() override { qApp->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        if (event->type() == QEvent::StyleChange && object->isWidgetType()
+            && !qobject_cast<KDButtonToggle *>(object)
+            && root->isAncestorOf(static_cast<QWidget *>(object)))
+            ++count;
+        return false;
+    }
+
+private:
+    QWidget *root;
+};
+
+// The rows keep their style sheets between loads: loading a child again,
+// also after another child, restyles nothing that ends as it was.
+TEST_F(ChildCategory, LoadsSetValuesAndKeepTheRowsLooks)
+{
+    openChild(kMia);
+    const std::map<int, LineState> mia = lines();
+    for (int id : {kMia, kAna}) {
+        SCOPED_TRACE(id);
+        ASSERT_TRUE(page->loadData(uint32_t(id)));
+        StyleChanges changes(page);
+        ASSERT_TRUE(page->loadData(uint32_t(id)));
+        EXPECT_EQ(changes.count, 0);
+    }
+    ASSERT_TRUE(page->loadData(kMia));
+    EXPECT_EQ(lines(), mia);
+}
+
 TEST_F(ChildCategory, SaveSendsSafeSearchThenExactlyTheChangedPairs)
 {
     struct Case

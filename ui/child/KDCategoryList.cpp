@@ -369,7 +369,11 @@ void KDCategoryList::restack()
     for (KDCategoryGroup *row : rows) {
         const int height = row->getHeight();
         row->setGeometry(0, top, kRowWidth, height);
-        rowItems[row]->setSizeHint(row->size());
+        // Each new size hint makes the list lay its entries out again; a
+        // fold of a folded row (every load folds them all) changes none.
+        QListWidgetItem *item = rowItems[row];
+        if (item->sizeHint() != row->size())
+            item->setSizeHint(row->size());
         top += height;
     }
 }

@@ -1,5 +1,6 @@
 #include "KDChildCategory.h"
 
+#include "KDCategoryItem.h"
 #include "KDCategoryList.h"
 #include "KDConfirmationPopUp.h"
 #include "KDDataManager.h"
@@ -11,6 +12,7 @@
 #include "ui_KDChildCategory.h"
 
 #include <QCoreApplication>
+#include <optional>
 #include <vector>
 
 using KD::commonText;
@@ -77,6 +79,8 @@ bool KDChildCategory::loadData(uint32_t id)
         return false;
     userID = id;
     KDCategoryList *list = ui->frameCategory;
+    std::optional<KD::CategoryStyleBatch> looks;
+    looks.emplace();
     list->reset();
     list->enableAllCategories();
 
@@ -130,6 +134,7 @@ bool KDChildCategory::loadData(uint32_t id)
     update();
     list->update();
     list->refreshGroupStates();
+    looks.reset();
     QCoreApplication::processEvents();
     return true;
 }

@@ -166,13 +166,13 @@ void KDCategoryGroup::applyStateStyle(int value)
 {
     switch (value) {
     case 1:
-        ui->buttonState->setStyleSheet(stateStyle("Authorise.png"));
+        KD::setStyleSheetIfChanged(ui->buttonState, stateStyle("Authorise.png"));
         break;
     case 2:
-        ui->buttonState->setStyleSheet(stateStyle("Blocked.png"));
+        KD::setStyleSheetIfChanged(ui->buttonState, stateStyle("Blocked.png"));
         break;
     case 3:
-        ui->buttonState->setStyleSheet(stateStyle("Personality.png"));
+        KD::setStyleSheetIfChanged(ui->buttonState, stateStyle("Personality.png"));
         break;
     default:
         break;
@@ -203,9 +203,8 @@ void KDCategoryGroup::categoryItemChanged()
 
 void KDCategoryGroup::updateState()
 {
-    ui->buttonExpand->setActiveImage(QStringLiteral(":/images/Categories_Up.png"));
-    ui->buttonExpand->setInactiveImage(QStringLiteral(":/images/Categories_Down.png"));
-
+    // The arrow's pictures were set once, when the group was built: a group
+    // is shown again on every visit of the page, and its arrow stays as it is.
     for (const KDCategoryItem *item : rows) {
         const int value = item->isActive() ? 1 : 2;
         if (state == 0) {
@@ -217,9 +216,10 @@ void KDCategoryGroup::updateState()
     }
 
     ui->buttonState->setText(QString());
-    applyStateStyle(state);
     if (state == 2 && disabled)
-        ui->buttonState->setStyleSheet(stateStyle("CategoryGroupBlockedDisabled.png"));
+        KD::setStyleSheetIfChanged(ui->buttonState, stateStyle("CategoryGroupBlockedDisabled.png"));
+    else
+        applyStateStyle(state);
 }
 
 void KDCategoryGroup::changeToNextState()
@@ -280,11 +280,12 @@ void KDCategoryGroup::setNameColors(KDColor::Color allowedColor, KDColor::Color 
 
 void KDCategoryGroup::updateNameStyle()
 {
-    ui->labelName->setStyleSheet(KDHelper::instance()->getToolTipStyleSheet()
-                                 + QStringLiteral("QLabel#labelName{background-color:transparent; "
-                                                  "color:")
-                                 + (allowed ? nameColorAllowed : nameColorBlocked)
-                                 + QStringLiteral(";}"));
+    KD::setStyleSheetIfChanged(
+        ui->labelName, KDHelper::instance()->getToolTipStyleSheet()
+                           + QStringLiteral("QLabel#labelName{background-color:transparent; "
+                                            "color:")
+                           + (allowed ? nameColorAllowed : nameColorBlocked)
+                           + QStringLiteral(";}"));
 }
 
 void KDCategoryGroup::setItemColors(KDColor::Color first, KDColor::Color second)
@@ -365,10 +366,11 @@ void KDCategoryGroup::showSubCategories()
     expanded = true;
     ui->buttonExpand->setActive(true);
     ui->listWidgetSubCat->show();
-    setStyleSheet(QStringLiteral("QWidget#KDCategoryGroup{background-color:") + KD::paletteText(8)
-                  + QStringLiteral(";") + QStringLiteral("border-top: 1px solid;")
-                  + QStringLiteral("border-top-color:") + KD::paletteText(20) + QStringLiteral(";}")
-                  + fixedRules());
+    KD::setStyleSheetIfChanged(this, QStringLiteral("QWidget#KDCategoryGroup{background-color:")
+                                         + KD::paletteText(8) + QStringLiteral(";")
+                                         + QStringLiteral("border-top: 1px solid;")
+                                         + QStringLiteral("border-top-color:") + KD::paletteText(20)
+                                         + QStringLiteral(";}") + fixedRules());
     currentHeight = ui->frameCategory->height() + ui->listWidgetSubCat->height();
     resize(ui->frameCategory->width(), currentHeight);
     emit subCategoriesShowed(categoryId);
@@ -379,7 +381,9 @@ void KDCategoryGroup::hideSubCategories()
     expanded = false;
     ui->buttonExpand->setActive(false);
     ui->listWidgetSubCat->hide();
-    setStyleSheet(QStringLiteral("QWidget#KDCategoryGroup{background-color:transparent;")
+    // Folding a folded group (every load resets the rows) keeps its sheet.
+    KD::setStyleSheetIfChanged(
+        this, QStringLiteral("QWidget#KDCategoryGroup{background-color:transparent;")
                   + QStringLiteral("border-top: 1px solid;") + QStringLiteral("border-top-color:")
                   + KD::paletteText(20) + QStringLiteral(";}") + fixedRules());
     currentHeight = ui->frameCategory->height();

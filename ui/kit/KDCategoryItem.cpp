@@ -7,7 +7,11 @@
 
 #include <QFontMetrics>
 #include <QLabel>
+#include <QPointer>
 #include <QSignalBlocker>
+
+#include <map>
+#include <utility>
 
 QString KD::shortCategoryName(const QString &name, const QFont &font, int width)
 {
@@ -16,6 +20,40 @@ QString KD::shortCategoryName(const QString &name, const QFont &font, int width)
     const int firstBlank = name.indexOf(QLatin1Char(' '));
     const int secondBlank = firstBlank < 0 ? -1 : name.indexOf(QLatin1Char(' '), firstBlank + 1);
     return (secondBlank < 0 ? name : name.left(secondBlank)) + QStringLiteral(" ...");
+}
+
+namespace {
+
+int batchDepth = 0;
+std::map<QWidget *, std::pair<QPointer<QWidget>, QString>> pendingSheets;
+
+} // namespace
+
+void KD::setStyleSheetIfChanged(QWidget *widget, const QString &sheet)
+{
+    if (batchDepth > 0) {
+        pendingSheets[widget] = {widget, sheet};
+        return;
+    }
+    if (widget->styleSheet() != sheet)
+        widget->setStyleSheet(sheet);
+}
+
+KD::CategoryStyleBatch::CategoryStyleBatch()
+{
+    ++batchDepth;
+}
+
+KD::CategoryStyleBatch::~CategoryStyleBatch()
+{
+    if (--batchDepth > 0)
+        return;
+    std::map<QWidget *, std::pair<QPointer<QWidget>, QString>> sheets;
+    sheets.swap(pendingSheets);
+    for (const auto &entry : sheets) {
+        if (QWidget *widget = entry.second.first.data())
+            setStyleSheetIfChanged(widget, entry.second.second);
+    }
 }
 
 KDCategoryItem::KDCategoryItem(QWidget *parent, Qt::WindowFlags flags)
@@ -96,10 +134,11 @@ void KDCategoryItem::updateStyle()
 {
     const QString color = active ? allowedColor : blockedColor;
     const QString toolTip = KDHelper::instance()->getToolTipStyleSheet();
-    ui->labelDescription->setStyleSheet(toolTip + QStringLiteral("QLabel#labelDescription{color:")
-                                        + color + QStringLiteral(";}"));
-    ui->labelName->setStyleSheet(toolTip + QStringLiteral("QLabel#labelName{color:") + color
-                                 + QStringLiteral(";}"));
+    KD::setStyleSheetIfChanged(ui->labelDescription,
+                               toolTip + QStringLiteral("QLabel#labelDescription{color:") + color
+                                   + QStringLiteral(";}"));
+    KD::setStyleSheetIfChanged(ui->labelName, toolTip + QStringLiteral("QLabel#labelName{color:")
+                                                  + color + QStringLiteral(";}"));
 }
 
 void KDCategoryItem::enable()

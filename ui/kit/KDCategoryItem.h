@@ -61,4 +61,22 @@ namespace KD {
 // The text a label of the given font and width shows for a category or group
 // name: whole when it fits, else cut after its second word with " ...".
 QString shortCategoryName(const QString &name, const QFont &font, int width);
+// Setting a style sheet re-polishes the widget and every child of it, even
+// when the text is the one it already has: the category rows are painted
+// with a child's values on every load, so they set a sheet only when it
+// differs.
+void setStyleSheetIfChanged(QWidget *widget, const QString &sheet);
+
+// While one lives, the sheets given to setStyleSheetIfChanged are noted and
+// only the last one of each widget is set when it ends: a load first resets
+// every row and then paints the child's states, and a row that ends as it
+// was would otherwise be re-polished twice. GUI thread only.
+class CategoryStyleBatch
+{
+public:
+    CategoryStyleBatch();
+    ~CategoryStyleBatch();
+    CategoryStyleBatch(const CategoryStyleBatch &) = delete;
+    CategoryStyleBatch &operator=(const CategoryStyleBatch &) = delete;
+};
 } // namespace KD
