@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <system_error>
 
 namespace {
@@ -315,6 +316,71 @@ TEST_F(ChildSettings, SaveLocksTheHostUnderTheWaitCursorAndThenUnlocksIt)
     ASSERT_EQ(locks.size(), 2);
     EXPECT_TRUE(locks[0][0].toBool());
     EXPECT_FALSE(locks[1][0].toBool());
+}
+
+// "Oui" reloads the saved page alone (and the categories page too when an
+// account save brought a new level, with its categories); "Non" reloads all.
+TEST_F(ChildSettings, ASaveReloadsOnlyTheSavedPage)
+{
+    using Tab = KDChildSettings::Tab;
+    struct Case
+    {
+        const char *name;
+        Tab saved;
+        Answer answer;
+        bool newLevel;
+        std::vector<Tab> reloaded;
+    };
+    const Case cases[] = {
+        {"planning, Oui",
+         KDChildSettings::TabPlanning,
+         Answer::Yes,
+         false,
+         {KDChildSettings::TabPlanning}},
+        {"account, Oui",
+         KDChildSettings::TabAccount,
+         Answer::Yes,
+         false,
+         {KDChildSettings::TabAccount}},
+        {"account with a new level, Oui",
+         KDChildSettings::TabAccount,
+         Answer::Yes,
+         true,
+         {KDChildSettings::TabAccount, KDChildSettings::TabCategories}},
+        {"planning, Non",
+         KDChildSettings::TabPlanning,
+         Answer::No,
+         false,
+         {KDChildSettings::TabPlanning, KDChildSettings::TabCategories,
+          KDChildSettings::TabAccount}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clickTab(c.saved == KDChildSettings::TabPlanning ? "btPlanning" : "btParametres");
+        ASSERT_EQ(container->currentTab(), c.saved);
+        TestPage *saved = pages[c.saved];
+        saved->changed = true;
+        saved->duringSubmit = [&] {
+            if (c.newLevel)
+                KDDataManager::instance()->changeLevel(kMia, KD::UserLevel(3));
+        };
+        clearEvents();
+
+        BoxAnswers boxes({c.answer});
+        clickTab("btActivite");
+        ASSERT_EQ(container->currentTab(), KDChildSettings::TabActivity);
+
+        for (Tab tab : {KDChildSettings::TabPlanning, KDChildSettings::TabCategories,
+                        KDChildSettings::TabAccount}) {
+            const bool expected
+                = std::find(c.reloaded.begin(), c.reloaded.end(), tab) != c.reloaded.end();
+            EXPECT_EQ(pages[tab]->events.contains("load"), expected) << tab;
+        }
+        saved->duringSubmit = nullptr;
+    }
+    // The header follows the saved account.
+    EXPECT_EQ(container->findChild<QLabel *>("labelLevelName")->text(),
+              common("ids_profileTeenager"));
 }
 
 TEST_F(ChildSettings, SaveThatBreaksOffUnlocksTheHostAndStaysOnTheTab)

@@ -1,5 +1,6 @@
 #include "KDChildSettings.h"
 
+#include "KDCategoryItem.h"
 #include "KDChildAccount.h"
 #include "KDChildActivite.h"
 #include "KDChildCategory.h"
@@ -202,6 +203,20 @@ bool KDChildSettings::loadData(uint32_t userID)
         return false;
     }
 
+    showHeader(info);
+
+    KDLogLine::info() << "User ID:" << userID;
+    for (int tab : {TabActivity, TabAccount, TabPlanning, TabCategories, TabSites}) {
+        if (pages[tab])
+            pages[tab]->loadData(userID);
+    }
+    KDLogLine::trace() << "KDChildSettings::loadData"
+                       << " OUT";
+    return true;
+}
+
+void KDChildSettings::showHeader(const KDUserInfo &info)
+{
     const QString name = QString::fromStdU16String(info.getName());
     ui->labelMemberName->setText(KDHelper::instance()->elideText(name, ui->labelMemberName));
     ui->labelMemberName->setToolTip(KD::plainToolTip(name));
@@ -216,17 +231,28 @@ bool KDChildSettings::loadData(uint32_t userID)
         image = QLatin1String(disabled ? level.disabledImage : level.image);
     }
     ui->labelAvatar->clear();
-    ui->labelAvatar->setStyleSheet(
+    KD::setStyleSheetIfChanged(
+        ui->labelAvatar,
         QStringLiteral("QLabel#labelAvatar{background-image:url(%1);}").arg(image));
+}
 
-    KDLogLine::info() << "User ID:" << userID;
-    for (int tab : {TabActivity, TabAccount, TabPlanning, TabCategories, TabSites}) {
-        if (pages[tab])
-            pages[tab]->loadData(userID);
+void KDChildSettings::reloadAfterSave(int savedTab, int levelBefore)
+{
+    // The data manager's cache follows every request the service accepted,
+    // and keeps the stored state of a refused one: the saved page shows it
+    // again, the others hold nothing that changed.
+    KDUserInfo info;
+    if (!KDDataManager::instance()->getUserInfo(static_cast<int>(m_userId), info)) {
+        resetData();
+        return;
     }
-    KDLogLine::trace() << "KDChildSettings::loadData"
-                       << " OUT";
-    return true;
+    showHeader(info);
+    pages[savedTab]->loadData(m_userId);
+    // A new level brings the level's categories, and the categories page
+    // locks or frees its rows and SafeSearch by the level.
+    if (savedTab == TabAccount && static_cast<int>(info.level) != levelBefore
+        && pages[TabCategories])
+        pages[TabCategories]->loadData(m_userId);
 }
 
 bool KDChildSettings::resetData()
@@ -342,12 +368,18 @@ bool KDChildSettings::leaveCheck()
 void KDChildSettings::submitData()
 {
     const TabInfo &info = kTabs[m_currentTab];
-    if (info.submitLog && pages[m_currentTab]) {
-        KDLogLine::info() << info.submitLog;
-        pages[m_currentTab]->submitData();
+    const int savedTab = m_currentTab;
+    if (!info.submitLog || !pages[savedTab]) {
+        KDLogLine::info() << "Call resetData-----------";
+        resetData();
+        return;
     }
+    KDUserInfo before;
+    const bool known = KDDataManager::instance()->getUserInfo(static_cast<int>(m_userId), before);
+    KDLogLine::info() << info.submitLog;
+    pages[savedTab]->submitData();
     KDLogLine::info() << "Call resetData-----------";
-    resetData();
+    reloadAfterSave(savedTab, known ? static_cast<int>(before.level) : -1);
 }
 
 KDMessageBox::Result KDChildSettings::showConfirmationPopUp(QString title, QString mainText,

@@ -2,7 +2,8 @@
 // back button), five tab buttons and the page area. Before the parent leaves
 // a page the container runs the leave check: it asks the pages whether
 // anything changed, is complete and valid, offers to save, complete or
-// cancel, and after a save or a cancel reloads every page from the cache.
+// cancel; after a cancel it reloads every page from the service, after a
+// save only the saved page from the cache.
 // The container builds its categories page itself; the other pages are
 // plugged in with setPage. A tab without a page switches and shows an empty
 // area.
@@ -20,6 +21,7 @@ namespace Ui {
 class KDChildSettings;
 }
 class KDSettingsPage;
+struct KDUserInfo;
 class KDPushButton;
 class TipsDialog;
 
@@ -83,6 +85,10 @@ private slots:
     void on_btParametres_clicked();
 
 private:
+    void showHeader(const KDUserInfo &info);
+    // After a save only the saved page (and the header) shows the cache
+    // again; the other pages did not change.
+    void reloadAfterSave(int savedTab, int levelBefore);
     bool isDataChanged();
     bool leaveCheck();
     void lockScreen(bool lock);
