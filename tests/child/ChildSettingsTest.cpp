@@ -530,6 +530,20 @@ TEST_F(ChildSettings, PageSignalsAndHostClicksReachTheContainer)
     EXPECT_EQ(deleted.size(), 1);
 }
 
+// A host builds the page of its mode only: the child host no parent page,
+// the parent host no second child page.
+TEST_F(ChildSettings, AHostBuildsOnlyThePageOfItsMode)
+{
+    EXPECT_TRUE(host->hasChildPage());
+    EXPECT_FALSE(host->hasParentPage());
+    KDCommonScreen parentHost;
+    EXPECT_FALSE(parentHost.hasChildPage());
+    EXPECT_FALSE(parentHost.hasParentPage());
+    parentHost.setMode(2);
+    EXPECT_TRUE(parentHost.hasParentPage());
+    EXPECT_FALSE(parentHost.hasChildPage());
+}
+
 TEST_F(ChildSettings, FreshImportReadsTheShownChildAgainOnlyWhileShown)
 {
     host->reimportShownChild();

@@ -27,32 +27,44 @@ KDCommonScreen::KDCommonScreen(QWidget *parent)
     setWindowTitle(QStringLiteral("Tutelio"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
 
+    ui->frameTitle->attachTo(this);
+    setupLanguage(this, children());
+
+    KDLogLine::trace() << "KDCommonScreen::KDCommonScreen"
+                       << " OUT";
+}
+
+KDChildSettings *KDCommonScreen::childSettings()
+{
+    if (childPage)
+        return childPage;
     KDLogLine::debug() << "Creating child-setting screen...";
     childPage = new KDChildSettings(nullptr);
     childPage->setParent(ui->frameBody);
     childPage->setVisible(m_mode == 1);
     childPage->setCommonScreen(this);
     KDLogLine::debug() << "Child-setting screen created.";
+    connect(childPage, &KDChildSettings::userDeleted, this, &KDCommonScreen::closeAndBackToMain);
+    connect(childPage, &KDChildSettings::userDeleted, this, &KDCommonScreen::userDeleted);
+    connect(childPage, &KDChildSettings::doneEditing, this, &QWidget::close);
+    connect(childPage, &KDChildSettings::lockParent, this, &KDCommonScreen::lockAll);
+    connect(childPage, &KDChildSettings::tabChanged, this, &KDCommonScreen::needToUpdateSysTray);
+    return childPage;
+}
 
+KDParentSettings *KDCommonScreen::parentSettings()
+{
+    if (parentPage)
+        return parentPage;
     KDLogLine::debug() << "Creating parent-setting screen...";
     parentPage = new KDParentSettings(nullptr);
     parentPage->setParent(ui->frameBody);
     parentPage->setVisible(m_mode == 2);
     parentPage->setCommonScreen(this);
     KDLogLine::debug() << "Parent-setting screen created.";
-
-    ui->frameTitle->attachTo(this);
-    setupLanguage(this, children());
-
-    connect(childPage, &KDChildSettings::userDeleted, this, &KDCommonScreen::closeAndBackToMain);
-    connect(childPage, &KDChildSettings::userDeleted, this, &KDCommonScreen::userDeleted);
-    connect(childPage, &KDChildSettings::doneEditing, this, &QWidget::close);
-    connect(childPage, &KDChildSettings::lockParent, this, &KDCommonScreen::lockAll);
-    connect(childPage, &KDChildSettings::tabChanged, this, &KDCommonScreen::needToUpdateSysTray);
     connect(parentPage, &KDParentSettings::doneEditing, this, &QWidget::close);
     connect(parentPage, &KDParentSettings::lockParent, this, &KDCommonScreen::lockAll);
-    KDLogLine::trace() << "KDCommonScreen::KDCommonScreen"
-                       << " OUT";
+    return parentPage;
 }
 
 KDCommonScreen::~KDCommonScreen()
@@ -66,8 +78,15 @@ bool KDCommonScreen::setMode(int mode)
 {
     m_mode = mode;
     if (mode == 1 || mode == 2) {
-        childPage->setVisible(mode == 1);
-        parentPage->setVisible(mode == 2);
+        // The page of the mode is built now; the other one only if it
+        // already exists.
+        QWidget *shown = mode == 1 ? static_cast<QWidget *>(childSettings())
+                                   : static_cast<QWidget *>(parentSettings());
+        QWidget *hidden
+            = mode == 1 ? static_cast<QWidget *>(parentPage) : static_cast<QWidget *>(childPage);
+        if (hidden)
+            hidden->setVisible(false);
+        shown->setVisible(true);
     }
     return true;
 }
@@ -75,42 +94,42 @@ bool KDCommonScreen::setMode(int mode)
 bool KDCommonScreen::loadChildData(uint32_t userID)
 {
     m_userId = userID;
-    return childPage->loadData(userID);
+    return childSettings()->loadData(userID);
 }
 
 bool KDCommonScreen::loadParentData()
 {
-    return parentPage->loadData();
+    return parentSettings()->loadData();
 }
 
 bool KDCommonScreen::resetChildData()
 {
     if (m_mode == 1)
-        childPage->resetData();
+        childSettings()->resetData();
     return true;
 }
 
 void KDCommonScreen::activateAllWindows()
 {
     if (m_mode == 1)
-        childPage->activateAllWindows();
+        childSettings()->activateAllWindows();
     else if (m_mode == 2)
-        parentPage->activateAllWindows();
+        parentSettings()->activateAllWindows();
 }
 
 void KDCommonScreen::startUpdateDownload()
 {
-    parentPage->startUpdateDownload();
+    parentSettings()->startUpdateDownload();
 }
 
 void KDCommonScreen::showUpdateProgress(int code, const std::u16string &text)
 {
-    parentPage->showUpdateProgress(code, text);
+    parentSettings()->showUpdateProgress(code, text);
 }
 
 void KDCommonScreen::showCheckUpdateStatus(int status, const std::u16string &version)
 {
-    parentPage->showCheckUpdateStatus(status, version);
+    parentSettings()->showCheckUpdateStatus(status, version);
 }
 
 bool KDCommonScreen::showChild(uint32_t userID)
@@ -125,16 +144,16 @@ bool KDCommonScreen::showChild(uint32_t userID)
 void KDCommonScreen::reimportShownChild()
 {
     if (m_mode == 1 && isVisible())
-        childPage->reimportShownUser();
+        childSettings()->reimportShownUser();
 }
 
 bool KDCommonScreen::confirmAndBackToMain()
 {
     qDebug() << "KDCommonScreen::confirmAndBackToMain";
     if (m_mode == 2)
-        return parentPage->confirmSavingData();
+        return parentSettings()->confirmSavingData();
     if (m_mode == 1) {
-        const bool leave = childPage->confirmSavingData();
+        const bool leave = childSettings()->confirmSavingData();
         if (!leave)
             qDebug() << "IGNORE";
         return leave;
@@ -161,7 +180,8 @@ void KDCommonScreen::on_pushButtonClose_clicked()
 
 void KDCommonScreen::closeEvent(QCloseEvent *event)
 {
-    childPage->closeTips();
+    if (childPage)
+        childPage->closeTips();
     if (skipConfirmation) {
         skipConfirmation = false;
     } else if (!confirmAndBackToMain()) {
@@ -182,7 +202,8 @@ void KDCommonScreen::keyPressEvent(QKeyEvent *event)
 
 void KDCommonScreen::mousePressEvent(QMouseEvent *event)
 {
-    childPage->endUrlEditing(event->pos());
+    if (childPage)
+        childPage->endUrlEditing(event->pos());
     QDialog::mousePressEvent(event);
 }
 

@@ -41,8 +41,13 @@ public:
     // False when the child could not be read (the dialog is shown anyway).
     bool showChild(uint32_t userID);
 
-    KDChildSettings *childSettings() const { return childPage; }
-    KDParentSettings *parentSettings() const { return parentPage; }
+    // Each page is built the first time it is wanted (its mode, an operation
+    // of its own, or these accessors): a host shows one page all its life,
+    // and the other would only cost start-up time and memory.
+    KDChildSettings *childSettings();
+    KDParentSettings *parentSettings();
+    bool hasChildPage() const { return childPage != nullptr; }
+    bool hasParentPage() const { return parentPage != nullptr; }
     uint32_t userId() const { return m_userId; }
 
 signals:
