@@ -8,6 +8,7 @@
 #include "KdSession.h"
 
 #include <QString>
+#include <algorithm>
 #include <cstring>
 #include <unistd.h>
 
@@ -102,32 +103,8 @@ std::u16string getExecutableName()
     return separator == std::u16string::npos ? path : path.substr(separator + 1);
 }
 
-bool isProcessRunning(const std::u16string &executableName)
+ProcessSnapshot takeProcessSnapshot()
 {
-    KDLogLine::info() << "KD::WinHelper::isProcessRunning"
-                      << ": " << executableName;
-    const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-    if (snapshot == INVALID_HANDLE_VALUE)
-        return false;
-    HandleGuard guard(snapshot);
-    const QString wanted = QString::fromStdU16String(executableName);
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof entry;
-    if (!Process32FirstW(snapshot, &entry))
-        return false;
-    do {
-        if (QString::fromStdU16String(exeFileOf(entry)).compare(wanted, Qt::CaseInsensitive) == 0
-            && ofThisAccountOrRoot(entry.th32ProcessID))
-            return true;
-    } while (Process32NextW(snapshot, &entry));
-    return false;
-}
-
-std::vector<DWORD> countRunningProcess(const std::vector<std::u16string> &executableNames,
-                                       bool sameUser)
-{
-    KDLogLine::trace() << "KD::WinHelper::countRunningProcess"
-                       << " IN - sameUser = " << sameUser;
     const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)
         throw WinError("CreateToolhelp32Snapshot failed", GetLastError());
@@ -136,13 +113,64 @@ std::vector<DWORD> countRunningProcess(const std::vector<std::u16string> &execut
     entry.dwSize = sizeof entry;
     if (!Process32FirstW(snapshot, &entry))
         throw WinError("Process32First failed", GetLastError());
-
-    const std::u16string ownSid = sameUser ? getCurrentUserSid() : std::u16string();
-    std::vector<DWORD> ids;
+    ProcessSnapshot taken;
     do {
+        taken.entries.push_back({entry.th32ProcessID, exeFileOf(entry)});
+    } while (Process32NextW(snapshot, &entry));
+    const DWORD error = GetLastError();
+    if (error != ERROR_NO_MORE_FILES)
+        throw WinError("Process32NextW failed", error);
+    return taken;
+}
+
+bool isProcessRunning(const std::u16string &executableName)
+{
+    ProcessSnapshot snapshot;
+    try {
+        snapshot = takeProcessSnapshot();
+    } catch (const std::system_error &) {
+        KDLogLine::info() << "KD::WinHelper::isProcessRunning"
+                          << ": " << executableName;
+        return false;
+    }
+    return isProcessRunning(snapshot, executableName);
+}
+
+bool isProcessRunning(const ProcessSnapshot &snapshot, const std::u16string &executableName)
+{
+    KDLogLine::info() << "KD::WinHelper::isProcessRunning"
+                      << ": " << executableName;
+    const QString wanted = QString::fromStdU16String(executableName);
+    for (const ProcessSnapshot::Entry &entry : snapshot.entries) {
+        if (QString::fromStdU16String(entry.exeFile).compare(wanted, Qt::CaseInsensitive) == 0
+            && ofThisAccountOrRoot(entry.pid))
+            return true;
+    }
+    return false;
+}
+
+std::vector<DWORD> countRunningProcess(const std::vector<std::u16string> &executableNames,
+                                       bool sameUser)
+{
+    KDLogLine::trace() << "KD::WinHelper::countRunningProcess"
+                       << " IN - sameUser = " << sameUser;
+    return countRunningProcess(takeProcessSnapshot(), executableNames, sameUser);
+}
+
+std::vector<DWORD> countRunningProcess(const ProcessSnapshot &snapshot,
+                                       const std::vector<std::u16string> &executableNames,
+                                       bool sameUser)
+{
+    std::u16string ownSid;
+    std::vector<DWORD> ids;
+    for (const ProcessSnapshot::Entry &entry : snapshot.entries) {
+        // The name first: the account checks read /proc and the token of the
+        // process, which only the few processes of that name need.
+        if (std::find(executableNames.begin(), executableNames.end(), entry.exeFile)
+            == executableNames.end())
+            continue;
         if (sameUser) {
-            const HANDLE process
-                = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, entry.th32ProcessID);
+            const HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, entry.pid);
             if (!process)
                 continue;
             HandleGuard processGuard(process);
@@ -153,26 +181,17 @@ std::vector<DWORD> countRunningProcess(const std::vector<std::u16string> &execut
                 KDLogLine::warn() << error;
                 continue;
             }
+            if (ownSid.empty())
+                ownSid = getCurrentUserSid();
             // Accounts that Windows shows as one (the "user" override) are
             // still different accounts, and a copy on another platform root
             // runs for another machine.
-            if (sid != ownSid || !ofThisAccountOrRoot(entry.th32ProcessID)
-                || !sharesPlatformRoot(entry.th32ProcessID))
+            if (sid != ownSid || !ofThisAccountOrRoot(entry.pid) || !sharesPlatformRoot(entry.pid))
                 continue;
         }
-        const std::u16string name = exeFileOf(entry);
-        for (const std::u16string &wanted : executableNames) {
-            if (name == wanted) {
-                KDLogLine::debug()
-                    << "Found process " << name << " with PID " << entry.th32ProcessID;
-                ids.push_back(entry.th32ProcessID);
-                break;
-            }
-        }
-    } while (Process32NextW(snapshot, &entry));
-    const DWORD error = GetLastError();
-    if (error != ERROR_NO_MORE_FILES)
-        throw WinError("Process32NextW failed", error);
+        KDLogLine::debug() << "Found process " << entry.exeFile << " with PID " << entry.pid;
+        ids.push_back(entry.pid);
+    }
 
     KDLogLine::trace() << "KD::WinHelper::countRunningProcess"
                        << " OUT";

@@ -21,6 +21,20 @@ std::u16string getExecutablePath();
 // The path's part after its last '/' or '\'.
 std::u16string getExecutableName();
 
+// One walk of the process table, which several questions can share: each
+// walk reads /proc for every process of the machine.
+struct ProcessSnapshot
+{
+    struct Entry
+    {
+        kdwin::DWORD pid;
+        std::u16string exeFile;
+    };
+    std::vector<Entry> entries;
+};
+// Throws when the snapshot cannot be taken or walked.
+ProcessSnapshot takeProcessSnapshot();
+
 // Compares names without regard to case; false when no snapshot can be taken.
 // Only processes of this process's own account or of root count: any other
 // account can give its process any name.
@@ -31,6 +45,11 @@ bool isProcessRunning(const std::u16string &executableName);
 std::vector<kdwin::DWORD> countRunningProcess(const std::vector<std::u16string> &executableNames,
                                               bool sameUser);
 std::vector<kdwin::DWORD> countRunningProcess(const std::u16string &executableName, bool sameUser);
+// The same two questions asked of a snapshot already taken.
+bool isProcessRunning(const ProcessSnapshot &snapshot, const std::u16string &executableName);
+std::vector<kdwin::DWORD> countRunningProcess(const ProcessSnapshot &snapshot,
+                                              const std::vector<std::u16string> &executableNames,
+                                              bool sameUser);
 
 // At most 6 passes, 10 ms apart; a process that cannot be ended is logged.
 void terminateProcess(const std::vector<std::u16string> &executableNames);

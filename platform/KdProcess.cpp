@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -33,6 +34,7 @@ struct SnapshotObject : KernelObject
     std::size_t next = 0;
 };
 
+std::atomic<int> g_snapshots{0};
 std::mutex g_fakeMutex;
 std::optional<testing::FakeProcessTable> g_fake; // guarded by g_fakeMutex
 
@@ -202,6 +204,7 @@ HANDLE CreateToolhelp32Snapshot(DWORD flags, DWORD /*processId*/)
         SetLastError(ERROR_INVALID_PARAMETER);
         return INVALID_HANDLE_VALUE;
     }
+    ++g_snapshots;
     auto snapshot = std::make_shared<SnapshotObject>();
     bool fake = false;
     {
@@ -470,6 +473,11 @@ std::vector<FakeProcess> fakeProcesses()
 {
     std::lock_guard<std::mutex> lock(g_fakeMutex);
     return g_fake ? g_fake->processes : std::vector<FakeProcess>();
+}
+
+int snapshotCount()
+{
+    return g_snapshots.load();
 }
 
 } // namespace testing

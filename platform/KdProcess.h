@@ -133,6 +133,8 @@ void setFakeProcessTable(const FakeProcessTable &table);
 void useRealProcessTable();
 // The fake processes still running.
 std::vector<FakeProcess> fakeProcesses();
+// How many process snapshots were taken in this process (real or fake).
+int snapshotCount();
 
 class ScopedFakeProcessTable
 {

@@ -187,6 +187,17 @@ TEST_F(Startup, OnlyThisAccountsCopiesOnThisRootAndItsOrRootsInstallersCount)
     QFile::remove(root.path() + "/system.json");
 }
 
+// The installer, the uninstaller and the copies of the program are all
+// looked for in one walk of the process table.
+TEST_F(Startup, OneProcessListServesEveryCheck)
+{
+    kdwin::publishServiceState(QStringLiteral("rador"), kdwin::SERVICE_RUNNING, ::getpid());
+    kdwin::testing::ScopedFakeProcessTable table({{process(11, ownName())}, 0});
+    const int before = kdwin::testing::snapshotCount();
+    EXPECT_TRUE(KD::checkStartup());
+    EXPECT_EQ(kdwin::testing::snapshotCount() - before, 1);
+}
+
 TEST_F(Startup, AFailingProcessListStartsTheInterfaceWithoutWaiting)
 {
     kdtest::SleepRecorder sleeps;

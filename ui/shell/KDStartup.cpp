@@ -32,17 +32,20 @@ namespace KD {
 bool checkStartup(const StartupOptions &options)
 {
     try {
-        if (WinHelper::isProcessRunning(u"ZODiruzavade7.exe")) {
+        // One walk of the process table answers the three questions: each
+        // walk reads /proc for every process of the machine.
+        const WinHelper::ProcessSnapshot processes = WinHelper::takeProcessSnapshot();
+        if (WinHelper::isProcessRunning(processes, u"ZODiruzavade7.exe")) {
             KDLogLine::info() << "KDInstaller process is running. Exit.";
             return false;
         }
-        if (WinHelper::isProcessRunning(u"KDUninstallerv7.exe")) {
+        if (WinHelper::isProcessRunning(processes, u"KDUninstallerv7.exe")) {
             KDLogLine::info() << "KDUninstaller process is running. Exit.";
             return false;
         }
 
         const std::u16string ownName = WinHelper::getExecutableName();
-        if (WinHelper::countRunningProcess(ownName, true).size() >= 2) {
+        if (WinHelper::countRunningProcess(processes, {ownName}, true).size() >= 2) {
             KDLogLine::info() << "Another process already running. Exit.";
             handOverToRunningCopy();
             return false;
