@@ -79,6 +79,24 @@ TEST_F(Controller, StartsWithTheWelcomeNoticeWhoseLinkOpensTheLogIn)
     EXPECT_TRUE(controller.loginAdminWindow()->isVisible());
 }
 
+// Start-up builds the home screen, the tray and the notice; every other
+// window, the settings hosts included, waits for its first showing.
+TEST_F(Controller, WindowsAreBuiltWhenFirstShown)
+{
+    KDMainParent controller;
+    for (int window = 0; window < 5; ++window)
+        EXPECT_FALSE(controller.isWindowBuilt(window)) << window;
+    EXPECT_EQ(controller.homeWindow()->childSettingsHost(), nullptr);
+    EXPECT_EQ(controller.homeWindow()->parentSettingsHost(), nullptr);
+
+    auto *link = controller.notificationWindow()->findChild<QPushButton *>("pushButtonLink");
+    ASSERT_NE(link, nullptr);
+    QTest::mouseClick(link, Qt::LeftButton);
+    EXPECT_TRUE(controller.isWindowBuilt(0));
+    for (int window = 1; window < 5; ++window)
+        EXPECT_FALSE(controller.isWindowBuilt(window)) << window;
+}
+
 TEST_F(Controller, HidesEveryWindowInItsOrderAndShowsTheTipsOnce)
 {
     KDMainParent controller;

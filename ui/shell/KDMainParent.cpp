@@ -135,12 +135,6 @@ KDMainParent::KDMainParent(QWidget *parent)
     channelConnections = KDBroadcastReceiver::instance()->connections();
     linkEpoch = channelConnections + KDSocketClient::instanceServiceReturns();
 
-    KDLogLine::debug() << "Creating admin-login screen...";
-    adminLogin = new KDLoginAdmin();
-    KDLogLine::debug() << "Admin-login screen created.";
-    KDLogLine::debug() << "Creating parent-login screen...";
-    parentLogin = new KDLoginParent();
-    KDLogLine::debug() << "Parent-login screen created.";
     KDLogLine::debug() << "Creating home screen...";
     home = new KDHome();
     home->buildParentSettingsHost();
@@ -149,32 +143,14 @@ KDMainParent::KDMainParent(QWidget *parent)
     KDLogLine::debug() << "Creating system tray...";
     tray = new KDSystemTray();
     KDLogLine::debug() << "System tray created.";
-    KDLogLine::debug() << "Creating user-login screen...";
-    userLogin = new KDLoginUser();
-    KDLogLine::debug() << "User-login screen created.";
-    KDLogLine::debug() << "Creating login-intermediate screen...";
-    intermediate = new KDLoginIntermediate();
-    KDLogLine::debug() << "Login-intermediate screen created.";
     KDLogLine::debug() << "Creating notification pop-up...";
     popUp = new KDNotificationPopUp();
     KDLogLine::debug() << "Notification pop-up created.";
-    reportAdd = new KDReportAdd();
 
     pollTimer = new QTimer(this);
     connect(pollTimer, &QTimer::timeout, this, &KDMainParent::checkBroadcast);
 
-    connect(adminLogin, &KDLoginAdmin::correctPassword, this, &KDMainParent::showHomeScreen);
-    connect(adminLogin, &KDLoginAdmin::otherDialogShown, this, &KDMainParent::otherDialogShowing);
-    connect(adminLogin, &KDLoginAdmin::correctPasswordForUninstaller, this,
-            &KDMainParent::runUninstaller);
-    connect(parentLogin, &KDLoginParent::otherDialogShown, this, &KDMainParent::otherDialogShowing);
     connect(home, &KDHome::otherDialogShown, this, &KDMainParent::otherDialogShowing);
-    connect(adminLogin, &KDLoginAdmin::correctPasswordForUpdate, this,
-            &KDMainParent::showCheckUpdateScreen);
-    connect(parentLogin, &KDLoginParent::loggedIn, tray, &KDSystemTray::updateSystemTray);
-    connect(userLogin, &KDLoginUser::loggedIn, tray, &KDSystemTray::updateSystemTray);
-    connect(parentLogin, &KDLoginParent::correctPasswordForUpdate, this,
-            &KDMainParent::showCheckUpdateScreen);
     connect(home, &KDHome::userListUpdated, tray, &KDSystemTray::updateSystemTray);
     connect(home, &KDHome::updateSystemTray, tray, &KDSystemTray::updateSystemTray);
     connect(this, &KDMainParent::activated, tray, &KDSystemTray::activeTray);
@@ -191,20 +167,10 @@ KDMainParent::KDMainParent(QWidget *parent)
             &KDMainParent::requestCheckUpdateScreen);
     connect(tray, &KDSystemTray::doUninstall, this, &KDMainParent::doCallUninstall);
     connect(tray, &KDSystemTray::doReportAddress, this, &KDMainParent::showReportAddScreen);
-    connect(userLogin, &KDLoginUser::requestShowLoginAdminScreen, this,
-            &KDMainParent::showLoginAdminScreen);
-    connect(intermediate, &KDLoginIntermediate::requestToShowLoginAdmin, this,
-            &KDMainParent::showLoginAdminScreen);
-    connect(intermediate, &KDLoginIntermediate::requestToShowLoginUser, this,
-            &KDMainParent::showLoginUserScreen);
-
     QCoreApplication::processEvents();
-    KD::centerOnScreen(adminLogin);
-    adminLogin->activateWindow();
-    adminLogin->hide();
-    adminLogin->raise();
-    // The log-in stays hidden, so finishing the splash on it would only hold
-    // the start-up for the second Qt waits for a window to appear.
+    // The log-in is built when it is first shown, and finishing the splash
+    // on a hidden window would only hold the start-up for the second Qt
+    // waits for it to appear.
     splash.close();
 
     connect(popUp, &KDNotificationPopUp::showWelcomeScreen, this,
@@ -218,6 +184,76 @@ KDMainParent::KDMainParent(QWidget *parent)
     pollTimer->start(kBroadcastPollMs);
     KDLogLine::trace() << "KDMainParent::KDMainParent"
                        << " OUT";
+}
+
+KDLoginAdmin *KDMainParent::adminLoginScreen()
+{
+    if (adminLogin)
+        return adminLogin;
+    KDLogLine::debug() << "Creating admin-login screen...";
+    adminLogin = new KDLoginAdmin();
+    KDLogLine::debug() << "Admin-login screen created.";
+    connect(adminLogin, &KDLoginAdmin::correctPassword, this, &KDMainParent::showHomeScreen);
+    connect(adminLogin, &KDLoginAdmin::otherDialogShown, this, &KDMainParent::otherDialogShowing);
+    connect(adminLogin, &KDLoginAdmin::correctPasswordForUninstaller, this,
+            &KDMainParent::runUninstaller);
+    connect(adminLogin, &KDLoginAdmin::correctPasswordForUpdate, this,
+            &KDMainParent::showCheckUpdateScreen);
+    return adminLogin;
+}
+
+KDLoginParent *KDMainParent::parentLoginScreen()
+{
+    if (parentLogin)
+        return parentLogin;
+    KDLogLine::debug() << "Creating parent-login screen...";
+    parentLogin = new KDLoginParent();
+    KDLogLine::debug() << "Parent-login screen created.";
+    connect(parentLogin, &KDLoginParent::otherDialogShown, this, &KDMainParent::otherDialogShowing);
+    connect(parentLogin, &KDLoginParent::loggedIn, tray, &KDSystemTray::updateSystemTray);
+    connect(parentLogin, &KDLoginParent::correctPasswordForUpdate, this,
+            &KDMainParent::showCheckUpdateScreen);
+    return parentLogin;
+}
+
+KDLoginUser *KDMainParent::userLoginScreen()
+{
+    if (userLogin)
+        return userLogin;
+    KDLogLine::debug() << "Creating user-login screen...";
+    userLogin = new KDLoginUser();
+    KDLogLine::debug() << "User-login screen created.";
+    connect(userLogin, &KDLoginUser::loggedIn, tray, &KDSystemTray::updateSystemTray);
+    connect(userLogin, &KDLoginUser::requestShowLoginAdminScreen, this,
+            &KDMainParent::showLoginAdminScreen);
+    return userLogin;
+}
+
+KDLoginIntermediate *KDMainParent::intermediateScreen()
+{
+    if (intermediate)
+        return intermediate;
+    KDLogLine::debug() << "Creating login-intermediate screen...";
+    intermediate = new KDLoginIntermediate();
+    KDLogLine::debug() << "Login-intermediate screen created.";
+    connect(intermediate, &KDLoginIntermediate::requestToShowLoginAdmin, this,
+            &KDMainParent::showLoginAdminScreen);
+    connect(intermediate, &KDLoginIntermediate::requestToShowLoginUser, this,
+            &KDMainParent::showLoginUserScreen);
+    return intermediate;
+}
+
+KDReportAdd *KDMainParent::reportAddScreen()
+{
+    if (!reportAdd)
+        reportAdd = new KDReportAdd();
+    return reportAdd;
+}
+
+bool KDMainParent::isWindowBuilt(int window) const
+{
+    const QWidget *const windows[] = {adminLogin, parentLogin, userLogin, intermediate, reportAdd};
+    return window >= 0 && window < 5 && windows[window] != nullptr;
 }
 
 KDMainParent::~KDMainParent()
@@ -237,15 +273,19 @@ void KDMainParent::hideAllDialog()
 {
     KDLogLine::info() << "KDMainParent::hideAllDialog"
                       << " IN: " << home->isSettingsOpen();
-    adminLogin->hide();
+    // A window not built yet is not shown either.
+    if (adminLogin)
+        adminLogin->hide();
     if (home->isSettingsOpen())
         home->closeChildSettings();
     home->closeTips();
     home->hide();
-    userLogin->hide();
-    intermediate->hide();
-    parentLogin->hide();
-    reportAdd->hide();
+    for (QWidget *window :
+         {static_cast<QWidget *>(userLogin), static_cast<QWidget *>(intermediate),
+          static_cast<QWidget *>(parentLogin), static_cast<QWidget *>(reportAdd)}) {
+        if (window)
+            window->hide();
+    }
     if (tipsDialog) {
         KDLogLine::info() << " Close tip dialog";
         tipsDialog->close();
@@ -286,6 +326,7 @@ void KDMainParent::showChildScreen(uint32_t /*userID*/)
 void KDMainParent::showLoginAdminScreen()
 {
     hideAllDialog();
+    adminLoginScreen();
     // The plain road to the home screen: an uninstall asked for earlier and
     // abandoned must not ride on this password.
     adminLogin->setForUninstaller(false);
@@ -297,20 +338,20 @@ void KDMainParent::showLoginUserScreen()
 {
     KDLogLine::info() << "KDMainParent::showLoginUserScreen";
     hideAllDialog();
-    centerShowActivate(userLogin);
+    centerShowActivate(userLoginScreen());
 }
 
 void KDMainParent::showLoginParentScreen()
 {
     KDLogLine::info() << "KDMainParent::showLoginParentScreen";
     hideAllDialog();
-    centerShowActivate(parentLogin);
+    centerShowActivate(parentLoginScreen());
 }
 
 void KDMainParent::showLoginIntermediate()
 {
     home->activateWindow();
-    if (adminLogin->isVisible()) {
+    if (adminLogin && adminLogin->isVisible()) {
         centerShowActivate(adminLogin);
         return;
     }
@@ -318,7 +359,7 @@ void KDMainParent::showLoginIntermediate()
         return;
     KDLogLine::info() << "KDMainParent::showLoginIntermediate";
     hideAllDialog();
-    centerShowActivate(intermediate);
+    centerShowActivate(intermediateScreen());
 }
 
 void KDMainParent::showAboutScreen()
@@ -336,7 +377,7 @@ void KDMainParent::showReportAddScreen()
 {
     KDLogLine::info() << "KDMainParent::showReportAddScreen";
     hideAllDialog();
-    centerShowActivate(reportAdd);
+    centerShowActivate(reportAddScreen());
 }
 
 void KDMainParent::showHelpScreen()
@@ -358,7 +399,7 @@ void KDMainParent::setWindowIsActive()
          {static_cast<QWidget *>(home), static_cast<QWidget *>(adminLogin),
           static_cast<QWidget *>(userLogin), static_cast<QWidget *>(parentLogin),
           static_cast<QWidget *>(intermediate), static_cast<QWidget *>(reportAdd)}) {
-        if (window->isVisible()) {
+        if (window && window->isVisible()) {
             window->raise();
             window->activateWindow();
             window->setFocus(Qt::ActiveWindowFocusReason);
@@ -373,6 +414,7 @@ void KDMainParent::doCallUninstall()
     // Removing the protection is the parent's decision: the uninstaller
     // starts only after the administrator password (runUninstaller).
     hideAllDialog();
+    adminLoginScreen();
     // An update asked for earlier and abandoned must not take this password.
     adminLogin->setForUpdate(false);
     adminLogin->setForUninstaller(true);
@@ -700,13 +742,14 @@ void KDMainParent::requestCheckUpdateScreen()
         home->raise();
     } else {
         hideAllDialog();
-        KD::centerOnScreen(adminLogin);
+        KD::centerOnScreen(adminLoginScreen());
         // The next correct password leads to showCheckUpdateScreen.
         adminLogin->setForUninstaller(false);
         adminLogin->setForUpdate(true);
         adminLogin->show();
     }
-    adminLogin->activateWindow();
+    if (adminLogin)
+        adminLogin->activateWindow();
     home->activateWindow();
 }
 

@@ -1,6 +1,7 @@
 // The interface's invisible controller. It builds every top-level window
-// once, keeps it for the whole run, decides which one is shown when, and
-// polls the broadcast queue. The program has no main window: at rest only
+// once (the home screen, the tray and the notice at start-up, the others when
+// they are first shown), keeps it for the whole run, decides which one is
+// shown when, and polls the broadcast queue. The program has no main window: at rest only
 // the notification area is used.
 #pragma once
 
@@ -32,18 +33,24 @@ public:
     // first).
     void hideAllDialog();
 
-    // The owned windows, for the program's own tests.
-    KDLoginAdmin *loginAdminWindow() const { return adminLogin; }
-    KDLoginParent *loginParentWindow() const { return parentLogin; }
+    // The owned windows, for the program's own tests. The log-ins, the
+    // choice after log-in and the site report dialog are built the first
+    // time they are wanted; these accessors build them too.
+    KDLoginAdmin *loginAdminWindow() { return adminLoginScreen(); }
+    KDLoginParent *loginParentWindow() { return parentLoginScreen(); }
     KDHome *homeWindow() const { return home; }
-    KDLoginIntermediate *loginIntermediateWindow() const { return intermediate; }
-    KDLoginUser *loginUserWindow() const { return userLogin; }
+    KDLoginIntermediate *loginIntermediateWindow() { return intermediateScreen(); }
+    KDLoginUser *loginUserWindow() { return userLoginScreen(); }
+    // Whether a window built on demand exists yet (null: the log-in of the
+    // administrator, the parent mode, the child, the choice after log-in,
+    // the site report dialog, in this order: 0 to 4).
+    bool isWindowBuilt(int window) const;
     KDNotificationPopUp *notificationWindow() const { return popUp; }
     TipsDialog *tipsWindow() const { return tipsDialog; }
     bool otherDialogIsShowing() const { return isOtherDialogShowing; }
     bool aboutIsShowing() const { return isAboutShowing; }
     KDSystemTray *trayWindow() const { return tray; }
-    KDReportAdd *reportAddWindow() const { return reportAdd; }
+    KDReportAdd *reportAddWindow() { return reportAddScreen(); }
 
     // Starts a new copy of the program about one second from now, through a
     // detached helper, and ends this one's event loop; when the helper cannot
@@ -78,6 +85,12 @@ protected slots:
     void checkBroadcast();
 
 private:
+    KDLoginAdmin *adminLoginScreen();
+    KDLoginParent *parentLoginScreen();
+    KDLoginUser *userLoginScreen();
+    KDLoginIntermediate *intermediateScreen();
+    KDReportAdd *reportAddScreen();
+
     // Re-imports the profile data after a session unlock, once more after a
     // pause when the service did not answer.
     void reimportAfterUnlock();
