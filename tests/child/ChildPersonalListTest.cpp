@@ -10,6 +10,7 @@
 #include "KDDataManager.h"
 #include "KDPushButton.h"
 #include "KDRequestAddPersonalList.h"
+#include "KDSiteListPanel.h"
 #include "KDStyle.h"
 #include "KDURLLine.h"
 #include "ServiceSimulator.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -41,12 +43,28 @@ QListWidget *blockedList(QWidget *page)
     return page->findChild<QListWidget *>("listWidgetListSiteBlock");
 }
 
+// Every row's text; a row not seen yet gets its widget on the way.
 QStringList rows(QListWidget *list)
 {
+    auto *panel = qobject_cast<KDSiteListPanel *>(list->parentWidget());
     QStringList texts;
     for (int i = 0; i < list->count(); ++i)
-        texts << qobject_cast<KDURLLine *>(list->itemWidget(list->item(i)))->text();
+        texts << panel->rowOf(list->item(i))->text();
     return texts;
+}
+
+// Where a widget lies on the page.
+QRect onPage(QWidget *page, QWidget *widget)
+{
+    return QRect(widget->mapTo(page, QPoint(0, 0)), widget->size());
+}
+
+int rowWidgets(QListWidget *list)
+{
+    int count = 0;
+    for (int i = 0; i < list->count(); ++i)
+        count += list->itemWidget(list->item(i)) != nullptr;
+    return count;
 }
 
 // Types the address into a list's field and adds it as the parent would,
@@ -155,7 +173,7 @@ TEST_F(PersonalListPage, ListRulesOnScreen)
     EXPECT_EQ(page.findChild<QLabel *>("labelSiteBlock")->text(),
               QStringLiteral("Sites bloqués (3)"));
     EXPECT_FALSE(allowedList(&page)->isVisible());
-    EXPECT_EQ(page.findChild<QLabel *>("labelSiteBlock")->y(), 200);
+    EXPECT_EQ(onPage(&page, page.findChild<QLabel *>("labelSiteBlock")).y(), 200);
 
     // A blocked address is refused in the other list, naming where it is.
     EXPECT_EQ(type(&page, true, "site.example/jeux"), QStringList{common("ids_existBlackURL")});
@@ -166,9 +184,9 @@ TEST_F(PersonalListPage, ListRulesOnScreen)
     EXPECT_EQ(rows(allowedList(&page)), (QStringList{"site.example", "site.example/page"}));
     EXPECT_EQ(page.findChild<QLabel *>("labelSiteAuthorise")->text(),
               QStringLiteral("Sites autorisés (2)"));
-    EXPECT_EQ(allowedList(&page)->geometry(), QRect(40, 160, 650, 90));
-    EXPECT_EQ(blockedList(&page)->geometry(), QRect(40, 350, 650, 90));
-    EXPECT_EQ(page.findChild<QLabel *>("labelSiteBlock")->y(), 260);
+    EXPECT_EQ(onPage(&page, allowedList(&page)), QRect(40, 160, 650, 90));
+    EXPECT_EQ(onPage(&page, blockedList(&page)), QRect(40, 350, 650, 90));
+    EXPECT_EQ(onPage(&page, page.findChild<QLabel *>("labelSiteBlock")).y(), 260);
 
     // An edit into an address of its own list is refused and rolled back;
     // the tool tips show the addresses as typed.
@@ -255,6 +273,48 @@ TEST_F(PersonalListPage, AReloadDuringAnEditCheckDeletesNoRowInUse)
     EXPECT_TRUE(rows(list).isEmpty());
     EXPECT_TRUE(page.isDataComplete());
     EXPECT_TRUE(page.findChild<QLineEdit *>("lineEditSiteBlock")->isEnabled());
+}
+
+// Long lists: a row gets its widget only when it comes into view, so loading
+// or changing a list of thousands builds a handful of rows; the rows the
+// parent scrolls to still show their addresses and act.
+TEST_F(PersonalListPage, LongListsBuildOnlyTheRowsInView)
+{
+    KDClientData &cache = KDDataManager::instance()->clientData();
+    cache.clear();
+    ASSERT_TRUE(cache.addUser(7, u"Léa", KD::UserLevel(3), 0));
+    for (int i = 0; i < 2000; ++i) {
+        const QString url = QStringLiteral("s%1.example").arg(i, 4, 10, QLatin1Char('0'));
+        ASSERT_TRUE(cache.addPersonalListItem(7, url.toStdU16String(), uint8_t(i % 2)));
+    }
+    page.loadData(7);
+    QListWidget *list = blockedList(&page);
+    ASSERT_EQ(list->count(), 1000);
+    EXPECT_EQ(allowedList(&page)->count(), 1000);
+    EXPECT_LE(rowWidgets(list), 30);
+    EXPECT_EQ(page.findChild<QLabel *>("labelSiteBlock")->text(), "Sites bloqués (1000)");
+
+    // Adding one address rebuilds the list with as few widgets.
+    EXPECT_TRUE(type(&page, false, "zz.example").isEmpty());
+    ASSERT_EQ(list->count(), 1001);
+    EXPECT_LE(rowWidgets(list), 30);
+
+    // Scrolled to the end, the last rows show their addresses, and the last
+    // one can be deleted from its own buttons.
+    list->scrollToBottom();
+    QCoreApplication::processEvents();
+    auto *last = qobject_cast<KDURLLine *>(list->itemWidget(list->item(1000)));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->text(), "zz.example");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(1000)).center());
+    BoxAnswers boxes({Answer::Yes});
+    QTest::mouseClick(last->findChild<QWidget *>("pushButtonDelete"), Qt::LeftButton);
+    EXPECT_EQ(boxes.messages, QStringList{common("ids_confirmDeleteURL")});
+    EXPECT_EQ(list->count(), 1000);
+    EXPECT_FALSE(rows(list).contains("zz.example"));
+    page.loadData(0);
+    cache.clear();
 }
 
 // ---- inside the host, against the simulator --------------------------------

@@ -5,6 +5,7 @@
 #include "KDLineEdit.h"
 #include "KDLogLine.h"
 #include "KDPushButton.h"
+#include "KDSiteListPanel.h"
 #include "KDStyle.h"
 #include "KDURLLine.h"
 #include "ui_KDChildPersonalList.h"
@@ -20,18 +21,14 @@ using KD::commonText;
 
 namespace {
 
-constexpr int kRowHeight = 20;
-constexpr int kGrowth = 60;
-const Qt::ItemFlags kRowFlags = Qt::ItemFlags(0x35);
+constexpr int kRowFlags = 0x35;
+constexpr int kPanelLeft = 40;
+constexpr int kAllowedTop = 70;
+constexpr int kBlockedTop = 200;
 
 std::u16string wide(const QString &text)
 {
     return text.toStdU16String();
-}
-
-KDURLLine *rowOf(QListWidget *list, QListWidgetItem *item)
-{
-    return item ? qobject_cast<KDURLLine *>(list->itemWidget(item)) : nullptr;
 }
 
 // The part of an address before its first "/", unless it starts with one.
@@ -41,67 +38,32 @@ QString hostOf(const QString &address)
     return slash > 0 ? address.left(slash) : address;
 }
 
-QString buttonStyle(const char *name, int background)
-{
-    return QStringLiteral("QPushButton#") + QLatin1String(name)
-           + QStringLiteral("{border:none; color:") + KD::paletteText(13) + QStringLiteral(";")
-           + QStringLiteral("background-color:") + KD::paletteText(background)
-           + QStringLiteral(";}");
-}
-
 } // namespace
 
 KDChildPersonalList::KDChildPersonalList(QWidget *parent)
-    : QWidget(parent), ui(new Ui::KDChildPersonalList)
+    : QWidget(parent)
+    , allowedPanel(new KDSiteListPanel(true, this))
+    , blockedPanel(new KDSiteListPanel(false, this))
+    , ui(new Ui::KDChildPersonalList)
 {
     ui->setupUi(this);
-    for (QLineEdit *site : {ui->lineEditSiteAuthorise, ui->lineEditSiteBlock})
-        KD::keepPlaceholderGrey(site);
+    allowedPanel->move(kPanelLeft, kAllowedTop);
+    blockedPanel->move(kPanelLeft, kBlockedTop);
     setupLanguage(this, children());
 
-    blockDisabledStyle = buttonStyle("pushButtonSiteBlock", 8);
-    blockEnabledStyle = buttonStyle("pushButtonSiteBlock", 1);
-    allowDisabledStyle = buttonStyle("pushButtonSiteAuthorise", 8);
-    allowEnabledStyle = buttonStyle("pushButtonSiteAuthorise", 1);
-    ui->pushButtonSiteBlock->setStyleSheet(blockDisabledStyle);
-    ui->pushButtonSiteBlock->setEnabled(false);
-    ui->pushButtonSiteAuthorise->setStyleSheet(allowDisabledStyle);
-    ui->pushButtonSiteAuthorise->setEnabled(false);
-
-    for (QListWidget *list : {ui->listWidgetListSiteAuthorise, ui->listWidgetListSiteBlock}) {
-        list->setStyleSheet(QStringLiteral("QListWidget#") + list->objectName()
-                            + QStringLiteral("::item:selected:!active{background:")
-                            + KD::paletteText(17) + QStringLiteral(";}")
-                            + QStringLiteral("QScrollBar:vertical{background-color:lightgray; "
-                                             "border: none; width: 12px;}")
-                            + QStringLiteral("QScrollBar::handle:vertical{background:gray; "
-                                             "min-height: 0px; max-height:20px; width: 10px;}"));
-        // A widget with a style sheet takes the application's font, not the
-        // page's; the rows take theirs from the list.
-        list->setFont(KD::arialFont(10));
-        list->setContextMenuPolicy(Qt::NoContextMenu);
-        list->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
-    }
-    for (QLabel *overlay : {ui->labelWListOverlay, ui->labelBListOverlay}) {
-        overlay->setAttribute(Qt::WA_TranslucentBackground);
-        overlay->setStyleSheet(QStringLiteral("background-color: rgba(255, 255, 255, 150);"));
-        overlay->hide();
-    }
-
-    initialAllowedList = ui->listWidgetListSiteAuthorise->geometry();
-    initialBlockedList = ui->listWidgetListSiteBlock->geometry();
-    initialBlockButton = ui->pushButtonSiteBlock->geometry();
-    initialBlockField = ui->lineEditSiteBlock->geometry();
-    initialBlockLabel = ui->labelSiteBlock->geometry();
+    connect(allowedPanel, &KDSiteListPanel::rowCreated, this,
+            [this](KDURLLine *row) { connectRow(row, true); });
+    connect(blockedPanel, &KDSiteListPanel::rowCreated, this,
+            [this](KDURLLine *row) { connectRow(row, false); });
 
     sortAndUpdateBlackList();
     sortAndUpdateWhiteList();
     ui->pushButtonHelp->hide();
     ui->pushButtonReturn->hide();
 
-    connect(ui->listWidgetListSiteAuthorise, &QListWidget::itemClicked, this,
+    connect(allowedPanel->list(), &QListWidget::itemClicked, this,
             &KDChildPersonalList::selectedWhiteItem);
-    connect(ui->listWidgetListSiteBlock, &QListWidget::itemClicked, this,
+    connect(blockedPanel->list(), &QListWidget::itemClicked, this,
             &KDChildPersonalList::selectedBlackItem);
 }
 
@@ -110,34 +72,15 @@ KDChildPersonalList::~KDChildPersonalList()
     delete ui;
 }
 
-KDChildPersonalList::Side KDChildPersonalList::blockedSide()
+void KDChildPersonalList::connectRow(KDURLLine *row, bool allowed)
 {
-    return {&blockedAddresses,
-            &oldBlockedText,
-            &editingBlocked,
-            &clickedBlockedItem,
-            &blockedShown,
-            ui->listWidgetListSiteBlock,
-            ui->lineEditSiteBlock,
-            ui->pushButtonSiteBlock,
-            &blockEnabledStyle,
-            &blockDisabledStyle,
-            false};
-}
-
-KDChildPersonalList::Side KDChildPersonalList::allowedSide()
-{
-    return {&allowedAddresses,
-            &oldAllowedText,
-            &editingAllowed,
-            &clickedAllowedItem,
-            &allowedShown,
-            ui->listWidgetListSiteAuthorise,
-            ui->lineEditSiteAuthorise,
-            ui->pushButtonSiteAuthorise,
-            &allowEnabledStyle,
-            &allowDisabledStyle,
-            true};
+    if (allowed) {
+        connect(row, &KDURLLine::deleteThis, this, &KDChildPersonalList::deleteAuthoriseItem);
+        connect(row, &KDURLLine::editText, this, &KDChildPersonalList::editingTextWhiteList);
+    } else {
+        connect(row, &KDURLLine::deleteThis, this, &KDChildPersonalList::deleteBlockItem);
+        connect(row, &KDURLLine::editText, this, &KDChildPersonalList::editingTextBlackList);
+    }
 }
 
 void KDChildPersonalList::setCommonScreen(QWidget *widget)
@@ -208,7 +151,7 @@ void KDChildPersonalList::on_pushButtonSiteAuthorise_clicked()
     if (allowBusy)
         return;
     allowBusy = true;
-    addURL(true);
+    addURL(allowedPanel);
     allowBusy = false;
 }
 
@@ -217,34 +160,28 @@ void KDChildPersonalList::on_pushButtonSiteBlock_clicked()
     if (blockBusy)
         return;
     blockBusy = true;
-    addURL(false);
+    addURL(blockedPanel);
     blockBusy = false;
 }
 
 void KDChildPersonalList::on_lineEditSiteAuthorise_returnPressed()
 {
-    addURL(true);
+    addURL(allowedPanel);
 }
 
 void KDChildPersonalList::on_lineEditSiteBlock_returnPressed()
 {
-    addURL(false);
+    addURL(blockedPanel);
 }
 
 void KDChildPersonalList::on_lineEditSiteAuthorise_textChanged(const QString &text)
 {
-    setButtonEnabled(allowedSide(), !text.isEmpty() && text != QLatin1String("Adresse URL"));
+    allowedPanel->setButtonEnabled(!text.isEmpty() && text != QLatin1String("Adresse URL"));
 }
 
 void KDChildPersonalList::on_lineEditSiteBlock_textChanged(const QString &text)
 {
-    setButtonEnabled(blockedSide(), !text.isEmpty() && text != QLatin1String("Adresse URL"));
-}
-
-void KDChildPersonalList::setButtonEnabled(const Side &side, bool enabled)
-{
-    side.button->setEnabled(enabled);
-    side.button->setStyleSheet(enabled ? *side.enabledStyle : *side.disabledStyle);
+    blockedPanel->setButtonEnabled(!text.isEmpty() && text != QLatin1String("Adresse URL"));
 }
 
 bool KDChildPersonalList::checkEditedURL(const QString &text, bool trimSlash)
@@ -259,9 +196,9 @@ bool KDChildPersonalList::checkEditedURL(const QString &text, bool trimSlash)
         refusal = "ids_emptyField";
     else if (!checkURLFormat(typed))
         refusal = "ids_invalidURL";
-    else if (blockedAddresses.contains(normalised))
+    else if (blockedPanel->addresses.contains(normalised))
         refusal = "ids_existBlackURL";
-    else if (allowedAddresses.contains(normalised))
+    else if (allowedPanel->addresses.contains(normalised))
         refusal = "ids_existWhiteURL";
     if (!refusal)
         return true;
@@ -269,21 +206,20 @@ bool KDChildPersonalList::checkEditedURL(const QString &text, bool trimSlash)
     return false;
 }
 
-void KDChildPersonalList::addURL(bool allowed)
+void KDChildPersonalList::addURL(KDSiteListPanel *panel)
 {
-    const Side side = allowed ? allowedSide() : blockedSide();
-    QString text = side.field->text();
+    QString text = panel->field()->text();
     if (!checkEditedURL(text, true))
         return;
     if (text.endsWith(QLatin1Char('/')))
         text.chop(1);
     const QString normalised = normalizeURL(text);
-    if (allowed)
+    if (panel->isAllowedList())
         removeSameDomainBlocked(normalised);
-    side.addresses->append(normalised);
-    sortAndUpdate(side);
-    side.field->clear();
-    setButtonEnabled(side, false);
+    panel->addresses.append(normalised);
+    sortAndUpdate(panel);
+    panel->field()->clear();
+    panel->setButtonEnabled(false);
 }
 
 void KDChildPersonalList::removeSameDomainBlocked(const QString &address)
@@ -294,17 +230,18 @@ void KDChildPersonalList::removeSameDomainBlocked(const QString &address)
         return;
     const QString domain = hostOf(address);
     const auto covered = [&domain](const QString &blocked) { return hostOf(blocked) == domain; };
-    if (std::none_of(blockedAddresses.cbegin(), blockedAddresses.cend(), covered))
+    const QStringList &blocked = blockedPanel->addresses;
+    if (std::none_of(blocked.cbegin(), blocked.cend(), covered))
         return;
     showMessage("ids_sameDomain");
     // The lists may have been reloaded while the box was up: filter them as
     // they are now.
     QStringList kept;
-    for (const QString &blocked : qAsConst(blockedAddresses)) {
-        if (!covered(blocked))
-            kept << blocked;
+    for (const QString &address : qAsConst(blockedPanel->addresses)) {
+        if (!covered(address))
+            kept << address;
     }
-    blockedAddresses = kept;
+    blockedPanel->addresses = kept;
     sortAndUpdateBlackList();
 }
 
@@ -312,206 +249,136 @@ void KDChildPersonalList::removeSameDomainBlocked(const QString &address)
 
 void KDChildPersonalList::sortAndUpdateBlackList()
 {
-    sortAndUpdate(blockedSide());
+    sortAndUpdate(blockedPanel);
 }
 
 void KDChildPersonalList::sortAndUpdateWhiteList()
 {
-    sortAndUpdate(allowedSide());
+    sortAndUpdate(allowedPanel);
 }
 
-void KDChildPersonalList::sortAndUpdate(const Side &side)
+void KDChildPersonalList::sortAndUpdate(KDSiteListPanel *panel)
 {
-    side.addresses->sort(Qt::CaseSensitive);
     // A row whose edit is being checked is still inside its own signal; a
     // rebuild now (a reload while a box is up) would delete it under it.
     if (rowCheckRunning) {
-        (side.allowed ? allowedRebuildPending : blockedRebuildPending) = true;
+        panel->addresses.sort(Qt::CaseSensitive);
+        (panel->isAllowedList() ? allowedRebuildPending : blockedRebuildPending) = true;
         return;
     }
-    (side.allowed ? allowedRebuildPending : blockedRebuildPending) = false;
-    // Clearing deletes the items, so no pointer to one may outlive it.
-    *side.clickedItem = nullptr;
-    side.list->clear();
-    for (const QString &address : qAsConst(*side.addresses)) {
-        auto *row = new KDURLLine();
-        row->setText(address);
-        row->setFont(side.list->font());
-        for (QWidget *part : row->findChildren<QWidget *>())
-            part->setFont(side.list->font());
-        auto *item = new QListWidgetItem();
-        item->setToolTip(KD::plainToolTip(address));
-        item->setSizeHint(QSize(side.list->width(), kRowHeight));
-        side.list->addItem(item);
-        side.list->setItemWidget(item, row);
-        if (side.allowed) {
-            connect(row, &KDURLLine::deleteThis, this, &KDChildPersonalList::deleteAuthoriseItem);
-            connect(row, &KDURLLine::editText, this, &KDChildPersonalList::editingTextWhiteList);
-        } else {
-            connect(row, &KDURLLine::deleteThis, this, &KDChildPersonalList::deleteBlockItem);
-            connect(row, &KDURLLine::editText, this, &KDChildPersonalList::editingTextBlackList);
-        }
-    }
-    *side.shown = !side.addresses->isEmpty();
+    (panel->isAllowedList() ? allowedRebuildPending : blockedRebuildPending) = false;
+    panel->rebuild();
     rearrangeElements();
-    if (side.allowed)
-        updateNumberWhiteSite();
-    else
-        updateNumberBlackSite();
-    setWidgetItemStatus(ui->listWidgetListSiteAuthorise, true);
-    setWidgetItemStatus(ui->listWidgetListSiteBlock, true);
+    allowedPanel->setRowsEnabled(true);
+    blockedPanel->setRowsEnabled(true);
     setInputsLocked(false);
 }
 
 void KDChildPersonalList::rearrangeElements()
 {
     KDLogLine::debug() << "Re-arrange elements --- IN";
-    QRect allowedList = initialAllowedList;
-    if (allowedShown)
-        allowedList.setHeight(allowedList.height() + kGrowth);
-    ui->listWidgetListSiteAuthorise->setGeometry(allowedList);
-    const int shift = allowedShown ? kGrowth : 0;
-    ui->labelSiteBlock->setGeometry(initialBlockLabel.translated(0, shift));
-    ui->lineEditSiteBlock->setGeometry(initialBlockField.translated(0, shift));
-    ui->pushButtonSiteBlock->setGeometry(initialBlockButton.translated(0, shift));
-    QRect blockedList = initialBlockedList.translated(0, shift);
-    if (blockedShown)
-        blockedList.setHeight(blockedList.height() + kGrowth);
-    ui->listWidgetListSiteBlock->setGeometry(blockedList);
-    ui->listWidgetListSiteAuthorise->setVisible(allowedShown);
-    ui->listWidgetListSiteBlock->setVisible(blockedShown);
+    allowedPanel->arrange();
+    blockedPanel->move(kPanelLeft,
+                       kBlockedTop + (allowedPanel->isShown() ? KDSiteListPanel::kGrowth : 0));
+    blockedPanel->arrange();
     KDLogLine::debug() << "Re-arrange elements --- OUT";
-}
-
-void KDChildPersonalList::updateNumberWhiteSite()
-{
-    ui->labelSiteAuthorise->setText(QStringLiteral("Sites autorisés (")
-                                    + QString::number(allowedAddresses.size())
-                                    + QStringLiteral(")"));
-}
-
-void KDChildPersonalList::updateNumberBlackSite()
-{
-    ui->labelSiteBlock->setText(QStringLiteral("Sites bloqués (")
-                                + QString::number(blockedAddresses.size()) + QStringLiteral(")"));
-}
-
-void KDChildPersonalList::setWidgetItemStatus(QListWidget *list, bool enabled)
-{
-    for (int i = 0; i < list->count(); ++i) {
-        QListWidgetItem *item = list->item(i);
-        item->setFlags(enabled ? item->flags() | kRowFlags : Qt::ItemFlags());
-    }
-    if (enabled) {
-        list->setCurrentItem(nullptr);
-    } else {
-        list->clearSelection();
-        list->clearFocus();
-    }
 }
 
 void KDChildPersonalList::setInputsLocked(bool locked)
 {
-    for (const Side &side : {allowedSide(), blockedSide()}) {
-        side.field->setEnabled(!locked);
-        if (locked)
-            setButtonEnabled(side, false);
-        else if (!side.button->isEnabled() && !side.field->text().isEmpty())
-            setButtonEnabled(side, true);
-    }
+    for (KDSiteListPanel *panel : {allowedPanel, blockedPanel})
+        panel->setInputLocked(locked);
 }
 
 // ---- selecting, editing and deleting rows ---------------------------------
 
 void KDChildPersonalList::selectedWhiteItem(QListWidgetItem *item)
 {
-    clickedAllowedItem = item;
+    allowedPanel->clickedItem = item;
 }
 
 void KDChildPersonalList::selectedBlackItem(QListWidgetItem *item)
 {
-    clickedBlockedItem = item;
+    blockedPanel->clickedItem = item;
 }
 
 void KDChildPersonalList::on_listWidgetListSiteAuthorise_currentItemChanged(
     QListWidgetItem *current, QListWidgetItem * /*previous*/)
 {
-    selectRow(allowedSide(), blockedSide(), current);
+    selectRow(allowedPanel, blockedPanel, current);
 }
 
 void KDChildPersonalList::on_listWidgetListSiteBlock_currentItemChanged(
     QListWidgetItem *current, QListWidgetItem * /*previous*/)
 {
-    selectRow(blockedSide(), allowedSide(), current);
+    selectRow(blockedPanel, allowedPanel, current);
 }
 
-void KDChildPersonalList::selectRow(const Side &side, const Side &other, QListWidgetItem *current)
+void KDChildPersonalList::selectRow(KDSiteListPanel *panel, KDSiteListPanel *other,
+                                    QListWidgetItem *current)
 {
-    for (QListWidget *list : {side.list, other.list}) {
-        list->clearSelection();
-        list->clearFocus();
-        for (int i = 0; i < list->count(); ++i) {
-            if (KDURLLine *row = rowOf(list, list->item(i)))
-                row->setSelected(false);
-        }
+    for (KDSiteListPanel *each : {panel, other}) {
+        each->list()->clearSelection();
+        each->list()->clearFocus();
+        each->unselectRows();
     }
-    if (KDURLLine *row = rowOf(other.list, other.list->currentItem())) {
+    if (KDURLLine *row = other->rowOf(other->list()->currentItem())) {
         if (row->isEditing())
             row->cancelEditing();
         row->setSelected(false);
-        setWidgetItemStatus(other.list, true);
+        other->setRowsEnabled(true);
     }
-    if (KDURLLine *row = rowOf(side.list, current))
+    if (KDURLLine *row = panel->rowOf(current))
         row->setSelected(true);
 }
 
 void KDChildPersonalList::editingTextWhiteList(bool editing, bool changed)
 {
-    editingText(allowedSide(), blockedSide(), editing, changed);
+    editingText(allowedPanel, blockedPanel, editing, changed);
 }
 
 void KDChildPersonalList::editingTextBlackList(bool editing, bool changed)
 {
-    editingText(blockedSide(), allowedSide(), editing, changed);
+    editingText(blockedPanel, allowedPanel, editing, changed);
 }
 
-void KDChildPersonalList::editingText(const Side &side, const Side &other, bool editing,
+void KDChildPersonalList::editingText(KDSiteListPanel *panel, KDSiteListPanel *other, bool editing,
                                       bool changed)
 {
-    *side.editingFlag = editing;
+    panel->editing = editing;
     if (editing) {
-        if (KDURLLine *row = rowOf(side.list, *side.clickedItem)) {
-            *side.oldText = row->text();
-            setWidgetItemStatus(side.list, false);
-            setWidgetItemStatus(other.list, false);
-            (*side.clickedItem)->setFlags((*side.clickedItem)->flags() | kRowFlags);
+        if (KDURLLine *row = panel->rowOf(panel->clickedItem)) {
+            panel->oldText = row->text();
+            panel->setRowsEnabled(false);
+            other->setRowsEnabled(false);
+            panel->clickedItem->setFlags(panel->clickedItem->flags() | Qt::ItemFlags(kRowFlags));
             setInputsLocked(true);
         }
     } else {
-        KDURLLine *row = rowOf(side.list, *side.clickedItem);
+        KDURLLine *row = panel->rowOf(panel->clickedItem);
         if (changed && row) {
             const QString typed = row->text();
-            const QString oldText = *side.oldText;
+            const QString oldText = panel->oldText;
             // The check may show boxes; the row is looked up again after them.
             row = nullptr;
             rowCheckRunning = true;
             const bool passed = checkEditedURL(typed, false);
             if (passed) {
                 const QString normalised = normalizeURL(typed);
-                const int index = side.addresses->indexOf(oldText);
+                const int index = panel->addresses.indexOf(oldText);
                 if (index >= 0) {
-                    side.addresses->removeAt(index);
-                    side.addresses->append(normalised);
+                    panel->addresses.removeAt(index);
+                    panel->addresses.append(normalised);
                 }
-                if (side.allowed)
+                if (panel->isAllowedList())
                     removeSameDomainBlocked(normalised);
             }
             rowCheckRunning = false;
             if (passed) {
-                sortAndUpdate(side);
-                side.field->clear();
-                setButtonEnabled(side, false);
-            } else if (KDURLLine *current = rowOf(side.list, *side.clickedItem)) {
+                sortAndUpdate(panel);
+                panel->field()->clear();
+                panel->setButtonEnabled(false);
+            } else if (KDURLLine *current = panel->rowOf(panel->clickedItem)) {
                 current->cancelEditing();
             }
             if (blockedRebuildPending)
@@ -519,41 +386,38 @@ void KDChildPersonalList::editingText(const Side &side, const Side &other, bool 
             if (allowedRebuildPending)
                 sortAndUpdateWhiteList();
         }
-        setWidgetItemStatus(ui->listWidgetListSiteAuthorise, true);
-        setWidgetItemStatus(ui->listWidgetListSiteBlock, true);
+        allowedPanel->setRowsEnabled(true);
+        blockedPanel->setRowsEnabled(true);
         setInputsLocked(false);
-        *side.clickedItem = nullptr;
+        panel->clickedItem = nullptr;
     }
     QCoreApplication::processEvents();
 }
 
 void KDChildPersonalList::deleteAuthoriseItem()
 {
-    deleteItem(allowedSide());
+    deleteItem(allowedPanel);
 }
 
 void KDChildPersonalList::deleteBlockItem()
 {
-    deleteItem(blockedSide());
+    deleteItem(blockedPanel);
 }
 
-void KDChildPersonalList::deleteItem(const Side &side)
+void KDChildPersonalList::deleteItem(KDSiteListPanel *panel)
 {
     // The address is taken before the question: the list may be rebuilt
     // while the box is up, and its rows and positions with it.
-    int index = side.list->currentRow();
-    for (int i = 0; i < side.list->count(); ++i) {
-        if (side.list->itemWidget(side.list->item(i)) == sender())
-            index = i;
-    }
+    const int asking = panel->indexOfRow(sender());
+    const int index = asking >= 0 ? asking : panel->list()->currentRow();
     const QString address
-        = index >= 0 && index < side.addresses->size() ? side.addresses->at(index) : QString();
+        = index >= 0 && index < panel->addresses.size() ? panel->addresses.at(index) : QString();
     if (showMessage("ids_confirmDeleteURL", true) != KDMessageBox::Yes)
         return;
     if (!address.isNull())
-        side.addresses->removeOne(address);
-    sortAndUpdate(side);
-    *side.editingFlag = false;
+        panel->addresses.removeOne(address);
+    sortAndUpdate(panel);
+    panel->editing = false;
 }
 
 // ---- the container's protocol ---------------------------------------------
@@ -561,10 +425,10 @@ void KDChildPersonalList::deleteItem(const Side &side)
 bool KDChildPersonalList::loadData(uint32_t id)
 {
     userID = id;
-    ui->labelWListOverlay->hide();
-    ui->labelBListOverlay->hide();
-    ui->lineEditSiteAuthorise->clear();
-    ui->lineEditSiteBlock->clear();
+    for (KDSiteListPanel *panel : {allowedPanel, blockedPanel}) {
+        panel->overlay()->hide();
+        panel->field()->clear();
+    }
     fillFromCache();
     return true;
 }
@@ -579,9 +443,9 @@ void KDChildPersonalList::fillFromCache()
         KDLogLine::debug() << entry.first << " - " << int(entry.second);
         (entry.second != 0 ? allowed : blocked) << QString::fromStdU16String(entry.first);
     }
-    blockedAddresses = blocked;
+    blockedPanel->addresses = blocked;
     sortAndUpdateBlackList();
-    allowedAddresses = allowed;
+    allowedPanel->addresses = allowed;
     sortAndUpdateWhiteList();
 }
 
@@ -603,14 +467,14 @@ bool KDChildPersonalList::isDataChanged()
 {
     // An edit still open counts as confirmed: it is checked and kept or
     // rolled back before the lists are compared.
-    for (const Side &side : {allowedSide(), blockedSide()}) {
-        if (!*side.editingFlag)
+    for (KDSiteListPanel *panel : {allowedPanel, blockedPanel}) {
+        if (!panel->editing)
             continue;
-        if (KDURLLine *row = rowOf(side.list, side.list->currentItem()))
+        if (KDURLLine *row = panel->rowOf(panel->list()->currentItem()))
             emit row->editText(false, true);
     }
     const KDPersonalList stored = KDDataManager::instance()->getPersonalList(int(userID));
-    if (currentMap(blockedAddresses, allowedAddresses) != stored)
+    if (currentMap(blockedPanel->addresses, allowedPanel->addresses) != stored)
         return true;
     normalizeData();
     return false;
@@ -675,7 +539,7 @@ void KDChildPersonalList::submitData()
         return;
     setInputsLocked(true);
     const KDPersonalList stored = KDDataManager::instance()->getPersonalList(int(userID));
-    const KDPersonalList current = currentMap(blockedAddresses, allowedAddresses);
+    const KDPersonalList current = currentMap(blockedPanel->addresses, allowedPanel->addresses);
     if (current != stored) {
         std::vector<std::u16string> urls;
         std::vector<bool> allowed;
@@ -706,12 +570,12 @@ void KDChildPersonalList::submitData()
 
 bool KDChildPersonalList::endEditing(const QPoint & /*position*/)
 {
-    if (editingBlocked) {
-        editingBlocked = false;
+    if (blockedPanel->editing) {
+        blockedPanel->editing = false;
         sortAndUpdateBlackList();
     }
-    if (editingAllowed) {
-        editingAllowed = false;
+    if (allowedPanel->editing) {
+        allowedPanel->editing = false;
         sortAndUpdateWhiteList();
     }
     return true;
@@ -719,20 +583,17 @@ bool KDChildPersonalList::endEditing(const QPoint & /*position*/)
 
 void KDChildPersonalList::setLocked(bool locked)
 {
-    const std::pair<QListWidget *, QLabel *> covers[]
-        = {{ui->listWidgetListSiteAuthorise, ui->labelWListOverlay},
-           {ui->listWidgetListSiteBlock, ui->labelBListOverlay}};
-    for (const auto &cover : covers) {
-        setWidgetItemStatus(cover.first, !locked);
-        cover.first->setEnabled(!locked);
-        cover.second->setGeometry(cover.first->geometry());
-        cover.second->setVisible(locked);
+    for (KDSiteListPanel *panel : {allowedPanel, blockedPanel}) {
+        panel->setRowsEnabled(!locked);
+        panel->list()->setEnabled(!locked);
+        panel->overlay()->setGeometry(panel->list()->geometry());
+        panel->overlay()->setVisible(locked);
     }
 }
 
 bool KDChildPersonalList::isDataComplete()
 {
-    if (!editingBlocked && !editingAllowed)
+    if (!blockedPanel->editing && !allowedPanel->editing)
         return true;
     showMessage("ids_incompleteWhenPass");
     return false;

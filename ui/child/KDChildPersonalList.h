@@ -9,7 +9,6 @@
 #include "KDMessageBox.h"
 #include "KDSettingsPage.h"
 
-#include <QRect>
 #include <QStringList>
 #include <QWidget>
 #include <cstdint>
@@ -18,7 +17,8 @@ namespace Ui {
 class KDChildPersonalList;
 }
 
-class QListWidget;
+class KDSiteListPanel;
+class KDURLLine;
 class QListWidgetItem;
 
 class KDChildPersonalList : public QWidget, public KDLanguageSetup, public KDSettingsPage
@@ -72,72 +72,35 @@ private slots:
     void on_pushButtonReturn_clicked();
 
 private:
-    // One of the two lists with its widgets, so that each step is written
-    // once for both.
-    struct Side
-    {
-        QStringList *addresses;
-        QString *oldText;
-        bool *editingFlag;
-        QListWidgetItem **clickedItem;
-        bool *shown;
-        QListWidget *list;
-        class QLineEdit *field;
-        class KDPushButton *button;
-        const QString *enabledStyle;
-        const QString *disabledStyle;
-        bool allowed;
-    };
-    Side blockedSide();
-    Side allowedSide();
-
-    void addURL(bool allowed);
+    void addURL(KDSiteListPanel *panel);
     bool checkEditedURL(const QString &text, bool trimSlash);
     void removeSameDomainBlocked(const QString &address);
-    void sortAndUpdate(const Side &side);
+    void sortAndUpdate(KDSiteListPanel *panel);
     void sortAndUpdateBlackList();
     void sortAndUpdateWhiteList();
     void rearrangeElements();
-    void updateNumberWhiteSite();
-    void updateNumberBlackSite();
-    void setWidgetItemStatus(QListWidget *list, bool enabled);
     void setInputsLocked(bool locked);
-    void setButtonEnabled(const Side &side, bool enabled);
-    void selectRow(const Side &side, const Side &other, QListWidgetItem *current);
-    void editingText(const Side &side, const Side &other, bool editing, bool changed);
-    void deleteItem(const Side &side);
+    void connectRow(KDURLLine *row, bool allowed);
+    void selectRow(KDSiteListPanel *panel, KDSiteListPanel *other, QListWidgetItem *current);
+    void editingText(KDSiteListPanel *panel, KDSiteListPanel *other, bool editing, bool changed);
+    void deleteItem(KDSiteListPanel *panel);
     void fillFromCache();
     void normalizeData();
     bool sendChanges(const char *method, const std::vector<std::u16string> &urls,
                      const std::vector<bool> &allowed, const std::vector<bool> &add);
     KDMessageBox::Result showMessage(const char *key, bool yesNo = false, bool onPage = false);
 
+    // Built before the form, so that the form's slots by name find their
+    // fields, buttons and lists.
+    KDSiteListPanel *allowedPanel;
+    KDSiteListPanel *blockedPanel;
     Ui::KDChildPersonalList *ui;
-    QStringList blockedAddresses;
-    QStringList allowedAddresses;
-    QString oldBlockedText;
-    QString oldAllowedText;
-    QString blockDisabledStyle;
-    QString blockEnabledStyle;
-    QString allowDisabledStyle;
-    QString allowEnabledStyle;
-    bool editingBlocked = false;
-    bool editingAllowed = false;
     uint32_t userID = 0;
     QWidget *host = nullptr;
-    QListWidgetItem *clickedBlockedItem = nullptr;
-    QListWidgetItem *clickedAllowedItem = nullptr;
     bool returnBusy = false;
     bool allowBusy = false;
     bool blockBusy = false;
-    bool allowedShown = false;
-    bool blockedShown = false;
     bool rowCheckRunning = false;
     bool blockedRebuildPending = false;
     bool allowedRebuildPending = false;
-    QRect initialAllowedList;
-    QRect initialBlockedList;
-    QRect initialBlockButton;
-    QRect initialBlockField;
-    QRect initialBlockLabel;
 };
