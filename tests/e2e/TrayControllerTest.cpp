@@ -14,6 +14,7 @@
 #include "KdLaunch.h"
 #include "KdTestSupport.h"
 #include "SimBroadcastWriter.h"
+#include "TipsDialog.h"
 
 #include <QMenu>
 #include <QPushButton>
@@ -174,6 +175,28 @@ TEST_F(TrayController, UpdatePasswordLeadsToTheHomeScreenAndServesNothingElse)
     EXPECT_EQ(launches.requests.size(), 1u);
     EXPECT_EQ(closer.closed, 2);
     EXPECT_TRUE(controller.homeWindow()->isVisible());
+}
+
+// With the home screen shown the parent is in already: the update entry asks
+// for no password, starts the download and opens the updater page.
+TEST_F(TrayController, UpdateEntryOnTheHomeScreenOpensTheUpdater)
+{
+    kdwin::testing::LaunchRecorder launches;
+    KDMainParent controller;
+    controller.trayWindow()->setUpdateAvailable(true);
+    controller.showHomeScreen();
+    if (controller.tipsWindow())
+        controller.tipsWindow()->close();
+    ASSERT_TRUE(e2e::waitUntil([&] { return controller.homeWindow()->isVisible(); }));
+
+    e2e::model().clearLog();
+    ParentSettingsCloser closer;
+    controller.requestCheckUpdateScreen();
+    EXPECT_EQ(closer.closed, 1);
+    EXPECT_EQ(e2e::model().count(140), 1);
+    EXPECT_FALSE(controller.loginAdminWindow()->isVisible());
+    EXPECT_TRUE(controller.homeWindow()->isVisible());
+    EXPECT_TRUE(launches.requests.empty());
 }
 
 // While a child's settings are open, the update entry asks for no password:

@@ -411,6 +411,87 @@ TEST_F(HomeScreen, UpdatePanelFoldsAndUnfolds)
     EXPECT_FALSE(panel->isVisible());
 }
 
+// The banner takes its own space: while it shows, folded or not, the
+// headings and everything under them move below it inside the window, and
+// they come back when it goes.
+TEST_F(HomeScreen, UpdateBannerCoversNothing)
+{
+    KDHome home;
+    home.show();
+    auto *banner = home.findChild<QWidget *>("frPopup");
+    auto *arrow = home.findChild<QPushButton *>("btShow");
+    const char *const names[]
+        = {"labelParent",  "labelMyFamily", "listWidgetUsers", "pushButtonParentSettings",
+           "frameAddUser", "lineSeparate"};
+    const auto place = [&](const char *name) {
+        auto *widget = home.findChild<QWidget *>(name);
+        return QRect(widget->mapTo(&home, QPoint(0, 0)), widget->size());
+    };
+    std::map<std::string, QRect> before;
+    for (const char *name : names)
+        before[name] = place(name);
+    const QSize size = home.size();
+
+    const auto coversNothing = [&](int bannerHeight) {
+        EXPECT_EQ(home.height(), size.height() + bannerHeight);
+        EXPECT_EQ(home.findChild<QWidget *>("frameBorderOutside")->height(), home.height());
+        for (const char *name : names) {
+            SCOPED_TRACE(name);
+            // The separator starts under the title bar, and so under the
+            // banner; the rest lies below it.
+            if (bannerHeight > 0 && std::string(name) != "lineSeparate")
+                EXPECT_FALSE(place(name).intersects(banner->geometry()));
+            EXPECT_TRUE(home.rect().contains(place(name)));
+            EXPECT_EQ(place(name), before[name].translated(0, bannerHeight));
+        }
+    };
+    home.showCheckUpdatePanel(true);
+    coversNothing(80);
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    coversNothing(20);
+    home.showCheckUpdatePanel(true);
+    coversNothing(20);
+    QTest::mouseClick(arrow, Qt::LeftButton);
+    coversNothing(80);
+    home.showCheckUpdatePanel(false);
+    coversNothing(0);
+}
+
+// A family of hundreds costs one plain item per profile: a row's widget is
+// built when it comes into view, and it shows its own profile.
+TEST_F(HomeScreen, LongFamiliesBuildOnlyTheRowsInView)
+{
+    KDHome home;
+    home.show();
+    std::map<int, KDUserInfo> users;
+    for (int id = 2; id <= 1000; ++id) {
+        const QString name = QStringLiteral("Enfant %1").arg(id, 4, 10, QLatin1Char('0'));
+        users[id] = makeUser(name.toStdU16String(), 1, 0);
+    }
+    show(home, users);
+    auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+    ASSERT_EQ(list->count(), 999);
+    EXPECT_EQ(home.rowCount(), 999);
+    const auto built = [list] {
+        int count = 0;
+        for (int i = 0; i < list->count(); ++i)
+            count += list->itemWidget(list->item(i)) != nullptr;
+        return count;
+    };
+    EXPECT_LE(built(), 30);
+
+    auto *down = home.findChild<KDPushButton *>("pushButtonDown");
+    QApplication::processEvents();
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() - 1);
+    QTest::mouseClick(down, Qt::LeftButton);
+    EXPECT_FALSE(down->isEnabled());
+    auto *last = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(998)));
+    ASSERT_NE(last, nullptr);
+    EXPECT_EQ(last->getUserName(), "Enfant 1000");
+    EXPECT_EQ(last->getProfileID(), 1000);
+    EXPECT_LE(built(), 60);
+}
+
 TEST_F(HomeScreen, UpdateAsksFirstUnlessTheInstallationModeSaysOtherwise)
 {
     struct Case

@@ -8,6 +8,7 @@
 #include "KDHomeFrame.h"
 #include "KDLabelClick.h"
 #include "KDLanguage.h"
+#include "KDLazyRows.h"
 #include "KDListWidgetItem.h"
 #include "KDLogLine.h"
 #include "KDMessageBox.h"
@@ -19,7 +20,6 @@
 #include "KDWinProcess.h"
 #include "KDWinRegistry.h"
 #include "KDWindowPlacement.h"
-#include "KdAccounts.h"
 #include "TipsDialog.h"
 #include "ui_KDHome.h"
 
@@ -38,15 +38,14 @@
 #include <QtDebug>
 
 #include <algorithm>
-#include <chrono>
-#include <exception>
 #include <system_error>
 #include <vector>
 
 namespace {
 
-std::atomic<int> firstDelay{1500};
-std::atomic<int> stepDelay{100};
+int firstDelay = 1500;
+int stepDelay = 100;
+constexpr int kRowHeight = 80;
 
 // Palette colour: the grey of the entries this build cannot use yet (texts
 // and the gear alike).
@@ -103,16 +102,6 @@ QString scrollButtonStyle(const char *name, const QString &image)
            + QStringLiteral(");}");
 }
 
-// The program's Windows user, or an empty text when it cannot be read.
-std::u16string programUserName()
-{
-    kdwin::WCHAR buffer[257] = {};
-    kdwin::DWORD size = 257;
-    if (!kdwin::GetUserNameW(buffer, &size))
-        return {};
-    return std::u16string(buffer);
-}
-
 } // namespace
 
 KDHome::KDHome(QWidget *parent)
@@ -128,9 +117,12 @@ KDHome::KDHome(QWidget *parent)
     , checkUpdateStatus(-1)
     , protection(1)
     , numberOfRows(0)
-    , stopped(false)
+    , lazyRows(nullptr)
+    , watcher(nullptr)
 {
     ui->setupUi(this);
+    baseHeight = height();
+    baseMinimumHeight = minimumHeight();
     activateWindow();
     raise();
     setWindowTitle(QStringLiteral("Tutelio"));
@@ -148,6 +140,10 @@ KDHome::KDHome(QWidget *parent)
     connect(list->verticalScrollBar(), &QScrollBar::valueChanged, this, &KDHome::scrollListUsers);
     connect(list->model(), &QAbstractItemModel::rowsInserted, this, &KDHome::showUpDownButton);
     connect(list->model(), &QAbstractItemModel::rowsRemoved, this, &KDHome::showUpDownButton);
+    // Rows are of one height; a profile's widget is built when its row is
+    // first seen, so a long family costs a handful of widgets.
+    list->setUniformItemSizes(true);
+    lazyRows = new KDLazyRows(list, kRowHeight, [this](int index) { return buildRow(index); });
     updateScrollButtons();
 
     const QString tips = KDHelper::instance()->getToolTipStyleSheet();
@@ -196,10 +192,13 @@ KDHome::KDHome(QWidget *parent)
 
     protectionActive = protection;
 
-    // Connected before the worker starts: its first list must not be lost
+    // Connected before the watcher starts: its first list must not be lost
     // while whoever builds this window is still wiring it.
     connect(this, &KDHome::userListUpdated, this, &KDHome::updateHomeScreen);
-    worker = std::thread(&KDHome::updateAll, this);
+    watcher = new KDUserWatcher(firstDelay, stepDelay, this);
+    connect(watcher, &KDUserWatcher::userListChanged, this,
+            [this](const KDUserWatcher::UserList &users) { takeUserList(users, protection); });
+    connect(watcher, &KDUserWatcher::userIdsReimported, this, &KDHome::reimportShownChild);
 
     ui->pushButtonProtection->hide();
     ui->labelProtection->hide();
@@ -208,13 +207,8 @@ KDHome::KDHome(QWidget *parent)
 
 KDHome::~KDHome()
 {
-    {
-        std::lock_guard<std::mutex> lock(stopMutex);
-        stopped.store(true);
-    }
-    stopSignal.notify_all();
-    if (worker.joinable())
-        worker.join();
+    // The watcher's thread ends before the rows it reports to go.
+    delete watcher;
     delete tipsDialog;
     delete childHost;
     delete ownParentHost;
@@ -235,6 +229,28 @@ void KDHome::showCheckUpdatePanel(bool show)
     KDLogLine::trace() << "KDHome::showCheckUpdatePanel"
                        << " IN- value: " << show;
     ui->frPopup->setVisible(show);
+    placeBanner();
+}
+
+void KDHome::placeBanner()
+{
+    // The banner takes its own space under the title bar: what lies below
+    // it moves down by its height, and the window grows by as much.
+    const int offset = ui->frPopup->isVisibleTo(this) ? ui->frPopup->height() : 0;
+    const int shift = offset - bannerOffset;
+    if (shift == 0)
+        return;
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow() || child == ui->frameTitle || child == ui->frPopup
+            || child == ui->frameBorderOutside)
+            continue;
+        child->move(child->x(), child->y() + shift);
+    }
+    bannerOffset = offset;
+    setMinimumHeight(baseMinimumHeight + offset);
+    resize(width(), baseHeight + offset);
+    ui->frameBorderOutside->resize(ui->frameBorderOutside->width(), height());
+    ui->frPopup->raise();
 }
 
 void KDHome::on_btShow_clicked()
@@ -247,6 +263,7 @@ void KDHome::on_btShow_clicked()
         ui->btShow->setText(QString(QChar(0x25B2)));
     }
     popupExpanded = !popupExpanded;
+    placeBanner();
 }
 
 void KDHome::on_btCheckUpdate_clicked()
@@ -466,85 +483,13 @@ void KDHome::activateSettingsScreen()
     }
 }
 
-bool KDHome::pause(int ms)
-{
-    std::unique_lock<std::mutex> lock(stopMutex);
-    if (ms < 0) {
-        stopSignal.wait(lock, [this] { return stopped.load(); });
-        return false;
-    }
-    return !stopSignal.wait_for(lock, std::chrono::milliseconds(ms),
-                                [this] { return stopped.load(); });
-}
-
-void KDHome::updateAll()
-{
-    if (!pause(firstDelay.load()))
-        return;
-    const int step = stepDelay.load();
-    while (!stopped.load()) {
-        // Session and account functions can throw; one failed step must not
-        // end the watch.
-        try {
-            updateUserList();
-        } catch (const std::system_error &error) {
-            KDLogLine::fatal() << "KDHome::updateUserList failed: " << error;
-        } catch (const std::exception &error) {
-            KDLogLine::fatal() << "KDHome::updateUserList failed: " << error.what();
-        } catch (...) {
-            KDLogLine::fatal() << "KDHome::updateUserList failed";
-        }
-        if (!pause(step))
-            return;
-    }
-}
-
-void KDHome::updateUserList()
-{
-    // Only the copy that runs for the user of the active session keeps the
-    // list and the logged-in profile up to date.
-    std::u16string sessionUser;
-    try {
-        sessionUser = KD::WinHelper::getSessionUserName(KD::WinHelper::getActiveSessionId());
-    } catch (const std::system_error &error) {
-        KDLogLine::debug() << "KDHome::updateUserList: no session user: " << error;
-        return;
-    }
-    const std::u16string ownUser = programUserName();
-    if (!ownUser.empty() && ownUser != sessionUser)
-        return;
-
-    const uint8_t currentProtection = protection;
-    KDDataManager *data = KDDataManager::instance();
-    const std::map<int, KDUserInfo> fresh = data->getUserInfoList();
-    {
-        std::lock_guard<std::mutex> lock(listMutex);
-        if (KD::sameUserLists(fresh, userList))
-            return;
-    }
-
-    for (int attempt = 1; attempt <= 3 && !stopped.load(); ++attempt) {
-        const bool loggedIn = data->logIntoSuitableUser();
-        KDLogLine::info() << "Do logIntoSuitableUser() with the time(s): " << attempt;
-        pause(10);
-        if (loggedIn)
-            break;
-        KDLogLine::info() << "Can not log into a profile! ==> We should re-import data from "
-                             "service...";
-        if (data->importUserIDList())
-            reimportShownChild();
-    }
-
-    takeUserList(fresh, currentProtection);
-}
-
 void KDHome::takeUserList(const std::map<int, KDUserInfo> &users, uint8_t protectionState)
 {
-    {
-        std::lock_guard<std::mutex> lock(listMutex);
-        userList = users;
-        protectionActive = protectionState;
-    }
+    userList = users;
+    protectionActive = protectionState;
+    // A list handed over from elsewhere counts as seen by the watcher too.
+    if (watcher)
+        watcher->setCurrentList(users);
     emit userListUpdated();
 }
 
@@ -559,76 +504,65 @@ void KDHome::updateHomeScreen()
 
     const KDLanguage *texts = KDLanguage::getInstance();
     const int normalUsers = KDDataManager::instance()->getNumberOfNormalUsers();
-    std::vector<KDListWidgetItem *> rows;
-    {
-        std::lock_guard<std::mutex> lock(listMutex);
-        for (const auto &entry : userList) {
-            const int id = entry.first;
-            const KDUserInfo &info = entry.second;
-            const uint16_t flags = info.flags;
-            if (flags
-                & (KDUserInfo::FlagParent | KDUserInfo::FlagOffline | KDUserInfo::FlagSpecial))
-                continue;
-            // The default profile stands in only while no child profile exists.
-            if ((flags & KDUserInfo::FlagDefault) && normalUsers > 0)
-                continue;
+    std::vector<RowLook> looks;
+    for (const auto &entry : userList) {
+        const int id = entry.first;
+        const KDUserInfo &info = entry.second;
+        const uint16_t flags = info.flags;
+        if (flags & (KDUserInfo::FlagParent | KDUserInfo::FlagOffline | KDUserInfo::FlagSpecial))
+            continue;
+        // The default profile stands in only while no child profile exists.
+        if ((flags & KDUserInfo::FlagDefault) && normalUsers > 0)
+            continue;
 
-            const std::u16string name = info.getName();
-            {
-                KDLogLine line = KDLogLine::info();
-                line << "- " << id << ". " << name << " / " << static_cast<int>(info.level);
-                if (flags & KDUserInfo::FlagDefault)
-                    line << " / Default";
-                if (flags & KDUserInfo::FlagBound)
-                    line << " / WindowsUser " << info.rid;
-                if (flags & KDUserInfo::FlagDisabled)
-                    line << " / Disable";
-                if (flags & KDUserInfo::FlagLogged)
-                    line << " / Logged";
-            }
-
-            auto *row = new KDListWidgetItem();
-            row->setStyleSheet(row->styleSheet()
-                               + QStringLiteral("KDListWidgetItem::item:focus{border:none; "
-                                                "outline:none;}"));
-            QString avatar;
-            QString profileText;
-            const int level = static_cast<int>(info.level);
-            if (level >= 1 && level <= 6) {
-                const LevelLook &look = kLevels[level - 1];
-                avatar = QLatin1String((flags & KDUserInfo::FlagDisabled) ? look.disabledAvatar
-                                                                          : look.avatar);
-                profileText = texts->getCommonText(QLatin1String(look.textKey));
-            }
-            row->setAvatar(avatar);
-            row->setProfileID(id);
-            row->setUserName(QString::fromStdU16String(name));
-            row->setDeleteButtonVisible(false);
-            row->setProfileName(profileText);
-            if ((flags & KDUserInfo::FlagLogged)
-                && !(flags & (KDUserInfo::FlagDisabled | KDUserInfo::FlagSpecial))
-                && protectionActive == 1) {
-                row->setProfileStatus(texts->getCommonText(QStringLiteral("ids_activeProtection")));
-            }
-            if (flags & KDUserInfo::FlagDisabled) {
-                row->setBackgroundColor(KD::paletteText(8));
-                qDebug() << "Item is disabled!";
-            }
-            rows.push_back(row);
-            ++numberOfRows;
+        const std::u16string name = info.getName();
+        {
+            KDLogLine line = KDLogLine::info();
+            line << "- " << id << ". " << name << " / " << static_cast<int>(info.level);
+            if (flags & KDUserInfo::FlagDefault)
+                line << " / Default";
+            if (flags & KDUserInfo::FlagBound)
+                line << " / WindowsUser " << info.rid;
+            if (flags & KDUserInfo::FlagDisabled)
+                line << " / Disable";
+            if (flags & KDUserInfo::FlagLogged)
+                line << " / Logged";
         }
+
+        RowLook look{id, QString::fromStdU16String(name),        {}, {},
+                     {}, (flags & KDUserInfo::FlagDisabled) != 0};
+        const int level = static_cast<int>(info.level);
+        if (level >= 1 && level <= 6) {
+            const LevelLook &levelLook = kLevels[level - 1];
+            look.avatar
+                = QLatin1String(look.disabled ? levelLook.disabledAvatar : levelLook.avatar);
+            look.profileText = texts->getCommonText(QLatin1String(levelLook.textKey));
+        }
+        if ((flags & KDUserInfo::FlagLogged)
+            && !(flags & (KDUserInfo::FlagDisabled | KDUserInfo::FlagSpecial))
+            && protectionActive == 1) {
+            look.status = texts->getCommonText(QStringLiteral("ids_activeProtection"));
+        }
+        if (look.disabled)
+            qDebug() << "Item is disabled!";
+        looks.push_back(std::move(look));
+        ++numberOfRows;
     }
 
-    std::stable_sort(rows.begin(), rows.end(), [](KDListWidgetItem *a, KDListWidgetItem *b) {
-        return a->getUserName().compare(b->getUserName(), Qt::CaseInsensitive) < 0;
+    std::stable_sort(looks.begin(), looks.end(), [](const RowLook &a, const RowLook &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
-    for (KDListWidgetItem *row : rows) {
+    rowLooks = std::move(looks);
+    // Plain items first, while no row has a widget: the view lays itself out
+    // once for all of them, and only the rows in view get a widget.
+    const QSize size(list->width(), kRowHeight);
+    for (const RowLook &look : rowLooks) {
         auto *item = new QListWidgetItem();
-        item->setSizeHint(QSize(list->width(), 80));
-        item->setToolTip(KD::plainToolTip(row->getUserName()));
+        item->setSizeHint(size);
+        item->setToolTip(KD::plainToolTip(look.name));
         list->addItem(item);
-        list->setItemWidget(item, row);
     }
+    lazyRows->fill();
 
     const bool scrollable = numberOfRows > 3;
     ui->pushButtonUp->setVisible(scrollable);
@@ -640,6 +574,27 @@ void KDHome::updateHomeScreen()
                        << " OUT";
 }
 
+KDListWidgetItem *KDHome::buildRow(int index)
+{
+    if (index < 0 || size_t(index) >= rowLooks.size())
+        return nullptr;
+    const RowLook &look = rowLooks[size_t(index)];
+    auto *row = new KDListWidgetItem();
+    row->setStyleSheet(row->styleSheet()
+                       + QStringLiteral("KDListWidgetItem::item:focus{border:none; "
+                                        "outline:none;}"));
+    row->setAvatar(look.avatar);
+    row->setProfileID(look.id);
+    row->setUserName(look.name);
+    row->setDeleteButtonVisible(false);
+    row->setProfileName(look.profileText);
+    if (!look.status.isEmpty())
+        row->setProfileStatus(look.status);
+    if (look.disabled)
+        row->setBackgroundColor(KD::paletteText(8));
+    return row;
+}
+
 void KDHome::itemUserClick(QListWidgetItem *item)
 {
     KDLogLine::trace() << "KDHome::itemUserClick"
@@ -649,8 +604,8 @@ void KDHome::itemUserClick(QListWidgetItem *item)
     settingsOpen = true;
     KD::WaitCursorGuard wait;
 
-    auto *row
-        = item ? qobject_cast<KDListWidgetItem *>(ui->listWidgetUsers->itemWidget(item)) : nullptr;
+    const int index = item ? ui->listWidgetUsers->row(item) : -1;
+    auto *row = index >= 0 ? qobject_cast<KDListWidgetItem *>(lazyRows->widgetAt(index)) : nullptr;
     if (!row) {
         // Nothing to open: the next click must not be ignored.
         settingsOpen = false;
@@ -828,27 +783,12 @@ void KDHome::keyPressEvent(QKeyEvent *event)
 
 namespace KD {
 
-bool sameUserLists(const std::map<int, KDUserInfo> &a, const std::map<int, KDUserInfo> &b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (auto x = a.begin(), y = b.begin(); x != a.end(); ++x, ++y) {
-        const KDUserInfo &p = x->second;
-        const KDUserInfo &q = y->second;
-        if (x->first != y->first || p.getName() != q.getName() || p.level != q.level
-            || p.rid != q.rid || p.flags != q.flags || p.passwordType != q.passwordType
-            || p.getPasswordHash() != q.getPasswordHash())
-            return false;
-    }
-    return true;
-}
-
 namespace testing {
 
 void setHomeWorkerTimings(int firstDelayMs, int stepMs)
 {
-    firstDelay.store(firstDelayMs);
-    stepDelay.store(stepMs);
+    firstDelay = firstDelayMs;
+    stepDelay = stepMs;
 }
 
 } // namespace testing

@@ -1,23 +1,23 @@
 // The parent's main window: the family's child profiles as a list of rows,
-// the parents' panel and the add-a-user tile. A worker thread watches the
-// data manager's user list, keeps a suitable profile logged in, and asks the
-// window to rebuild its rows when a profile changes.
+// the parents' panel and the add-a-user tile. A user watcher (KDUserWatcher)
+// follows the data manager's user list on its own thread and hands each
+// changed list over; the window then rebuilds its rows.
 #pragma once
 
 #include "KDLanguageSetup.h"
 #include "KDUserInfo.h"
+#include "KDUserWatcher.h"
 
 #include <QDialog>
 #include <QPointer>
 
-#include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <map>
-#include <mutex>
-#include <thread>
+#include <vector>
 
 class KDCommonScreen;
+class KDLazyRows;
+class KDListWidgetItem;
 class KDParentUpdater;
 class QListWidgetItem;
 class TipsDialog;
@@ -32,11 +32,10 @@ class KDHome : public QDialog, public KDLanguageSetup
 
 public:
     explicit KDHome(QWidget *parent = nullptr);
-    // Stops and joins the worker before anything it uses goes away.
     ~KDHome() override;
 
     // Replaces the cached user list and the protection copy the rows read,
-    // then announces it: the end of one worker step.
+    // then announces it: what the watcher's report of a change leads to.
     void takeUserList(const std::map<int, KDUserInfo> &users, uint8_t protection);
     // Shows or hides the update panel.
     void showCheckUpdatePanel(bool show);
@@ -101,8 +100,6 @@ signals:
     void otherDialogShown(bool shown);
 
 public slots:
-    void updateAll();
-    void updateUserList();
     void updateHomeScreen();
     void itemUserClick(QListWidgetItem *item);
     void currentItemUserChanged(QListWidgetItem *current, QListWidgetItem *previous);
@@ -134,14 +131,16 @@ private:
     // front of it any more.
     void closeHome();
     void setupPopupUI();
+    // Moves what lies below the update banner out from under it.
+    void placeBanner();
     // The service downloads the update; its progress comes back as
     // broadcasts.
     void startUpdateDownload();
     // The parent settings dialog when it is a settings host, else null;
     // builds the home screen's own host when it is wanted and not yet built.
     KDCommonScreen *parentSettings();
-    // Sleeps up to ms, or less when the stop flag is set; false once stopped.
-    bool pause(int ms);
+    // The widget of a listed profile, built when its row is first seen.
+    KDListWidgetItem *buildRow(int index);
 
     Ui::KDHome *ui;
     KDCommonScreen *childHost;
@@ -152,6 +151,11 @@ private:
     TipsDialog *tipsDialog = nullptr;
     bool tipsPending = true;
     bool popupExpanded;
+    // How far the banner has moved the window's content down, and the
+    // window's heights without it.
+    int bannerOffset = 0;
+    int baseHeight = 0;
+    int baseMinimumHeight = 0;
     QDialog *parentHost;
     KDCommonScreen *ownParentHost = nullptr;
     bool ownParentHostWanted = false;
@@ -163,22 +167,26 @@ private:
     std::u16string checkUpdateVersion;
     uint8_t protection;
     int numberOfRows;
-    std::mutex listMutex;
-    std::mutex stopMutex;
-    std::condition_variable stopSignal;
-    std::atomic<bool> stopped;
-    std::thread worker;
+    // What each row shows, in the list's order.
+    struct RowLook
+    {
+        int id;
+        QString name;
+        QString avatar;
+        QString profileText;
+        QString status;
+        bool disabled;
+    };
+    std::vector<RowLook> rowLooks;
+    KDLazyRows *lazyRows;
+    KDUserWatcher *watcher;
 };
 
 namespace KD {
-// Equal when both lists hold the same ids with the same name, level, RID,
-// flags, password kind and password hash.
-bool sameUserLists(const std::map<int, KDUserInfo> &a, const std::map<int, KDUserInfo> &b);
-
 namespace testing {
-// The worker's first wait and the pause between its steps, in ms, for home
-// screens built afterwards; a first wait below 0 keeps the worker idle until
-// it is stopped. Defaults 1500 and 100.
+// The user watcher's first wait and the pause between its looks, in ms, for
+// home screens built afterwards; a first wait below 0 keeps the watcher idle.
+// Defaults 1500 and 100.
 void setHomeWorkerTimings(int firstDelayMs, int stepMs);
 } // namespace testing
 } // namespace KD

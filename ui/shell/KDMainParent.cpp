@@ -738,8 +738,9 @@ void KDMainParent::requestCheckUpdateScreen()
         return;
     }
     if (home->isVisible()) {
-        // The parent is in already: no password, the home screen takes it.
-        home->raise();
+        // The parent is in already: no password; the download starts and the
+        // updater page opens from the home screen.
+        home->showUpdater();
     } else {
         hideAllDialog();
         KD::centerOnScreen(adminLoginScreen());
