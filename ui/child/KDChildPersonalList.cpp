@@ -50,6 +50,8 @@ KDChildPersonalList::KDChildPersonalList(QWidget *parent)
     allowedPanel->move(kPanelLeft, kAllowedTop);
     blockedPanel->move(kPanelLeft, kBlockedTop);
     setupLanguage(this, children());
+    for (KDSiteListPanel *panel : {allowedPanel, blockedPanel})
+        panel->setButtonEnabled(false);
 
     connect(allowedPanel, &KDSiteListPanel::rowCreated, this,
             [this](KDURLLine *row) { connectRow(row, true); });

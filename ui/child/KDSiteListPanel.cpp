@@ -19,12 +19,15 @@ constexpr int kListTop = 90;
 constexpr int kListHeight = 30;
 const Qt::ItemFlags kRowFlags = Qt::ItemFlags(0x35);
 
+// Only what is named is set: the rest comes from the page, as in a form.
 QFont arial(int points, bool bold)
 {
-    QFont font(QStringLiteral("Arial"));
+    QFont font;
+    font.setFamily(QStringLiteral("Arial"));
     if (points > 0)
         font.setPointSize(points);
-    font.setBold(bold);
+    if (bold)
+        font.setBold(true);
     return font;
 }
 
@@ -67,7 +70,9 @@ KDSiteListPanel::KDSiteListPanel(bool allowedList, QWidget *parent)
     addButton->setText(QStringLiteral("Ajouter une adresse"));
     enabledStyle = buttonStyle(addButton->objectName(), 1);
     disabledStyle = buttonStyle(addButton->objectName(), 8);
-    setButtonEnabled(false);
+    // Its style is set by the owner once the page has its font: a widget
+    // given a style sheet keeps the font it has then.
+    addButton->setEnabled(false);
 
     listWidget = new QListWidget(this);
     listWidget->setObjectName(QStringLiteral("listWidgetList") + suffix);
@@ -88,8 +93,9 @@ KDSiteListPanel::KDSiteListPanel(bool allowedList, QWidget *parent)
     listWidget->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     // Every row is one line high: the view need not ask each for its size.
     listWidget->setUniformItemSizes(true);
+    // Two views' worth of rows are built ahead of the scroll.
     lazyRows
-        = new KDLazyRows(listWidget, kRowHeight, [this](int index) { return buildRow(index); });
+        = new KDLazyRows(listWidget, kRowHeight, 10, [this](int index) { return buildRow(index); });
 
     cover = new QLabel(this);
     cover->setObjectName(allowed ? QStringLiteral("labelWListOverlay")

@@ -51,6 +51,7 @@ public:
     // Enabled: every row takes the usual flags and the current item is
     // cleared; else no row can be selected and selection and focus go.
     void setRowsEnabled(bool enabled);
+    // The add button on or off, with its style for that state.
     void setButtonEnabled(bool enabled);
     // Locked: the field and the button off; unlocked: the field on and the
     // button with it when the field holds text.

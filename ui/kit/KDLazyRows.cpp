@@ -4,8 +4,13 @@
 #include <QListWidget>
 #include <QScrollBar>
 
-KDLazyRows::KDLazyRows(QListWidget *listWidget, int height, std::function<QWidget *(int)> build)
-    : QObject(listWidget), list(listWidget), rowHeight(height), factory(std::move(build))
+KDLazyRows::KDLazyRows(QListWidget *listWidget, int height, int rowsAhead,
+                       std::function<QWidget *(int)> build)
+    : QObject(listWidget)
+    , list(listWidget)
+    , rowHeight(height)
+    , ahead(rowsAhead)
+    , factory(std::move(build))
 {
     QScrollBar *bar = list->verticalScrollBar();
     connect(bar, &QScrollBar::valueChanged, this, &KDLazyRows::fillView);
@@ -40,7 +45,7 @@ void KDLazyRows::fillView()
     // The list's own height: the viewport of a list not shown yet may not
     // have its size.
     const int inView = list->height() / rowHeight + 2;
-    const int last = std::min(list->count(), first + std::max(inView, int(kAhead)));
+    const int last = std::min(list->count(), first + std::max(inView, ahead));
     for (int row = std::max(first, 0); row < last; ++row)
         widgetAt(row);
 }

@@ -17,16 +17,15 @@ class KDLazyRows : public QObject
 
 public:
     // factory builds the widget of a row (by its index) and is not called
-    // twice for the same row until the rows are filled again.
-    KDLazyRows(QListWidget *list, int rowHeight, std::function<QWidget *(int)> factory);
+    // twice for the same row until the rows are filled again. At least
+    // `ahead` rows from the top of the view on get their widgets.
+    KDLazyRows(QListWidget *list, int rowHeight, int ahead, std::function<QWidget *(int)> factory);
 
     // The list's items were replaced: the rows in view get their widgets.
     void fill();
     // The widget of a row, built now if it has none yet; null outside the
     // list.
     QWidget *widgetAt(int row);
-    // How many rows at least get their widgets from the top of the view on.
-    static constexpr int kAhead = 24;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -36,5 +35,6 @@ private:
 
     QListWidget *list;
     int rowHeight;
+    int ahead;
     std::function<QWidget *(int)> factory;
 };
