@@ -51,6 +51,8 @@ KDUserWatcher::KDUserWatcher(int firstDelayMs, int stepMs, QObject *parent)
         }
     });
     connect(thread, &QThread::started, timer, qOverload<>(&QTimer::start));
+    // A timer ends on its own thread: the thread's last act deletes it.
+    connect(thread, &QThread::finished, timer, &QObject::deleteLater);
     thread->start();
 }
 
@@ -59,7 +61,8 @@ KDUserWatcher::~KDUserWatcher()
     thread->requestInterruption();
     thread->quit();
     thread->wait();
-    delete timer;
+    if (!thread->isFinished())
+        delete timer;
     delete thread;
 }
 

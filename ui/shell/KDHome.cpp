@@ -102,6 +102,14 @@ QString scrollButtonStyle(const char *name, const QString &image)
            + QStringLiteral(");}");
 }
 
+// Setting a style sheet reloads its pictures: the buttons' state is looked
+// at after every row added, and mostly has not changed.
+void setStyleOnce(QWidget *widget, const QString &style)
+{
+    if (widget->styleSheet() != style)
+        widget->setStyleSheet(style);
+}
+
 } // namespace
 
 KDHome::KDHome(QWidget *parent)
@@ -143,7 +151,7 @@ KDHome::KDHome(QWidget *parent)
     // Rows are of one height; a profile's widget is built when its row is
     // first seen, so a long family costs a handful of widgets.
     list->setUniformItemSizes(true);
-    lazyRows = new KDLazyRows(list, kRowHeight, [this](int index) { return buildRow(index); });
+    lazyRows = new KDLazyRows(list, kRowHeight, 12, [this](int index) { return buildRow(index); });
     updateScrollButtons();
 
     const QString tips = KDHelper::instance()->getToolTipStyleSheet();
@@ -708,17 +716,19 @@ void KDHome::updateScrollButtons()
 void KDHome::setUpButtonEnabled(bool enabled)
 {
     ui->pushButtonUp->setEnabled(enabled);
-    ui->pushButtonUp->setStyleSheet(scrollButtonStyle(
-        "pushButtonUp", enabled ? QStringLiteral(":/images/ButtonUp_Normal.png")
-                                : QStringLiteral(":/images/ButtonUp_Disable.png")));
+    setStyleOnce(ui->pushButtonUp,
+                 scrollButtonStyle("pushButtonUp",
+                                   enabled ? QStringLiteral(":/images/ButtonUp_Normal.png")
+                                           : QStringLiteral(":/images/ButtonUp_Disable.png")));
 }
 
 void KDHome::setDownButtonEnabled(bool enabled)
 {
     ui->pushButtonDown->setEnabled(enabled);
-    ui->pushButtonDown->setStyleSheet(scrollButtonStyle(
-        "pushButtonDown", enabled ? QStringLiteral(":/images/ButtonDown_Normal.png")
-                                  : QStringLiteral(":/images/ButtonDown_Disable.png")));
+    setStyleOnce(ui->pushButtonDown,
+                 scrollButtonStyle("pushButtonDown",
+                                   enabled ? QStringLiteral(":/images/ButtonDown_Normal.png")
+                                           : QStringLiteral(":/images/ButtonDown_Disable.png")));
 }
 
 void KDHome::closeHome()
