@@ -38,7 +38,7 @@ using childtest::Answer;
 using childtest::BoxAnswers;
 using childtest::common;
 
-// Mia: pre-teenager, her level's groups locked, category 7 blocked by the
+// Mia: pre-teenager, her level's groups locked, category 4 blocked by the
 // parent, SafeSearch stored as 2 (off). Ana: adult, 9 blocked. Zoe: child 3+.
 constexpr int kMia = 5, kAna = 6, kZoe = 8;
 
@@ -47,7 +47,7 @@ kdsim::SimState family()
     kdsim::SimState state = kdsim::seedState();
     state.users.clear();
     kdsim::SimUser mia = kdsim::makeUser(kMia, u"Mia", 2, 0);
-    mia.normalBlock = {7};
+    mia.normalBlock = {4};
     mia.safeSearch = 2;
     kdsim::SimUser ana = kdsim::makeUser(kAna, u"Ana", 4, 0);
     ana.normalBlock = {9};
@@ -195,9 +195,9 @@ TEST_F(ChildCategory, OpeningAChildShowsItsStoredStatesAndTheSafeSearchSwitchByL
         const char *caption;
     };
     const Case cases[] = {
-        // 103 and 100 are among the pre-teenager's locked groups.
+        // 103, 100 and 102 are among the pre-teenager's locked groups.
         {kMia,
-         {{2, locked}, {27, locked}, {7, blocked}, {9, allowed}, {48, allowed}},
+         {{2, locked}, {27, locked}, {7, locked}, {4, blocked}, {5, allowed}, {48, allowed}},
          false,
          "ids_block"},
         {kAna, {{2, allowed}, {7, allowed}, {9, blocked}, {48, allowed}}, true, "ids_block"},
