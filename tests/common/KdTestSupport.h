@@ -17,6 +17,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kdtest {
@@ -138,6 +139,13 @@ T *child(const QObject *parent, const QString &name)
         what += std::string(" (there is a ") + other->metaObject()->className() + " of that name)";
     ADD_FAILURE() << what;
     throw MissingChild(what);
+}
+
+// The same under an owning pointer (std::unique_ptr and the like).
+template<class T, class Owner, class = decltype(std::declval<const Owner &>().get())>
+T *child(const Owner &owner, const QString &name)
+{
+    return child<T>(owner.get(), name);
 }
 
 } // namespace kdtest
