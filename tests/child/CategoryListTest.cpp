@@ -2,6 +2,7 @@
 // from, how its rows stack and fold, what it relays, and the states it shows.
 #include "../service/DataManagerFixture.h"
 #include "../ui/kit/ImageTestSupport.h"
+#include "KdTestSupport.h"
 
 #include "KDButtonToggle.h"
 #include "KDCategoryGroup.h"
@@ -60,7 +61,7 @@ protected:
     void build(bool shown = true)
     {
         list = std::make_unique<KDCategoryList>();
-        widget = list->findChild<QListWidget *>(QStringLiteral("listWidgetCategory"));
+        widget = kdtest::child<QListWidget>(list, QStringLiteral("listWidgetCategory"));
         ASSERT_TRUE(widget);
         if (shown) {
             list->show();
@@ -78,7 +79,7 @@ protected:
 
     static std::vector<KDCategoryItem *> lines(KDCategoryGroup *row)
     {
-        auto *inner = row->findChild<QListWidget *>(QStringLiteral("listWidgetSubCat"));
+        auto *inner = kdtest::child<QListWidget>(row, QStringLiteral("listWidgetSubCat"));
         std::vector<KDCategoryItem *> found;
         for (int i = 0; inner && i < inner->count(); ++i)
             found.push_back(qobject_cast<KDCategoryItem *>(inner->itemWidget(inner->item(i))));
@@ -96,12 +97,12 @@ protected:
 
     static QLabel *nameLabel(QWidget *row)
     {
-        return row->findChild<QLabel *>(QStringLiteral("labelName"));
+        return kdtest::child<QLabel>(row, QStringLiteral("labelName"));
     }
 
     static KDButtonToggle *toggleOf(KDCategoryItem *item)
     {
-        return item->findChild<KDButtonToggle *>(QStringLiteral("pushButtonToggle"));
+        return kdtest::child<KDButtonToggle>(item, QStringLiteral("pushButtonToggle"));
     }
 
     static void click(QWidget *button) { QTest::mouseClick(button, Qt::LeftButton); }
@@ -144,7 +145,7 @@ TEST_F(CategoryListTest, AServiceWithoutCategoriesGivesTheBuiltInTwelveGroups)
         EXPECT_EQ(lines(row).size(), groups[i].subCategories.size());
         for (KDCategoryItem *item : lines(row))
             EXPECT_TRUE(item->isActive()) << int(item->getCategoryID());
-        EXPECT_TRUE(kittest::showsImage(row->findChild<KDPushButton *>("buttonState"),
+        EXPECT_TRUE(kittest::showsImage(kdtest::child<KDPushButton>(row, "buttonState"),
                                         ":/images/Authorise.png"));
         total += counts[i];
     }
@@ -204,7 +205,7 @@ TEST_F(CategoryListTest, AServiceTreeIsUsedUnchangedAndItsNamesShowAsPlainText)
 
     // Two ids keep their own names whatever the service calls them.
     const auto lineName = [](KDCategoryItem *item) {
-        return item->findChild<QLabel *>(QStringLiteral("labelName"))->toolTip();
+        return kdtest::child<QLabel>(item, QStringLiteral("labelName"))->toolTip();
     };
     EXPECT_EQ(lineName(line(games, 8)), QStringLiteral("Consoles"));
     EXPECT_EQ(lineName(line(games, 64)), QStringLiteral("Cartes de vœux"));
@@ -252,20 +253,20 @@ TEST_F(CategoryListTest, OnlyOneGroupIsUnfoldedAndTheRowsRestackWithoutGaps)
     const int folded = sex->getHeight();
 
     QSignalSpy showed(sex, &KDCategoryGroup::subCategoriesShowed);
-    click(sex->findChild<KDButtonToggle *>(QStringLiteral("buttonExpand")));
+    click(kdtest::child<KDButtonToggle>(sex, QStringLiteral("buttonExpand")));
     ASSERT_EQ(showed.count(), 1);
     EXPECT_TRUE(sex->isExpanded());
     EXPECT_GT(sex->getHeight(), folded);
     expectStacked();
 
-    click(malicious->findChild<KDButtonToggle *>(QStringLiteral("buttonExpand")));
+    click(kdtest::child<KDButtonToggle>(malicious, QStringLiteral("buttonExpand")));
     EXPECT_TRUE(malicious->isExpanded());
     EXPECT_FALSE(sex->isExpanded());
     for (KDCategoryGroup *row : rows())
         EXPECT_EQ(row->isExpanded(), row == malicious);
     expectStacked();
 
-    click(malicious->findChild<KDButtonToggle *>(QStringLiteral("buttonExpand")));
+    click(kdtest::child<KDButtonToggle>(malicious, QStringLiteral("buttonExpand")));
     EXPECT_FALSE(malicious->isExpanded());
     expectStacked();
 }
@@ -275,7 +276,7 @@ TEST_F(CategoryListTest, ClicksOnALineAndOnTheGroupButtonAreRelayedWithTheGroupI
     model->setCategoryTree({});
     build();
     KDCategoryGroup *violence = rows()[2];
-    KDPushButton *state = violence->findChild<KDPushButton *>(QStringLiteral("buttonState"));
+    KDPushButton *state = kdtest::child<KDPushButton>(violence, QStringLiteral("buttonState"));
     QSignalSpy changed(list.get(), &KDCategoryList::subCategoryChanged);
 
     // A folded group's button only unfolds it.
@@ -317,7 +318,7 @@ TEST_F(CategoryListTest, StatesSetByThePageShowOnTheRows)
     build();
     KDCategoryGroup *chat = rows()[7];
     KDCategoryGroup *search = rows()[10];
-    KDPushButton *chatState = chat->findChild<KDPushButton *>(QStringLiteral("buttonState"));
+    KDPushButton *chatState = kdtest::child<KDPushButton>(chat, QStringLiteral("buttonState"));
     QSignalSpy changed(list.get(), &KDCategoryList::subCategoryChanged);
 
     // A blocked category, as a child's record holds it.
@@ -343,7 +344,7 @@ TEST_F(CategoryListTest, StatesSetByThePageShowOnTheRows)
     list->refreshGroupStates();
     EXPECT_FALSE(line(search, 37)->isActive());
     EXPECT_FALSE(toggleOf(line(search, 37))->isEnabled());
-    EXPECT_TRUE(kittest::showsImage(search->findChild<KDPushButton *>("buttonState"),
+    EXPECT_TRUE(kittest::showsImage(kdtest::child<KDPushButton>(search, "buttonState"),
                                     ":/images/CategoryGroupBlockedDisabled.png"));
     list->disableSubCategory(cid(102), cid(70));
     EXPECT_FALSE(toggleOf(line(chat, 70))->isEnabled());
@@ -374,9 +375,9 @@ TEST_F(CategoryListTest, TheTitleTakesItsTextsAndEveryKeyNamesAnObject)
     model->setCategoryTree({});
     build(false);
     EXPECT_EQ(list->objectName(), QStringLiteral("KDCategoryList"));
-    EXPECT_EQ(list->findChild<QLabel *>("labelCategory")->text(), QStringLiteral("CATÉGORIES"));
-    EXPECT_EQ(list->findChild<QLabel *>("labelStatus")->text(), QStringLiteral("STATUT"));
-    EXPECT_TRUE(list->findChild<QLabel *>("labelDescription")->text().isEmpty());
+    EXPECT_EQ(kdtest::child<QLabel>(list, "labelCategory")->text(), QStringLiteral("CATÉGORIES"));
+    EXPECT_EQ(kdtest::child<QLabel>(list, "labelStatus")->text(), QStringLiteral("STATUT"));
+    EXPECT_TRUE(kdtest::child<QLabel>(list, "labelDescription")->text().isEmpty());
 
     QFile file(QStringLiteral(":/KDFrench.xml"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

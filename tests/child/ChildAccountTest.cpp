@@ -102,7 +102,7 @@ protected:
         ASSERT_TRUE(KDDataManager::instance()->importData());
         ASSERT_TRUE(host->showChild(uint32_t(id)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-        click(container->findChild<KDPushButton *>("btParametres"));
+        click(kdtest::child<KDPushButton>(container, "btParametres"));
         ASSERT_TRUE(page->isVisible());
         model.clearLog();
     }
@@ -158,14 +158,14 @@ protected:
     QStringList backToTheTab()
     {
         BoxAnswers boxes({Answer::No});
-        click(container->findChild<KDPushButton *>("btParametres"));
+        click(kdtest::child<KDPushButton>(container, "btParametres"));
         return boxes.messages;
     }
     // Leaves the tab for the activity tab, answering the boxes in turn.
     QStringList leave(std::vector<Answer> answers)
     {
         BoxAnswers boxes(std::move(answers));
-        click(container->findChild<KDPushButton *>("btActivite"));
+        click(kdtest::child<KDPushButton>(container, "btActivite"));
         return boxes.messages;
     }
     template<typename Request>
@@ -219,7 +219,7 @@ protected:
         EXPECT_EQ(child("labelPassword")->isVisible(), c.password);
         EXPECT_FALSE(child("pushButtonShowPassword")->isVisible());
         EXPECT_EQ(child("widgetProfileSelection")->isVisible(), c.chooser);
-        EXPECT_EQ(page->findChild<QComboBox *>("comboBoxProfileList")->isEnabled(), c.enabled);
+        EXPECT_EQ(kdtest::child<QComboBox>(page, "comboBoxProfileList")->isEnabled(), c.enabled);
         EXPECT_TRUE(nameError().isEmpty());
         EXPECT_FALSE(page->isDataChanged());
         EXPECT_TRUE(page->isDataComplete());
@@ -492,7 +492,7 @@ TEST_F(ChildAccount, ARefusedSaveShowsOneBoxAndTheStoredStateAgain)
     EXPECT_EQ(int(model.user(kMia)->level), 2);
     EXPECT_TRUE(backToTheTab().isEmpty());
     EXPECT_EQ(nameField()->text(), QStringLiteral("Lina"));
-    EXPECT_EQ(page->findChild<QComboBox *>("comboBoxProfileList")->currentData().toInt(), 2);
+    EXPECT_EQ(kdtest::child<QComboBox>(page, "comboBoxProfileList")->currentData().toInt(), 2);
     EXPECT_FALSE(page->isDataChanged());
     EXPECT_TRUE(page->isEnabled());
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);

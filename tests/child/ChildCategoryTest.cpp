@@ -18,6 +18,7 @@
 #include "KDRequestSetSafeSearch.h"
 #include "KDSocket.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "ServiceSimulator.h"
 #include "SimFixture.h"
 #include "SimServiceModel.h"
@@ -88,7 +89,7 @@ protected:
         model.clearLog();
         ASSERT_TRUE(host->showChild(uint32_t(id)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
-        click(container->findChild<KDPushButton *>("btCategories"));
+        click(kdtest::child<KDPushButton>(container, "btCategories"));
         ASSERT_TRUE(page->isVisible());
     }
 
@@ -131,14 +132,14 @@ protected:
         KDCategoryGroup *owner = row(group);
         ASSERT_TRUE(owner);
         if (!owner->isExpanded())
-            click(owner->findChild<KDButtonToggle *>("buttonExpand"));
-        click(line(id)->findChild<KDButtonToggle *>("pushButtonToggle"));
+            click(kdtest::child<KDButtonToggle>(owner, "buttonExpand"));
+        click(kdtest::child<KDButtonToggle>(line(id), "pushButtonToggle"));
     }
     KDButtonToggle *safeSearchToggle() const
     {
         return page->findChild<KDButtonToggle *>("pushButtonToggle", Qt::FindDirectChildrenOnly);
     }
-    QString safeSearchCaption() const { return page->findChild<QLabel *>("labelStatus")->text(); }
+    QString safeSearchCaption() const { return kdtest::child<QLabel>(page, "labelStatus")->text(); }
 
     // The codes the service saw for the child, in order, and the pairs of
     // every 110.
@@ -177,7 +178,7 @@ protected:
     QStringList leaveAnswering(std::vector<Answer> answers)
     {
         BoxAnswers boxes(std::move(answers));
-        click(container->findChild<KDPushButton *>("btSites"));
+        click(kdtest::child<KDPushButton>(container, "btSites"));
         return boxes.messages;
     }
 
@@ -215,7 +216,8 @@ TEST_F(ChildCategory, OpeningAChildShowsItsStoredStatesAndTheSafeSearchSwitchByL
         EXPECT_EQ(safeSearchCaption(), common(c.caption));
         EXPECT_FALSE(page->isDataChanged());
     }
-    EXPECT_EQ(page->findChild<QLabel *>("labelCustomSites")->text(), QStringLiteral("Catégories"));
+    EXPECT_EQ(kdtest::child<QLabel>(page, "labelCustomSites")->text(),
+              QStringLiteral("Catégories"));
 }
 
 // A save sends SafeSearch, then the changed pairs only; the reopened child,
@@ -285,7 +287,7 @@ TEST_F(ChildCategory, SaveSendsSafeSearchThenExactlyTheChangedPairs)
         for (int group : c.groupButtons) {
             // The first click on a folded group only unfolds it.
             for (int i = 0; i < 2; ++i)
-                click(row(group)->findChild<KDPushButton *>("buttonState"));
+                click(kdtest::child<KDPushButton>(row(group), "buttonState"));
         }
         click(safeSearchToggle());
         EXPECT_EQ(safeSearchCaption(), common("ids_authorise"));
@@ -355,7 +357,7 @@ TEST_F(ChildCategory, LeavingUnchangedAsksNothingAndAClosedBoxKeepsTheEdit)
     EXPECT_TRUE(leaveAnswering({}).isEmpty());
     EXPECT_EQ(container->currentTab(), int(KDChildSettings::TabSites));
 
-    click(container->findChild<KDPushButton *>("btCategories"));
+    click(kdtest::child<KDPushButton>(container, "btCategories"));
     flip(102, 70);
     const QStringList boxes = leaveAnswering({Answer::Close});
     EXPECT_EQ(boxes, QStringList{common("ids_completeWhenPass")});

@@ -11,6 +11,7 @@
 #include "KDDataManager.h"
 #include "KDPlanningItem.h"
 #include "KDPushButton.h"
+#include "KdTestSupport.h"
 #include "ServiceSimulator.h"
 #include "SimFixture.h"
 #include "SimServiceModel.h"
@@ -83,7 +84,7 @@ protected:
         ASSERT_TRUE(host->showChild(uint32_t(id)));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
         if (container->currentTab() != KDChildSettings::TabPlanning)
-            QTest::mouseClick(container->findChild<KDPushButton *>("btPlanning"), Qt::LeftButton);
+            QTest::mouseClick(kdtest::child<KDPushButton>(container, "btPlanning"), Qt::LeftButton);
         ASSERT_TRUE(page->isVisible());
         model.clearLog();
     }
@@ -121,13 +122,13 @@ protected:
         EXPECT_TRUE(grid()->getData(table.data()));
         return table;
     }
-    QString notice() const { return page->findChild<QLabel *>("labelNotification")->text(); }
+    QString notice() const { return kdtest::child<QLabel>(page, "labelNotification")->text(); }
 
     // Leaves the planning tab for the categories tab, answering the boxes.
     QStringList leaveAnswering(std::vector<Answer> answers)
     {
         BoxAnswers boxes(std::move(answers));
-        QTest::mouseClick(container->findChild<KDPushButton *>("btCategories"), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<KDPushButton>(container, "btCategories"), Qt::LeftButton);
         return boxes.messages;
     }
     std::vector<int> codesFor(int id) const
@@ -281,7 +282,7 @@ TEST_F(ChildPlanning, QuotasTheCombosCannotShowNeitherKeepThePreviousChildsNorCo
     EXPECT_EQ(shownQuotas(), (std::array<int, 7>{10, 24, 24, 24, 24, 24, 24}));
     EXPECT_FALSE(page->isDataChanged());
     EXPECT_TRUE(leaveAnswering({Answer::Yes}).isEmpty());
-    QTest::mouseClick(container->findChild<KDPushButton *>("btPlanning"), Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<KDPushButton>(container, "btPlanning"), Qt::LeftButton);
 
     press(2, {Qt::Key_Home, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Down}); // 5 hours
     EXPECT_TRUE(page->isDataChanged());

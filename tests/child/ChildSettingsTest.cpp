@@ -14,6 +14,7 @@
 #include "KDSettingsPage.h"
 #include "KDSocket.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "ServiceSimulator.h"
 #include "SimFixture.h"
 #include "SimServiceModel.h"
@@ -86,19 +87,19 @@ protected:
 
 TEST_F(ChildSettings, TextsAndHeaderShowTheChildAsPlainTextAndAnUnknownIdChangesNothing)
 {
-    auto *name = container->findChild<QLabel *>("labelMemberName");
-    auto *level = container->findChild<QLabel *>("labelLevelName");
-    auto *avatar = container->findChild<QLabel *>("labelAvatar");
+    auto *name = kdtest::child<QLabel>(container, "labelMemberName");
+    auto *level = kdtest::child<QLabel>(container, "labelLevelName");
+    auto *avatar = kdtest::child<QLabel>(container, "labelAvatar");
     EXPECT_EQ(name->text(), QStringLiteral("<b>Mia</b>"));
     EXPECT_EQ(name->textFormat(), Qt::PlainText);
     EXPECT_EQ(level->text(), common("ids_profilePreTeenager"));
     EXPECT_TRUE(avatar->styleSheet().contains(":/images/Age9.png"));
     EXPECT_EQ(pages[KDChildSettings::TabCategories]->shown, uint32_t(kMia));
-    auto *close
-        = host->findChild<KDTitleBar *>("frameTitle")->findChild<QPushButton *>("pushButtonClose");
+    auto *close = kdtest::child<KDTitleBar>(host, "frameTitle")
+                      ->findChild<QPushButton *>("pushButtonClose");
     EXPECT_EQ(close->text(), QString());
     EXPECT_EQ(close->toolTip(), QStringLiteral("Fermer"));
-    EXPECT_EQ(container->findChild<QPushButton *>("pushButtonBack")->text(),
+    EXPECT_EQ(kdtest::child<QPushButton>(container, "pushButtonBack")->text(),
               QStringLiteral("Accueil"));
 
     ASSERT_TRUE(host->loadChildData(kLeo));
@@ -115,8 +116,8 @@ TEST_F(ChildSettings, TextsAndHeaderShowTheChildAsPlainTextAndAnUnknownIdChanges
 TEST_F(ChildSettings, LevelWithoutHeaderRowClearsThePreviousAvatar)
 {
     constexpr int kOther = 8;
-    auto *level = container->findChild<QLabel *>("labelLevelName");
-    auto *avatar = container->findChild<QLabel *>("labelAvatar");
+    auto *level = kdtest::child<QLabel>(container, "labelLevelName");
+    auto *avatar = kdtest::child<QLabel>(container, "labelAvatar");
     for (const int levelWithoutRow : {0, 7}) {
         kdsim::SimState state = ::family();
         state.users[kOther]
@@ -147,7 +148,7 @@ TEST_F(ChildSettings, HeaderToolTipShowsTheNameAsTyped)
         document.setHtml(tip);
         return document.toPlainText();
     };
-    auto *name = container->findChild<QLabel *>("labelMemberName");
+    auto *name = kdtest::child<QLabel>(container, "labelMemberName");
     for (const char16_t *typed : {u"Tom & Jerry", u"<b>Mia</b>", u"a &amp; b", u"Léo"}) {
         kdsim::SimState state = ::family();
         state.users[kMia].name = typed;
@@ -290,8 +291,8 @@ TEST_F(ChildSettings, SaveLocksTheHostUnderTheWaitCursorAndThenUnlocksIt)
     TestPage *planning = pages[KDChildSettings::TabPlanning];
     planning->changed = true;
     auto *close
-        = host->findChild<KDTitleBar *>("frameTitle")->findChild<QWidget *>("pushButtonClose");
-    auto *back = container->findChild<QWidget *>("pushButtonBack");
+        = kdtest::child<KDTitleBar>(host, "frameTitle")->findChild<QWidget *>("pushButtonClose");
+    auto *back = kdtest::child<QWidget>(container, "pushButtonBack");
     bool closeEnabled = true, backEnabled = true, pageEnabled = true;
     Qt::CursorShape cursor = Qt::ArrowCursor;
     planning->duringSubmit = [&] {
@@ -393,8 +394,8 @@ TEST_F(ChildSettings, SaveThatBreaksOffUnlocksTheHostAndStaysOnTheTab)
     BoxAnswers boxes({Answer::Yes});
     clickTab("btCategories");
     EXPECT_EQ(container->currentTab(), KDChildSettings::TabPlanning);
-    EXPECT_TRUE(container->findChild<QWidget *>("pushButtonBack")->isEnabled());
-    EXPECT_TRUE(host->findChild<KDTitleBar *>("frameTitle")
+    EXPECT_TRUE(kdtest::child<QWidget>(container, "pushButtonBack")->isEnabled());
+    EXPECT_TRUE(kdtest::child<KDTitleBar>(host, "frameTitle")
                     ->findChild<QWidget *>("pushButtonClose")
                     ->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
@@ -407,7 +408,7 @@ TEST_F(ChildSettings, HostCloseRunsTheLeaveCheckAndSignalsOnlyWhenItCloses)
     clickTab("btCategories");
     pages[KDChildSettings::TabCategories]->changed = true;
     auto *close
-        = host->findChild<KDTitleBar *>("frameTitle")->findChild<QWidget *>("pushButtonClose");
+        = kdtest::child<KDTitleBar>(host, "frameTitle")->findChild<QWidget *>("pushButtonClose");
     {
         BoxAnswers boxes({Answer::Close});
         QTest::mouseClick(close, Qt::LeftButton);
@@ -424,7 +425,7 @@ TEST_F(ChildSettings, HostCloseRunsTheLeaveCheckAndSignalsOnlyWhenItCloses)
     EXPECT_TRUE(host->isVisible());
 
     BoxAnswers boxes({Answer::No});
-    QTest::mouseClick(container->findChild<QWidget *>("pushButtonBack"), Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<QWidget>(container, "pushButtonBack"), Qt::LeftButton);
     EXPECT_FALSE(host->isVisible());
     EXPECT_EQ(done.size(), 1);
     EXPECT_EQ(closed.size(), 1);

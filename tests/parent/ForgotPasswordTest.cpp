@@ -12,6 +12,7 @@
 #include "KDNewPassword.h"
 #include "KDRequestChangePassword.h"
 #include "KDStyle.h"
+#include "KdTestSupport.h"
 #include "RecoveryTestSupport.h"
 
 #include <QApplication>
@@ -101,7 +102,7 @@ protected:
     }
     void answer(const QString &text)
     {
-        type(child("frameAnswer")->findChild<QLineEdit *>(QStringLiteral("lineEdit")), text);
+        type(kdtest::child<QLineEdit>(child("frameAnswer"), QStringLiteral("lineEdit")), text);
     }
     void typeNewPassword(const QString &password)
     {
@@ -238,7 +239,7 @@ TEST_F(ForgotPassword, SecretAnswerLeadsToAPasswordTheLogInAccepts)
     EXPECT_TRUE(model.requests(KDRequestChangePassword::Code).empty());
 
     answer(QString::fromStdU16String(kAnswer));
-    QTest::keyClick(child("frameAnswer")->findChild<QLineEdit *>(QStringLiteral("lineEdit")),
+    QTest::keyClick(kdtest::child<QLineEdit>(child("frameAnswer"), QStringLiteral("lineEdit")),
                     Qt::Key_Return); // the default button
     ASSERT_EQ(dialog->currentState(), State::NewPasswordPage);
     EXPECT_EQ(visiblePage(), QStringLiteral("KDNewPassword"));
@@ -280,8 +281,8 @@ TEST_F(ForgotPassword, SecretAnswerLeadsToAPasswordTheLogInAccepts)
     KDLoginAdmin login;
     QSignalSpy accepted(&login, &KDLoginAdmin::correctPassword);
     login.show();
-    QTest::keyClicks(login.findChild<QLineEdit *>("lineEditPassword"), "Nouveau-9");
-    QTest::mouseClick(login.findChild<QPushButton *>("pushButtonOK"), Qt::LeftButton);
+    QTest::keyClicks(kdtest::child<QLineEdit>(&login, "lineEditPassword"), "Nouveau-9");
+    QTest::mouseClick(kdtest::child<QPushButton>(&login, "pushButtonOK"), Qt::LeftButton);
     EXPECT_EQ(accepted.count(), 1);
     EXPECT_TRUE(model.requests().empty()) << "checked against the cache";
     EXPECT_FALSE(KDDataManager::instance()->checkAdminPassword(kOldPassword));
@@ -305,7 +306,7 @@ TEST_F(ForgotPassword, GuessesThroughTheDialogAreLimited)
         ASSERT_TRUE(next()->isEnabled()) << i;
         clickNext();
     }
-    QLineEdit *field = child("frameAnswer")->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    QLineEdit *field = kdtest::child<QLineEdit>(child("frameAnswer"), QStringLiteral("lineEdit"));
     EXPECT_FALSE(field->isEnabled());
     EXPECT_FALSE(next()->isEnabled());
     field->setText(QString::fromStdU16String(kAnswer)); // as a script would
@@ -320,7 +321,7 @@ TEST_F(ForgotPassword, GuessesThroughTheDialogAreLimited)
     open();
     QTest::mouseClick(child("pushButtonQuestion"), Qt::LeftButton);
     clickNext();
-    field = child("frameAnswer")->findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+    field = kdtest::child<QLineEdit>(child("frameAnswer"), QStringLiteral("lineEdit"));
     EXPECT_FALSE(field->isEnabled()) << "a dialog opened again still waits";
     now += KD::AnswerThrottle::FirstWaitMs;
     ASSERT_TRUE(QTest::qWaitFor([field] { return field->isEnabled(); }, 2000));
@@ -470,12 +471,12 @@ TEST(NewPasswordPage, VerdictsFollowBothFields)
     KDNewPassword page;
     page.show();
     QSignalSpy valid(&page, &KDNewPassword::passwordValid);
-    auto *password = page.findChild<QLineEdit *>("lineEditPassword");
-    auto *confirm = page.findChild<QLineEdit *>("lineEditPasswordConfirm");
-    auto *level = page.findChild<QLabel *>("labelLevel");
-    auto *match = page.findChild<QLabel *>("labelCheckPasswordConfirm");
-    auto *frame = page.findChild<QLabel *>("labelBorderPassword");
-    auto *confirmFrame = page.findChild<QLabel *>("labelBorderPasswordConfirm");
+    auto *password = kdtest::child<QLineEdit>(&page, "lineEditPassword");
+    auto *confirm = kdtest::child<QLineEdit>(&page, "lineEditPasswordConfirm");
+    auto *level = kdtest::child<QLabel>(&page, "labelLevel");
+    auto *match = kdtest::child<QLabel>(&page, "labelCheckPasswordConfirm");
+    auto *frame = kdtest::child<QLabel>(&page, "labelBorderPassword");
+    auto *confirmFrame = kdtest::child<QLabel>(&page, "labelBorderPasswordConfirm");
     ASSERT_TRUE(password && confirm && level && match && frame && confirmFrame);
     EXPECT_FALSE(frame->isVisible());
     EXPECT_FALSE(confirmFrame->isVisible());
@@ -547,16 +548,16 @@ TEST_F(ForgotPassword, LogInLinkRunsTheRecoveryAndComesBack)
     auto *link = login.findChild<QPushButton *>("pushButtonForgotPassword");
     ASSERT_TRUE(link);
     EXPECT_TRUE(link->isVisible());
-    QTest::keyClicks(login.findChild<QLineEdit *>("lineEditPassword"), "x");
+    QTest::keyClicks(kdtest::child<QLineEdit>(&login, "lineEditPassword"), "x");
     bool seen = false;
     QTimer::singleShot(0, &login, [&] {
         auto *recovery = qobject_cast<KDForgotPassword *>(QApplication::activeModalWidget());
         ASSERT_TRUE(recovery);
         seen = true;
         EXPECT_FALSE(login.isVisible());
-        EXPECT_TRUE(login.findChild<QLineEdit *>("lineEditPassword")->text().isEmpty());
+        EXPECT_TRUE(kdtest::child<QLineEdit>(&login, "lineEditPassword")->text().isEmpty());
         EXPECT_EQ(recovery->currentState(), State::NoMethod);
-        QTest::mouseClick(recovery->findChild<QPushButton *>("pushButtonCancel"), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<QPushButton>(recovery, "pushButtonCancel"), Qt::LeftButton);
     });
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_TRUE(seen);

@@ -6,6 +6,7 @@
 // never printed: a failure names the case, not the code.
 #include "KDFPMailCode.h"
 #include "KDLineEdit.h"
+#include "KdTestSupport.h"
 #include "RecoveryTestSupport.h"
 
 #include <QJsonDocument>
@@ -33,10 +34,10 @@ protected:
     void build()
     {
         page = std::make_unique<MailCode>();
-        field = page->findChild<KDLineEdit *>("lineEditCode");
-        border = page->findChild<QLabel *>("labelCodeBorder");
-        message = page->findChild<QLabel *>("labelValidationCode");
-        description = page->findChild<QLabel *>("labelDescription");
+        field = kdtest::child<KDLineEdit>(page, "lineEditCode");
+        border = kdtest::child<QLabel>(page, "labelCodeBorder");
+        message = kdtest::child<QLabel>(page, "labelValidationCode");
+        description = kdtest::child<QLabel>(page, "labelDescription");
         ASSERT_TRUE(field && border && message && description);
     }
     void showPage()

@@ -14,6 +14,7 @@
 #include "KDPushButton.h"
 #include "KDRequestChangeStatistic.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "SimFixture.h"
 #include "TabButton.h"
 
@@ -144,15 +145,16 @@ protected:
     // The caption is selected when its orange bar shows.
     static bool selected(TabButton *tab)
     {
-        return tab->findChild<QLabel *>(QStringLiteral("labelFooter"))->isVisibleTo(tab);
+        return kdtest::child<QLabel>(tab, QStringLiteral("labelFooter"))->isVisibleTo(tab);
     }
     static void click(TabButton *tab)
     {
-        QTest::mouseClick(tab->findChild<QLabel *>(QStringLiteral("labelCaption")), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<QLabel>(tab, QStringLiteral("labelCaption")),
+                          Qt::LeftButton);
     }
     static void clickClose(QWidget *dialog)
     {
-        QTest::mouseClick(dialog->findChild<KDTitleBar *>(QStringLiteral("frameTitle"))
+        QTest::mouseClick(kdtest::child<KDTitleBar>(dialog, QStringLiteral("frameTitle"))
                               ->findChild<QWidget *>(QStringLiteral("pushButtonClose")),
                           Qt::LeftButton);
     }
@@ -164,15 +166,16 @@ protected:
     }
     static void typePassword(KDParentSettings *page, bool withConfirmation)
     {
-        auto *password = page->editorPage()->findChild<KDLineEdit *>("lineEditPassword");
+        auto *password = kdtest::child<KDLineEdit>(page->editorPage(), "lineEditPassword");
         QTest::keyClicks(password, QLatin1String(kNewPassword));
         if (withConfirmation)
-            QTest::keyClicks(page->editorPage()->findChild<KDLineEdit *>("lineEditConfirmPassword"),
-                             QLatin1String(kNewPassword));
+            QTest::keyClicks(
+                kdtest::child<KDLineEdit>(page->editorPage(), "lineEditConfirmPassword"),
+                QLatin1String(kNewPassword));
     }
     static QString typedPassword(KDParentSettings *page)
     {
-        return page->editorPage()->findChild<KDLineEdit *>("lineEditPassword")->text();
+        return kdtest::child<KDLineEdit>(page->editorPage(), "lineEditPassword")->text();
     }
 
     static std::unique_ptr<kdsim::SimServiceModel> model;
@@ -188,7 +191,7 @@ std::unique_ptr<kdsim::ServiceSimulator> ParentSettings::simulator;
 TEST_F(ParentSettings, HomeButtonRunsTheHostWithThreeTabsAndComesBack)
 {
     KDHome home;
-    auto *button = home.findChild<QPushButton *>(QStringLiteral("pushButtonParentSettings"));
+    auto *button = kdtest::child<QPushButton>(&home, QStringLiteral("pushButtonParentSettings"));
     EXPECT_FALSE(button->isEnabled()); // no settings dialog yet
     home.buildParentSettingsHost();
     ASSERT_TRUE(button->isEnabled());
@@ -225,13 +228,14 @@ TEST_F(ParentSettings, HomeButtonRunsTheHostWithThreeTabsAndComesBack)
                 const bool current = &each == &tabs[tab];
                 EXPECT_EQ(selected(caption(page, each.caption)), current) << each.caption;
                 EXPECT_EQ(each.page->isVisible(), current) << each.caption;
-                EXPECT_EQ(caption(page, each.caption)->findChild<QLabel *>("labelCaption")->text(),
-                          common(each.key));
+                EXPECT_EQ(
+                    kdtest::child<QLabel>(caption(page, each.caption), "labelCaption")->text(),
+                    common(each.key));
             }
             shot(*dialog, tabs[tab].shot);
         }
         EXPECT_EQ(model->requests().size(), 0u); // nothing changed, nothing asked
-        QTest::mouseClick(page->findChild<QPushButton *>(QStringLiteral("pushButtonBack")),
+        QTest::mouseClick(kdtest::child<QPushButton>(page, QStringLiteral("pushButtonBack")),
                           Qt::LeftButton);
     });
     QTest::mouseClick(button, Qt::LeftButton);
@@ -342,12 +346,12 @@ TEST_F(ParentSettings, ConsentOffAndOnSendsItsByte)
         // Before the first load the switch shows the refusal.
         KDParentConfidentiality fresh;
         EXPECT_FALSE(fresh.allowed());
-        EXPECT_TRUE(fresh.findChild<QPushButton *>("pushButtonActivation")
+        EXPECT_TRUE(kdtest::child<QPushButton>(&fresh, "pushButtonActivation")
                         ->styleSheet()
                         .contains(":/images/InActive.png"));
     }
     KDParentSettings *page = openHost();
-    auto *closeButton = host->findChild<KDTitleBar *>(QStringLiteral("frameTitle"))
+    auto *closeButton = kdtest::child<KDTitleBar>(host, QStringLiteral("frameTitle"))
                             ->findChild<QWidget *>(QStringLiteral("pushButtonClose"));
     click(caption(page, "widgetConfidentiality"));
     auto *switchButton = page->confidentialityPage()->findChild<QPushButton *>(
@@ -410,7 +414,7 @@ TEST_F(ParentSettings, UpdateEventsAndTheUpdateRoadReachTheUpdaterInThePage)
     EXPECT_FALSE(dialog->isVisible());
     KDParentSettings *page = dialog->parentSettings();
     KDParentUpdater *updater = page->updaterPage();
-    auto *status = updater->findChild<QPushButton *>("btChangeLogLink");
+    auto *status = kdtest::child<QPushButton>(updater, "btChangeLogLink");
     EXPECT_EQ(status->text(), QString::fromUtf8("Pas de mise à jour disponible"));
     EXPECT_EQ(KDParentUpdater::lastStatus(), 3);
     home.show();
@@ -441,7 +445,7 @@ TEST_F(ParentSettings, UpdateEventsAndTheUpdateRoadReachTheUpdaterInThePage)
         shot(*dialog, "parent-settings-downloading");
         clickClose(dialog);
     });
-    QTest::mouseClick(home.findChild<QPushButton *>(QStringLiteral("pushButtonParentSettings")),
+    QTest::mouseClick(kdtest::child<QPushButton>(&home, QStringLiteral("pushButtonParentSettings")),
                       Qt::LeftButton);
 
     EXPECT_TRUE(inside.ran);

@@ -8,6 +8,7 @@
 #include "KDReportAdd.h"
 #include "KDTitleBar.h"
 #include "KDWinRegistry.h"
+#include "KdTestSupport.h"
 #include "RecoveryTestSupport.h"
 
 #include <QComboBox>
@@ -32,8 +33,8 @@ protected:
         RecoveryTest::SetUp();
         dialog = std::make_unique<KDReportAdd>();
         dialog->setClock([] { return QDate(2026, 3, 9); });
-        address = dialog->findChild<KDLineEdit *>("lineEditPassword");
-        categories = dialog->findChild<QComboBox *>("comboBoxUser");
+        address = kdtest::child<KDLineEdit>(dialog, "lineEditPassword");
+        categories = kdtest::child<QComboBox>(dialog, "comboBoxUser");
         ASSERT_TRUE(address && categories);
         dialog->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
@@ -45,7 +46,7 @@ protected:
     QString pressOk()
     {
         BoxAnswers boxes({Answer::Yes});
-        QTest::mouseClick(dialog->findChild<KDPushButton *>("pushButtonOK"), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<KDPushButton>(dialog, "pushButtonOK"), Qt::LeftButton);
         return boxes.messages.value(0);
     }
 
@@ -204,7 +205,7 @@ TEST_F(ReportAdd, CategoryListAndTheKeysTheDialogRefuses)
     // Its own close button hides it and clears the address.
     address->setText(QStringLiteral("exemple.fr"));
     QTest::mouseClick(
-        dialog->findChild<KDTitleBar *>("frameTitle")->findChild<QWidget *>("pushButtonClose"),
+        kdtest::child<KDTitleBar>(dialog, "frameTitle")->findChild<QWidget *>("pushButtonClose"),
         Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(address->text(), QString());

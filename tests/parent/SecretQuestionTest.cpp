@@ -4,6 +4,7 @@
 // parent typed it. The answers are compared, never printed.
 #include "KDErrorCheckingLineEdit.h"
 #include "KDFPSecretQuestion.h"
+#include "KdTestSupport.h"
 #include "RecoveryTestSupport.h"
 
 #include <QLabel>
@@ -62,11 +63,11 @@ protected:
     void build()
     {
         page = std::make_unique<SecretQuestion>();
-        field = page->findChild<KDErrorCheckingLineEdit *>("frameAnswer");
+        field = kdtest::child<KDErrorCheckingLineEdit>(page, "frameAnswer");
         ASSERT_TRUE(field);
-        edit = field->findChild<QLineEdit *>("lineEdit");
-        error = field->findChild<QLabel *>("labelError");
-        question = page->findChild<QLabel *>("labelQuestion");
+        edit = kdtest::child<QLineEdit>(field, "lineEdit");
+        error = kdtest::child<QLabel>(field, "labelError");
+        question = kdtest::child<QLabel>(page, "labelQuestion");
     }
     void type(const QString &text)
     {

@@ -5,6 +5,7 @@
 #include "KDFPSecuritySelection.h"
 #include "KDLabel.h"
 #include "KDPushButton.h"
+#include "KdTestSupport.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -22,11 +23,11 @@ struct Images
 
 void expectImages(const SecuritySelection &page, Images images, const char *where)
 {
-    EXPECT_TRUE(page.findChild<KDPushButton *>("pushButtonMail")
+    EXPECT_TRUE(kdtest::child<KDPushButton>(&page, "pushButtonMail")
                     ->styleSheet()
                     .contains(QLatin1String(images.mail)))
         << where;
-    EXPECT_TRUE(page.findChild<KDPushButton *>("pushButtonQuestion")
+    EXPECT_TRUE(kdtest::child<KDPushButton>(&page, "pushButtonQuestion")
                     ->styleSheet()
                     .contains(QLatin1String(images.question)))
         << where;
@@ -42,9 +43,9 @@ TEST(SecuritySelection, ChoicesByImageAndCaption)
     EXPECT_EQ(chosen.count(), 0) << "nothing chosen: Next stays disabled";
     EXPECT_FALSE(page.isEmailSelected());
     expectImages(page, {":/images/Envelop_UnCheck.png", ":/images/Question_UnCheck.png"}, "none");
-    EXPECT_EQ(page.findChild<QLabel *>("labelInformation")->text(),
+    EXPECT_EQ(kdtest::child<QLabel>(&page, "labelInformation")->text(),
               QStringLiteral("Choisissez le mode de récupération du mot de passe « Parent »"));
-    EXPECT_EQ(page.findChild<KDLabel *>("labelMailText")->text(), QStringLiteral("Par e-mail"));
+    EXPECT_EQ(kdtest::child<KDLabel>(&page, "labelMailText")->text(), QStringLiteral("Par e-mail"));
 
     struct Step
     {

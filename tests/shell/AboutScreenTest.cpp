@@ -2,6 +2,7 @@
 // (its link is tested with the controller, beside the help page).
 #include "KDAboutScreen.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include <QLabel>
@@ -27,8 +28,8 @@ TEST_F(AboutScreen, ShowsTheVersionWithoutItsLastPart)
     EXPECT_EQ(about.windowTitle(), "À propos du Tutelio");
     EXPECT_TRUE(about.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(KDAboutScreen::programVersion(), "8.0.0.8");
-    EXPECT_EQ(about.findChild<QLabel *>("labelApplicationVersion")->text(), "8.0.0");
-    EXPECT_EQ(about.findChild<QLabel *>("labelApplicationName")->text(), "Tutelio Sarvolt");
+    EXPECT_EQ(kdtest::child<QLabel>(&about, "labelApplicationVersion")->text(), "8.0.0");
+    EXPECT_EQ(kdtest::child<QLabel>(&about, "labelApplicationName")->text(), "Tutelio Sarvolt");
     EXPECT_FALSE(about.findChild<QLabel *>("lbLogo")->pixmap(Qt::ReturnByValue).isNull());
 }
 
@@ -38,11 +39,11 @@ TEST_F(AboutScreen, EscapeCloseButtonAndTitleBarEachEndTheBox)
         {"Escape", [](KDAboutScreen &about) { QTest::keyClick(&about, Qt::Key_Escape); }},
         {"Fermer",
          [](KDAboutScreen &about) {
-             QTest::mouseClick(about.findChild<QPushButton *>("btExit"), Qt::LeftButton);
+             QTest::mouseClick(kdtest::child<QPushButton>(&about, "btExit"), Qt::LeftButton);
          }},
         {"title bar",
          [](KDAboutScreen &about) {
-             QTest::mouseClick(about.findChild<KDTitleBar *>("frameTitle")
+             QTest::mouseClick(kdtest::child<KDTitleBar>(&about, "frameTitle")
                                    ->findChild<QPushButton *>("pushButtonClose"),
                                Qt::LeftButton);
          }},

@@ -9,6 +9,7 @@
 #include "KDStyle.h"
 #include "KDTitleBar.h"
 #include "KDWinRegistry.h"
+#include "KdTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include <QApplication>
@@ -65,13 +66,13 @@ protected:
     static std::vector<Row> rows(KDHome &home)
     {
         std::vector<Row> result;
-        auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+        auto *list = kdtest::child<QListWidget>(&home, "listWidgetUsers");
         for (int i = 0; i < list->count(); ++i) {
             auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(i)));
             result.push_back({row->getProfileID(), row->getUserName(),
-                              row->findChild<QLabel *>("labelProfileName")->text(),
-                              row->findChild<QLabel *>("labelProfileStatus")->text(),
-                              row->findChild<QLabel *>("labelAvatar")->styleSheet()});
+                              kdtest::child<QLabel>(row, "labelProfileName")->text(),
+                              kdtest::child<QLabel>(row, "labelProfileStatus")->text(),
+                              kdtest::child<QLabel>(row, "labelAvatar")->styleSheet()});
         }
         return result;
     }
@@ -130,9 +131,9 @@ TEST_F(HomeScreen, ScrollButtonsAppearFromFourRows)
 {
     KDHome home;
     home.show();
-    auto *up = home.findChild<KDPushButton *>("pushButtonUp");
-    auto *down = home.findChild<KDPushButton *>("pushButtonDown");
-    auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+    auto *up = kdtest::child<KDPushButton>(&home, "pushButtonUp");
+    auto *down = kdtest::child<KDPushButton>(&home, "pushButtonDown");
+    auto *list = kdtest::child<QListWidget>(&home, "listWidgetUsers");
 
     std::map<int, KDUserInfo> users;
     for (int id = 2; id <= 4; ++id)
@@ -200,7 +201,7 @@ TEST_F(HomeScreen, OnlyComparedFieldsCountAsAChange)
 TEST_F(HomeScreen, RowClickWithNothingToOpenLeavesTheNextClickFree)
 {
     KDHome home;
-    auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+    auto *list = kdtest::child<QListWidget>(&home, "listWidgetUsers");
     auto *bare = new QListWidgetItem(QStringLiteral("no row"), list);
     home.itemUserClick(bare);
     EXPECT_FALSE(home.isSettingsOpen());
@@ -223,7 +224,7 @@ TEST_F(HomeScreen, EveryWayOfClosingOnlyHidesAndTellsTheController)
     const Way ways[] = {
         {"title bar",
          [](KDHome &h) {
-             QTest::mouseClick(h.findChild<KDTitleBar *>("frameTitle")
+             QTest::mouseClick(kdtest::child<KDTitleBar>(&h, "frameTitle")
                                    ->findChild<QPushButton *>("pushButtonClose"),
                                Qt::LeftButton);
          }},
@@ -264,7 +265,7 @@ TEST_F(HomeScreen, HoveredAndSelectedRowsShowTheListsHighlight)
     show(
         home,
         {{2, makeUser(u"Alice", 1, 0)}, {3, makeUser(u"Bob", 2, 0)}, {4, makeUser(u"Carl", 3, 0)}});
-    auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+    auto *list = kdtest::child<QListWidget>(&home, "listWidgetUsers");
     const std::string highlight = paletteColor(9).name().toStdString();
     const std::string black = "#000000";
     // A free spot at the row's right end, and the avatar's corner, outside
@@ -295,7 +296,7 @@ TEST_F(HomeScreen, UnusableEntriesStayReadableAndGreyAllOver)
 
     // The disabled parent settings: gear and text in the same grey, nothing
     // left white.
-    auto *settings = home.findChild<QPushButton *>("pushButtonParentSettings");
+    auto *settings = kdtest::child<QPushButton>(&home, "pushButtonParentSettings");
     ASSERT_FALSE(settings->isEnabled());
     const QImage button = settings->grab().toImage();
     int brightest = 0;
@@ -355,7 +356,7 @@ struct BoxAnswer
             if (auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget())) {
                 poll->stop();
                 poll->deleteLater();
-                message = box->findChild<QLabel *>("labelMain")->text();
+                message = kdtest::child<QLabel>(box, "labelMain")->text();
                 QTest::mouseClick(box->findChild<QPushButton *>(button), Qt::LeftButton);
             }
         });
@@ -392,8 +393,8 @@ TEST_F(HomeScreen, UpdatePanelFoldsAndUnfolds)
 {
     KDHome home;
     home.show();
-    auto *panel = home.findChild<QWidget *>("frPopup");
-    auto *arrow = home.findChild<QPushButton *>("btShow");
+    auto *panel = kdtest::child<QWidget>(&home, "frPopup");
+    auto *arrow = kdtest::child<QPushButton>(&home, "btShow");
     EXPECT_FALSE(panel->isVisible()) << "hidden until the controller shows it";
     home.showCheckUpdatePanel(true);
     ASSERT_TRUE(panel->isVisible());
@@ -522,7 +523,7 @@ TEST_F(HomeScreen, UpdateAsksFirstUnlessTheInstallationModeSaysOtherwise)
         std::unique_ptr<BoxAnswer> answer;
         if (c.answer)
             answer = std::make_unique<BoxAnswer>(c.answer);
-        QTest::mouseClick(home.findChild<QPushButton *>("btCheckUpdate"), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<QPushButton>(&home, "btCheckUpdate"), Qt::LeftButton);
         if (answer)
             EXPECT_EQ(answer->message, "Voulez-vous mettre à jour votre Tutelio ?") << c.what;
         else

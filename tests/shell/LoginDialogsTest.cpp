@@ -6,6 +6,7 @@
 #include "KDLoginParent.h"
 #include "KDPushButton.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include <QApplication>
@@ -27,11 +28,11 @@ struct Form
 
 Form formOf(QDialog &dialog)
 {
-    return {dialog.findChild<KDLineEdit *>("lineEditPassword"),
-            dialog.findChild<KDPushButton *>("pushButtonOK"),
-            dialog.findChild<QLabel *>("labelError"),
-            dialog.findChild<QLabel *>("labelBorderPassword"),
-            dialog.findChild<QPushButton *>("pushButtonShowPassword")};
+    return {kdtest::child<KDLineEdit>(&dialog, "lineEditPassword"),
+            kdtest::child<KDPushButton>(&dialog, "pushButtonOK"),
+            kdtest::child<QLabel>(&dialog, "labelError"),
+            kdtest::child<QLabel>(&dialog, "labelBorderPassword"),
+            kdtest::child<QPushButton>(&dialog, "pushButtonShowPassword")};
 }
 
 class LoginDialogs : public ::testing::Test
@@ -51,7 +52,7 @@ TEST_F(LoginDialogs, AdminFormHasItsTextsAndStartsWithOkDisabled)
     ASSERT_TRUE(form.field && form.ok && form.error && form.frame && form.eye);
     EXPECT_EQ(dialog.size(), QSize(400, 265));
     EXPECT_EQ(dialog.windowTitle(), "Tutelio");
-    EXPECT_EQ(dialog.findChild<QLabel *>("labelWelcome")->text(), "BIENVENUE");
+    EXPECT_EQ(kdtest::child<QLabel>(&dialog, "labelWelcome")->text(), "BIENVENUE");
     EXPECT_EQ(form.field->placeholderText(), "Entrez votre mot de passe");
     EXPECT_EQ(form.field->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(form.ok->isEnabled());
@@ -152,9 +153,9 @@ TEST_F(LoginDialogs, EscapeClearsAndEveryHideForgetsThePassword)
 
     // The title bar's close button hides it as well.
     dialog.show();
-    QTest::mouseClick(
-        dialog.findChild<KDTitleBar *>("frameTitle")->findChild<QPushButton *>("pushButtonClose"),
-        Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<KDTitleBar>(&dialog, "frameTitle")
+                          ->findChild<QPushButton *>("pushButtonClose"),
+                      Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
 }
 
@@ -204,9 +205,9 @@ TEST_F(LoginDialogs, ParentModeRefusesToCloseButHidesByItsTitleBar)
     dialog.close();
     EXPECT_TRUE(dialog.isVisible());
     QTest::keyClicks(formOf(dialog).field, "secret");
-    QTest::mouseClick(
-        dialog.findChild<KDTitleBar *>("frameTitle")->findChild<QPushButton *>("pushButtonClose"),
-        Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<KDTitleBar>(&dialog, "frameTitle")
+                          ->findChild<QPushButton *>("pushButtonClose"),
+                      Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(formOf(dialog).field->text().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include "KDLoginIntermediate.h"
 #include "KDPushButton.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include <QSignalSpy>
@@ -24,11 +25,12 @@ TEST_F(LoginIntermediate, ShowsItsGroupsTexts)
     KDLoginIntermediate dialog;
     EXPECT_EQ(dialog.size(), QSize(400, 265));
     EXPECT_EQ(dialog.windowTitle(), "Tutelio");
-    EXPECT_EQ(dialog.findChild<QLabel *>("labelWelcome")->text(), "BIENVENUE SUR LE TUTELIO");
-    EXPECT_EQ(dialog.findChild<KDLabel *>("labelProtectUser")->text(), "Choisir un utilisateur");
-    EXPECT_EQ(dialog.findChild<KDLabel *>("labelSettings")->text(), "Paramètres");
+    EXPECT_EQ(kdtest::child<QLabel>(&dialog, "labelWelcome")->text(), "BIENVENUE SUR LE TUTELIO");
+    EXPECT_EQ(kdtest::child<KDLabel>(&dialog, "labelProtectUser")->text(),
+              "Choisir un utilisateur");
+    EXPECT_EQ(kdtest::child<KDLabel>(&dialog, "labelSettings")->text(), "Paramètres");
     // The icons carry no text of their own.
-    EXPECT_TRUE(dialog.findChild<KDPushButton *>("pushButtonProtectUser")->text().isEmpty());
+    EXPECT_TRUE(kdtest::child<KDPushButton>(&dialog, "pushButtonProtectUser")->text().isEmpty());
 }
 
 TEST_F(LoginIntermediate, IconAndTextHideTheDialogThenAsk)
@@ -71,9 +73,9 @@ TEST_F(LoginIntermediate, TitleBarCloseOnlyHides)
     QSignalSpy user(&dialog, &KDLoginIntermediate::requestToShowLoginUser);
     QSignalSpy admin(&dialog, &KDLoginIntermediate::requestToShowLoginAdmin);
     dialog.show();
-    QTest::mouseClick(
-        dialog.findChild<KDTitleBar *>("frameTitle")->findChild<QPushButton *>("pushButtonClose"),
-        Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<KDTitleBar>(&dialog, "frameTitle")
+                          ->findChild<QPushButton *>("pushButtonClose"),
+                      Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(user.count() + admin.count(), 0);
 }

@@ -5,6 +5,7 @@
 #include "KDLoginUser.h"
 #include "KDPushButton.h"
 #include "KDSocket.h"
+#include "KdTestSupport.h"
 #include "ServiceSimulator.h"
 #include "ShellTestSupport.h"
 #include "SimFixture.h"
@@ -98,12 +99,12 @@ protected:
 
     static Form formOf(KDLoginUser &dialog)
     {
-        return {dialog.findChild<QComboBox *>("comboBoxUser"),
-                dialog.findChild<KDLineEdit *>("lineEditPassword"),
-                dialog.findChild<KDPushButton *>("pushButtonOK"),
-                dialog.findChild<QLabel *>("labelError"),
-                dialog.findChild<QLabel *>("labelBorderPassword"),
-                dialog.findChild<QPushButton *>("pushButtonShowPassword")};
+        return {kdtest::child<QComboBox>(&dialog, "comboBoxUser"),
+                kdtest::child<KDLineEdit>(&dialog, "lineEditPassword"),
+                kdtest::child<KDPushButton>(&dialog, "pushButtonOK"),
+                kdtest::child<QLabel>(&dialog, "labelError"),
+                kdtest::child<QLabel>(&dialog, "labelBorderPassword"),
+                kdtest::child<QPushButton>(&dialog, "pushButtonShowPassword")};
     }
     static QStringList names(QComboBox *users)
     {
@@ -150,7 +151,7 @@ TEST_F(LoginUser, OffersOnlyPlainChildrenSortedWithoutRegardToCase)
     Form form = formOf(dialog);
     ASSERT_TRUE(form.users && form.field && form.ok && form.error && form.frame && form.eye);
     EXPECT_EQ(dialog.size(), QSize(400, 249));
-    EXPECT_EQ(dialog.findChild<QLabel *>("labelChangeProtection")->text(),
+    EXPECT_EQ(kdtest::child<QLabel>(&dialog, "labelChangeProtection")->text(),
               "CHOISIR UN UTILISATEUR");
     EXPECT_EQ(names(form.users), QStringList({"Adam", "bob", "Tuteur", "zoé"}));
     std::vector<int> ids;
@@ -285,7 +286,8 @@ TEST_F(LoginUser, EyeAndSettingsLink)
     QTest::mouseRelease(form.eye, Qt::LeftButton);
     EXPECT_EQ(form.field->echoMode(), QLineEdit::Password);
 
-    QTest::mouseClick(dialog.findChild<KDPushButton *>("pushButtonDialogSettings"), Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<KDPushButton>(&dialog, "pushButtonDialogSettings"),
+                      Qt::LeftButton);
     EXPECT_EQ(settings.count(), 1);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(form.field->text().isEmpty());

@@ -231,7 +231,7 @@ TEST_F(Startup, ServiceNeverReadyShowsTheBoxThenLogs)
     bool loggedBeforeClose = true;
     KD::StartupOptions options;
     options.runMessageBox = [&](KDMessageBox &box) {
-        shown = box.findChild<QLabel *>("labelMain")->text();
+        shown = kdtest::child<QLabel>(&box, "labelMain")->text();
         loggedBeforeClose = logText().contains("Service is not running!!!");
     };
     EXPECT_FALSE(KD::checkStartup(options));

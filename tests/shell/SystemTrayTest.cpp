@@ -100,7 +100,7 @@ public:
             auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible() || answers.empty())
                 return;
-            const QLabel *label = box->findChild<QLabel *>("labelMain");
+            const QLabel *label = kdtest::child<QLabel>(box, "labelMain");
             messages << label->text();
             plain << (label->textFormat() == Qt::PlainText);
             const bool answer = answers.front();

@@ -4,6 +4,7 @@
 // mouse button.
 #include "ChildTestSupport.h"
 #include "KDAccountCreation.h"
+#include "KdTestSupport.h"
 #include "WizardTestSupport.h"
 
 #include <QAbstractItemView>
@@ -26,10 +27,10 @@ protected:
     {
         childtest::prepare();
         step = std::make_unique<KDAccountCreation>();
-        field = step->findChild<QLineEdit *>("lineEditName");
-        combo = step->findChild<QComboBox *>("comboBoxYearSelection");
-        error = step->findChild<QLabel *>("labelLevelName");
-        frame = step->findChild<QLabel *>("labelBorderName");
+        field = kdtest::child<QLineEdit>(step, "lineEditName");
+        combo = kdtest::child<QComboBox>(step, "comboBoxYearSelection");
+        error = kdtest::child<QLabel>(step, "labelLevelName");
+        frame = kdtest::child<QLabel>(step, "labelBorderName");
         ASSERT_TRUE(field && combo && error && frame);
     }
     // The verdict the step sends after typing `text` into an emptied field.
@@ -63,9 +64,9 @@ TEST_F(AccountCreation, OffersNineteenYearsAndStartsAtThirteen)
 
 TEST_F(AccountCreation, TextsAndStartState)
 {
-    EXPECT_EQ(step->findChild<QLabel *>("labelAskName")->text(),
+    EXPECT_EQ(kdtest::child<QLabel>(step, "labelAskName")->text(),
               QString::fromUtf8("Comment s'appelle l'utilisateur à protéger ?"));
-    EXPECT_EQ(step->findChild<QLabel *>("labelAskYear")->text(),
+    EXPECT_EQ(kdtest::child<QLabel>(step, "labelAskYear")->text(),
               "Quelle est son année de naissance ?");
     EXPECT_EQ(field->placeholderText(), "Entrez un nom");
     EXPECT_EQ(field->maxLength(), 20);

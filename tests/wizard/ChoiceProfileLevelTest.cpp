@@ -1,6 +1,7 @@
 #include "ChildTestSupport.h"
 #include "KDChoiceProfileLevel.h"
 #include "KDProfileSelection.h"
+#include "KdTestSupport.h"
 #include "WizardTestSupport.h"
 
 #include <QDate>
@@ -42,7 +43,7 @@ TEST(ChoiceProfileLevel, SuggestsTheLevelOfTheAgeReachedThisYear)
         // signal, yet the button still marks it as recommended.
         EXPECT_EQ(signalled, c.level == KD::LevelChild ? std::vector<KD::UserLevel>{}
                                                        : std::vector<KD::UserLevel>{c.level});
-        EXPECT_EQ(step.findChild<QPushButton *>("pushButtonCurrentProfile")->text(),
+        EXPECT_EQ(kdtest::child<QPushButton>(&step, "pushButtonCurrentProfile")->text(),
                   QString::fromUtf8(c.text) + QStringLiteral(" (Recommandé)"));
     }
 }
@@ -51,7 +52,7 @@ TEST(ChoiceProfileLevel, TheSentenceNamesTheLevelSelectedWhenShown)
 {
     childtest::prepare();
     KDChoiceProfileLevel step;
-    QLabel *sentence = step.findChild<QLabel *>("labelInformation");
+    QLabel *sentence = kdtest::child<QLabel>(&step, "labelInformation");
     step.suggestProfileLevel(yearsAgo(13));
     step.updateTitle(QStringLiteral("Salon"));
     EXPECT_EQ(sentence->text(),
@@ -77,9 +78,9 @@ TEST(ChoiceProfileLevel, TheChooserFillsTheStepWidened)
     auto *selection = step.findChild<KDProfileSelection *>();
     ASSERT_TRUE(selection);
     EXPECT_EQ(selection->size(), QSize(400, 350));
-    const QLabel *image = selection->findChild<QLabel *>("labelProfileImage");
+    const QLabel *image = kdtest::child<QLabel>(selection, "labelProfileImage");
     EXPECT_EQ(image->geometry(), QRect(165, 80, 70, 70));
-    EXPECT_EQ(selection->findChild<QLabel *>("labelProfileInformation")->size(), QSize(380, 180));
+    EXPECT_EQ(kdtest::child<QLabel>(selection, "labelProfileInformation")->size(), QSize(380, 180));
 }
 
 } // namespace

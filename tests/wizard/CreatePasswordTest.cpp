@@ -5,6 +5,7 @@
 #include "KDCreatePassword.h"
 #include "KDLineEdit.h"
 #include "KDLogLine.h"
+#include "KdTestSupport.h"
 #include "WizardTestSupport.h"
 
 #include <QFile>
@@ -38,13 +39,13 @@ protected:
     {
         childtest::prepare();
         step = std::make_unique<KDCreatePassword>();
-        password = step->findChild<KDLineEdit *>("lineEditPassword");
-        confirm = step->findChild<KDLineEdit *>("lineEditPasswordConfirm");
-        level = step->findChild<QLabel *>("labelLevel");
-        match = step->findChild<QLabel *>("labelCheckPasswordConfirm");
-        passwordFrame = step->findChild<QLabel *>("labelBorderPassword");
-        confirmFrame = step->findChild<QLabel *>("labelBorderPasswordConfirm");
-        title = step->findChild<QLabel *>("labelTitle");
+        password = kdtest::child<KDLineEdit>(step, "lineEditPassword");
+        confirm = kdtest::child<KDLineEdit>(step, "lineEditPasswordConfirm");
+        level = kdtest::child<QLabel>(step, "labelLevel");
+        match = kdtest::child<QLabel>(step, "labelCheckPasswordConfirm");
+        passwordFrame = kdtest::child<QLabel>(step, "labelBorderPassword");
+        confirmFrame = kdtest::child<QLabel>(step, "labelBorderPasswordConfirm");
+        title = kdtest::child<QLabel>(step, "labelTitle");
         ASSERT_TRUE(password && confirm && level && match && passwordFrame && confirmFrame
                     && title);
         next = std::make_unique<QSignalSpy>(step.get(), &KDCreatePassword::enabledNextStep);

@@ -5,6 +5,7 @@
 #include "KDComboBoxQuota.h"
 #include "KDPlanningItem.h"
 #include "KDPlanningTime.h"
+#include "KdTestSupport.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -57,10 +58,10 @@ TEST_F(PlanningTime, StartsUnlimitedEveryDayAndAllowedFromSevenToTwentyTwo)
     for (KDComboBoxQuota *combo : step.findChildren<KDComboBoxQuota *>())
         EXPECT_EQ(combo->getQuota(), 24) << combo->objectName().toStdString();
     EXPECT_EQ(planningOf(step), defaultWeek());
-    EXPECT_EQ(step.findChild<QLabel *>("labelQuestion")->text(), kQuestion);
-    EXPECT_EQ(step.findChild<QLabel *>("labelMonday")->text(), QStringLiteral("lun"));
-    EXPECT_TRUE(step.findChild<QPushButton *>("pushButtonYes")->isHidden());
-    EXPECT_TRUE(step.findChild<QPushButton *>("pushButtonNo")->isHidden());
+    EXPECT_EQ(kdtest::child<QLabel>(&step, "labelQuestion")->text(), kQuestion);
+    EXPECT_EQ(kdtest::child<QLabel>(&step, "labelMonday")->text(), QStringLiteral("lun"));
+    EXPECT_TRUE(kdtest::child<QPushButton>(&step, "pushButtonYes")->isHidden());
+    EXPECT_TRUE(kdtest::child<QPushButton>(&step, "pushButtonNo")->isHidden());
 }
 
 TEST_F(PlanningTime, EachComboReportsItsDayAndTheGetterGivesItBack)
@@ -134,7 +135,7 @@ TEST_F(PlanningTime, EveryShowingEnablesTheNextStepAndTheQuestionNamesTheChildOn
     EXPECT_TRUE(enabled.at(0).at(0).toBool());
     EXPECT_TRUE(enabled.at(1).at(0).toBool());
 
-    QLabel *question = step.findChild<QLabel *>("labelQuestion");
+    QLabel *question = kdtest::child<QLabel>(&step, "labelQuestion");
     step.setChildName(QStringLiteral("Zoé"));
     EXPECT_EQ(question->text(), kQuestion + QStringLiteral(" <b>Zoé</b>"));
     // A name is typed text, never markup.

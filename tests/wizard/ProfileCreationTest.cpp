@@ -129,20 +129,20 @@ protected:
     }
     static void typeName(KDProfileCreation &wizard, const QString &name)
     {
-        auto *field = wizard.findChild<QLineEdit *>("lineEditName");
+        auto *field = kdtest::child<QLineEdit>(&wizard, "lineEditName");
         field->clear();
         QTest::keyClicks(field, name);
     }
     static void chooseAge(KDProfileCreation &wizard, int age)
     {
-        auto *years = wizard.findChild<QComboBox *>("comboBoxYearSelection");
+        auto *years = kdtest::child<QComboBox>(&wizard, "comboBoxYearSelection");
         const int row = years->findText(QString::number(QDate::currentDate().year() - age));
         ASSERT_GE(row, 0) << age;
         years->setCurrentIndex(row);
     }
     static void chooseLevel(KDProfileCreation &wizard, KD::UserLevel level)
     {
-        auto *levels = wizard.findChild<KDCustomComboBox *>("comboBoxProfileList");
+        auto *levels = kdtest::child<KDCustomComboBox>(&wizard, "comboBoxProfileList");
         const int row = levels->findData(int(level));
         ASSERT_GE(row, 0) << int(level);
         levels->showPopup();
@@ -150,20 +150,21 @@ protected:
     }
     static void chooseAccount(KDProfileCreation &wizard, int row)
     {
-        auto *accounts = wizard.findChild<KDCustomComboBox *>("comboBoxWindowsAccount");
+        auto *accounts = kdtest::child<KDCustomComboBox>(&wizard, "comboBoxWindowsAccount");
         accounts->showPopup();
         wizardtest::clickPopupRow(accounts, row);
     }
     static void chooseOtherUser(KDProfileCreation &wizard)
     {
-        QTest::mouseClick(wizard.findChild<QRadioButton *>("radioButtonNo"), Qt::LeftButton, {},
+        QTest::mouseClick(kdtest::child<QRadioButton>(&wizard, "radioButtonNo"), Qt::LeftButton, {},
                           QPoint(8, 12));
     }
     static void typePasswords(KDProfileCreation &wizard, const QString &password,
                               const QString &confirmation)
     {
-        QTest::keyClicks(wizard.findChild<QLineEdit *>("lineEditPassword"), password);
-        QTest::keyClicks(wizard.findChild<QLineEdit *>("lineEditPasswordConfirm"), confirmation);
+        QTest::keyClicks(kdtest::child<QLineEdit>(&wizard, "lineEditPassword"), password);
+        QTest::keyClicks(kdtest::child<QLineEdit>(&wizard, "lineEditPasswordConfirm"),
+                         confirmation);
     }
 
     kdtest::ScopedRoot root;
@@ -287,7 +288,7 @@ TEST_F(ProfileCreationTest, ANewChildFromTheHomeScreen)
         next(*wizard);
     });
     poll.start(0);
-    QTest::mouseClick(home.findChild<QPushButton *>("pushButtonAddUser"), Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<QPushButton>(&home, "pushButtonAddUser"), Qt::LeftButton);
     poll.stop();
     ASSERT_TRUE(driven);
     EXPECT_TRUE(home.isVisible());
@@ -309,7 +310,7 @@ TEST_F(ProfileCreationTest, ANewChildFromTheHomeScreen)
     EXPECT_EQ(model.user(7)->name, u"Petit Chat");
 
     // The worker's refresh puts the new child among the rows.
-    auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+    auto *list = kdtest::child<QListWidget>(&home, "listWidgetUsers");
     const auto hasRow = [list] {
         for (int i = 0; i < list->count(); ++i) {
             auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(i)));
@@ -433,15 +434,15 @@ TEST_F(ProfileCreationTest, ClosingAsksAndNoKeepsTheStepAndTheName)
 
     {
         BoxAnswers boxes({Answer::No});
-        auto *title = wizard.findChild<KDTitleBar *>("frameTitle");
-        QTest::mouseClick(title->findChild<QWidget *>("pushButtonClose"), Qt::LeftButton);
+        auto *title = kdtest::child<KDTitleBar>(&wizard, "frameTitle");
+        QTest::mouseClick(kdtest::child<QWidget>(title, "pushButtonClose"), Qt::LeftButton);
         EXPECT_EQ(boxes.messages, QStringList{"Souhaitez-vous abandonner ?"});
     }
     EXPECT_TRUE(wizard.isVisible());
     EXPECT_EQ(wizard.currentStep(), 2);
     EXPECT_EQ(back.count(), 0);
     previous(wizard);
-    EXPECT_EQ(wizard.findChild<QLineEdit *>("lineEditName")->text(), "Petit Chat");
+    EXPECT_EQ(kdtest::child<QLineEdit>(&wizard, "lineEditName")->text(), "Petit Chat");
 
     {
         BoxAnswers boxes({Answer::Yes});
@@ -461,7 +462,7 @@ TEST_F(ProfileCreationTest, ATakenNameKeepsTheNameStep)
     typeName(wizard, "tOM");
     next(wizard);
     EXPECT_EQ(wizard.currentStep(), 1);
-    EXPECT_EQ(wizard.findChild<QLabel *>("labelLevelName")->text(),
+    EXPECT_EQ(kdtest::child<QLabel>(&wizard, "labelLevelName")->text(),
               childtest::common("ids_nameExisted"));
     EXPECT_EQ(model.count(100), 0);
 }
@@ -520,8 +521,8 @@ TEST_F(ProfileCreationTest, PasswordsStayOutOfTheLogTheRecorderAndTheOutput)
         next(wizard);
         next(wizard);
         typePasswords(wizard, secrets[0], secrets[1]);
-        wizard.findChild<QLineEdit *>("lineEditPasswordConfirm")->clear();
-        QTest::keyClicks(wizard.findChild<QLineEdit *>("lineEditPasswordConfirm"), secrets[0]);
+        kdtest::child<QLineEdit>(&wizard, "lineEditPasswordConfirm")->clear();
+        QTest::keyClicks(kdtest::child<QLineEdit>(&wizard, "lineEditPasswordConfirm"), secrets[0]);
         next(wizard);
     }
     const QByteArray output = QByteArray::fromStdString(testing::internal::GetCapturedStdout()
@@ -570,7 +571,7 @@ TEST_F(ProfileCreationTest, NextPressedDuringTheFinishIsIgnored)
             return;
         if (++boxes == 1)
             wizard.on_pushButtonNext_clicked();
-        QTest::mouseClick(box->findChild<QWidget *>("pushButtonYes"), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<QWidget>(box, "pushButtonYes"), Qt::LeftButton);
     });
     poll.start(0);
     next(wizard);

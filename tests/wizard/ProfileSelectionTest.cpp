@@ -1,5 +1,6 @@
 #include "ChildTestSupport.h"
 #include "KDProfileSelection.h"
+#include "KdTestSupport.h"
 #include "WizardTestSupport.h"
 
 #include <QLabel>
@@ -12,13 +13,22 @@ namespace {
 class ProfileSelectionTest : public ::testing::Test
 {
 protected:
-    QPushButton *button() { return chooser.findChild<QPushButton *>("pushButtonCurrentProfile"); }
+    QPushButton *button()
+    {
+        return kdtest::child<QPushButton>(&chooser, "pushButtonCurrentProfile");
+    }
     KDCustomComboBox *list()
     {
-        return chooser.findChild<KDCustomComboBox *>("comboBoxProfileList");
+        return kdtest::child<KDCustomComboBox>(&chooser, "comboBoxProfileList");
     }
-    QString imageStyle() { return chooser.findChild<QLabel *>("labelProfileImage")->styleSheet(); }
-    QString description() { return chooser.findChild<QLabel *>("labelProfileInformation")->text(); }
+    QString imageStyle()
+    {
+        return kdtest::child<QLabel>(&chooser, "labelProfileImage")->styleSheet();
+    }
+    QString description()
+    {
+        return kdtest::child<QLabel>(&chooser, "labelProfileInformation")->text();
+    }
 
     // The texts are loaded before the chooser reads them.
     bool prepared = (childtest::prepare(), true);
@@ -124,7 +134,7 @@ TEST(ProfileSelection, OnlyTheFirstMarkupOfEachKindIsReplaced)
     {
         KDProfileSelection chooser;
         chooser.setProfileLevel(KD::LevelPreTeenager);
-        EXPECT_EQ(chooser.findChild<QLabel *>("labelProfileInformation")->text(),
+        EXPECT_EQ(kdtest::child<QLabel>(&chooser, "labelProfileInformation")->text(),
                   QStringLiteral("A <b>gras</b> puis <p>suite [b]x[bb] [p]"));
     }
     KD::testing::setLanguageSource(QString());

@@ -20,7 +20,7 @@ using wizardtest::writeAccounts;
 
 QStringList listed(KDUCWindowsAccount &step)
 {
-    auto *combo = step.findChild<KDCustomComboBox *>("comboBoxWindowsAccount");
+    auto *combo = kdtest::child<KDCustomComboBox>(&step, "comboBoxWindowsAccount");
     QStringList items;
     for (int i = 0; i < combo->count(); ++i)
         items << combo->itemText(i) + QLatin1Char('=') + combo->itemData(i).toString();
@@ -105,10 +105,10 @@ TEST_F(WindowsAccountTest, ChoosingAnAccountOrAnotherUserWithTheMouse)
     wizardtest::setProfiles({});
     KDUCWindowsAccount step;
     step.show();
-    auto *combo = step.findChild<KDCustomComboBox *>("comboBoxWindowsAccount");
-    auto *select = step.findChild<QPushButton *>("pushButtonSelect");
-    auto *yes = step.findChild<QRadioButton *>("radioButtonYes");
-    auto *no = step.findChild<QRadioButton *>("radioButtonNo");
+    auto *combo = kdtest::child<KDCustomComboBox>(&step, "comboBoxWindowsAccount");
+    auto *select = kdtest::child<QPushButton>(&step, "pushButtonSelect");
+    auto *yes = kdtest::child<QRadioButton>(&step, "radioButtonYes");
+    auto *no = kdtest::child<QRadioButton>(&step, "radioButtonNo");
     std::vector<bool> nextEnabled, suggested;
     QObject::connect(&step, &KDUCWindowsAccount::enabledNextStep,
                      [&nextEnabled](bool on) { nextEnabled.push_back(on); });

@@ -4,6 +4,7 @@
 #include "KDCategoryItem.h"
 #include "KDLabelImage.h"
 #include "KDPushButton.h"
+#include "KdTestSupport.h"
 #include "KitTestSupport.h"
 
 #include <QFontMetrics>
@@ -35,9 +36,9 @@ protected:
         group = new KDCategoryGroup(&host);
         group->setCategoryID(id(114));
         group->setName(QStringLiteral("Réseaux sociaux"));
-        stateButton = group->findChild<KDPushButton *>(QStringLiteral("buttonState"));
-        arrow = group->findChild<KDButtonToggle *>(QStringLiteral("buttonExpand"));
-        list = group->findChild<QListWidget *>(QStringLiteral("listWidgetSubCat"));
+        stateButton = kdtest::child<KDPushButton>(group, QStringLiteral("buttonState"));
+        arrow = kdtest::child<KDButtonToggle>(group, QStringLiteral("buttonExpand"));
+        list = kdtest::child<QListWidget>(group, QStringLiteral("listWidgetSubCat"));
         ASSERT_TRUE(stateButton && arrow && list);
     }
 
@@ -61,7 +62,7 @@ protected:
 
     static KDButtonToggle *switchOf(KDCategoryItem *row)
     {
-        return row->findChild<KDButtonToggle *>(QStringLiteral("pushButtonToggle"));
+        return kdtest::child<KDButtonToggle>(row, QStringLiteral("pushButtonToggle"));
     }
 
     void show()
@@ -253,7 +254,7 @@ TEST_F(CategoryGroupTest, RowsAreEnabledAndDisabledByIdAndADisabledRowShowsNoTic
     EXPECT_TRUE(
         kittest::showsImage(switchOf(found[1]), QStringLiteral(":/images/BlockSmallDisable.png")));
     EXPECT_EQ(changed.count(), 0) << "locking a line is no change by the parent";
-    auto *name = found[1]->findChild<QLabel *>(QStringLiteral("labelName"));
+    auto *name = kdtest::child<QLabel>(found[1], QStringLiteral("labelName"));
     EXPECT_TRUE(name->styleSheet().contains("color:rgb(180,180,180)")) << "the blocked colour";
 
     group->enableSubCategory(id(41));
@@ -285,7 +286,7 @@ TEST_F(CategoryGroupTest, LockedGroupShowsNoAllowedTickOnItsLines)
 
 TEST_F(CategoryGroupTest, LongNamesKeepTheirFirstTwoWords)
 {
-    auto *label = group->findChild<QLabel *>(QStringLiteral("labelName"));
+    auto *label = kdtest::child<QLabel>(group, QStringLiteral("labelName"));
     const QFontMetrics metrics(label->font());
     const struct
     {
@@ -309,7 +310,7 @@ TEST_F(CategoryGroupTest, LongNamesKeepTheirFirstTwoWords)
 
 TEST_F(CategoryGroupTest, HeaderImageFollowsTheGroupId)
 {
-    auto *image = group->findChild<KDLabelImage *>(QStringLiteral("labelImage"));
+    auto *image = kdtest::child<KDLabelImage>(group, QStringLiteral("labelImage"));
     const struct
     {
         int id;

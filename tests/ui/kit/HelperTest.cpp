@@ -38,7 +38,7 @@ protected:
     {
         kittest::whenModalShown([=](QWidget *box) {
             if (seen) {
-                seen->message = box->findChild<QLabel *>("labelMain")->text();
+                seen->message = kdtest::child<QLabel>(box, "labelMain")->text();
                 seen->position = box->pos();
             }
             QTest::mouseClick(box->findChild<QPushButton *>(buttonName), Qt::LeftButton);

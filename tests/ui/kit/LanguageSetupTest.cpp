@@ -1,6 +1,7 @@
 #include "KDLanguageSetup.h"
 #include "KDPushButton.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "KitTestSupport.h"
 
 #include <QCheckBox>
@@ -131,9 +132,9 @@ TEST_F(LanguageSetupTest, TitleBarTakesItsTitleAndOnlyATooltipForItsClose)
     KDTestScreen screen;
     auto *bar = new KDTitleBar(&screen);
     bar->setObjectName("frameTitle");
-    auto *title = bar->findChild<QLabel *>("labelTitle");
-    auto *logo = bar->findChild<QLabel *>("labelLogo");
-    auto *close = bar->findChild<QPushButton *>("pushButtonClose");
+    auto *title = kdtest::child<QLabel>(bar, "labelTitle");
+    auto *logo = kdtest::child<QLabel>(bar, "labelLogo");
+    auto *close = kdtest::child<QPushButton>(bar, "pushButtonClose");
     ASSERT_TRUE(title && logo && close);
 
     KDLanguageSetup::setupLanguage(&screen, screen.children());

@@ -1,6 +1,7 @@
 #include "ImageTestSupport.h"
 #include "KDListWidgetItem.h"
 #include "KDMessageBox.h"
+#include "KdTestSupport.h"
 #include "KitTestSupport.h"
 
 #include <QFontMetrics>
@@ -19,10 +20,10 @@ protected:
     void SetUp() override
     {
         kittest::loadShippedTexts();
-        userName = row.findChild<QLabel *>(QStringLiteral("labelUserName"));
-        profileName = row.findChild<QLabel *>(QStringLiteral("labelProfileName"));
-        status = row.findChild<QLabel *>(QStringLiteral("labelProfileStatus"));
-        remove = row.findChild<QPushButton *>(QStringLiteral("pushButtonDelete"));
+        userName = kdtest::child<QLabel>(&row, QStringLiteral("labelUserName"));
+        profileName = kdtest::child<QLabel>(&row, QStringLiteral("labelProfileName"));
+        status = kdtest::child<QLabel>(&row, QStringLiteral("labelProfileStatus"));
+        remove = kdtest::child<QPushButton>(&row, QStringLiteral("pushButtonDelete"));
         ASSERT_TRUE(userName && profileName && status && remove);
     }
 
@@ -122,7 +123,7 @@ TEST_F(ListWidgetItemTest, DeletingAsksFirst)
     for (const auto &answer : answers) {
         QString question;
         kittest::whenModalShown([&](QWidget *box) {
-            question = box->findChild<QLabel *>(QStringLiteral("labelMain"))->text();
+            question = kdtest::child<QLabel>(box, QStringLiteral("labelMain"))->text();
             QTest::mouseClick(box->findChild<QPushButton *>(QLatin1String(answer.button)),
                               Qt::LeftButton);
         });

@@ -1,5 +1,6 @@
 #include "KDMessageBox.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "KitTestSupport.h"
 
 #include <QLabel>
@@ -19,7 +20,7 @@ protected:
     {
         return box->findChild<QPushButton *>(QLatin1String(name));
     }
-    static QLabel *message(QWidget *box) { return box->findChild<QLabel *>("labelMain"); }
+    static QLabel *message(QWidget *box) { return kdtest::child<QLabel>(box, "labelMain"); }
 
     // Runs a question box and answers it with action once it is on screen.
     static int answer(const std::function<void(QWidget *)> &action)
@@ -51,7 +52,7 @@ TEST_F(MessageBoxTest, AnswersByEveryWayOfClosing)
               KDMessageBox::No);
     EXPECT_EQ(answer([](QWidget *box) {
                   QTest::mouseClick(
-                      button(box->findChild<KDTitleBar *>("frameTitle"), "pushButtonClose"),
+                      button(kdtest::child<KDTitleBar>(box, "frameTitle"), "pushButtonClose"),
                       Qt::LeftButton);
               }),
               KDMessageBox::Cancel);
@@ -165,7 +166,7 @@ TEST_F(MessageBoxTest, TheTitleBarsCloseButtonClosesOnce)
     kittest::CloseCounter counter(&box);
     box.result = KDMessageBox::Yes;
     kittest::whenModalShown([](QWidget *modal) {
-        QTest::mouseClick(button(modal->findChild<KDTitleBar *>("frameTitle"), "pushButtonClose"),
+        QTest::mouseClick(button(kdtest::child<KDTitleBar>(modal, "frameTitle"), "pushButtonClose"),
                           Qt::LeftButton);
     });
     box.exec();

@@ -2,6 +2,7 @@
 #include "KDNotificationItem.h"
 #include "KDNotificationPopUp.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "KitTestSupport.h"
 
 #include <QApplication>
@@ -38,10 +39,10 @@ protected:
     {
         kittest::loadShippedTexts();
         popUp = std::make_unique<KDNotificationPopUp>();
-        list = popUp->findChild<QListWidget *>("listWidgetText");
-        welcome = popUp->findChild<QLabel *>("labelWelcome");
-        welcomeLink = popUp->findChild<QPushButton *>("pushButtonLink");
-        updateLink = popUp->findChild<QPushButton *>("labelLink");
+        list = kdtest::child<QListWidget>(popUp, "listWidgetText");
+        welcome = kdtest::child<QLabel>(popUp, "labelWelcome");
+        welcomeLink = kdtest::child<QPushButton>(popUp, "pushButtonLink");
+        updateLink = kdtest::child<QPushButton>(popUp, "labelLink");
         ASSERT_TRUE(list && welcome && welcomeLink && updateLink);
     }
 
@@ -51,7 +52,7 @@ protected:
         QStringList texts;
         for (int i = 0; i < list->count(); ++i) {
             QWidget *row = list->itemWidget(list->item(i));
-            texts << row->findChild<QLabel *>("labelText")->text().chopped(1);
+            texts << kdtest::child<QLabel>(row, "labelText")->text().chopped(1);
         }
         return texts;
     }
@@ -78,10 +79,11 @@ TEST_F(NotificationPopUpTest, BuiltHiddenAtTheCornerWithItsTexts)
     EXPECT_TRUE(popUp->windowFlags() & Qt::WindowDoesNotAcceptFocus);
     EXPECT_TRUE(popUp->testAttribute(Qt::WA_ShowWithoutActivating));
 
-    auto *bar = popUp->findChild<KDTitleBar *>("frameTitle");
+    auto *bar = kdtest::child<KDTitleBar>(popUp, "frameTitle");
     EXPECT_EQ(bar->geometry(), QRect(1, 1, 278, 25));
-    EXPECT_EQ(bar->findChild<QLabel *>("labelTitle")->text(), "Tutelio");
-    EXPECT_EQ(bar->findChild<QPushButton *>("pushButtonClose")->geometry(), QRect(253, 5, 15, 15));
+    EXPECT_EQ(kdtest::child<QLabel>(bar, "labelTitle")->text(), "Tutelio");
+    EXPECT_EQ(kdtest::child<QPushButton>(bar, "pushButtonClose")->geometry(),
+              QRect(253, 5, 15, 15));
     EXPECT_EQ(welcomeLink->text(), "Ouvrir le Tutelio");
     EXPECT_EQ(welcomeLink->toolTip(), "Ouvrir le Tutelio");
     EXPECT_EQ(welcome->text(), "Bienvenue dans votre Tutelio Sarvolt");
@@ -102,7 +104,7 @@ TEST_F(NotificationPopUpTest, OneRowPerQueuedMessageOldestFirst)
 
     // The window's broad label rule (bold 12 pt) leaves the compact title alone,
     // and the black body is painted.
-    auto *title = popUp->findChild<KDTitleBar *>("frameTitle")->findChild<QLabel *>("labelTitle");
+    auto *title = kdtest::child<KDTitleBar>(popUp, "frameTitle")->findChild<QLabel *>("labelTitle");
     EXPECT_EQ(title->font().pointSize(), 9);
     EXPECT_TRUE(popUp->testAttribute(Qt::WA_StyledBackground));
 }
@@ -157,7 +159,7 @@ TEST_F(NotificationPopUpTest, RowHeightFollowsTheTextLength)
         popUp->showPopUp(std::u16string(characters, u'a'));
         QListWidgetItem *item = list->item(list->count() - 1);
         QWidget *row = list->itemWidget(item);
-        auto *label = row->findChild<QLabel *>("labelText");
+        auto *label = kdtest::child<QLabel>(row, "labelText");
         EXPECT_GE(row->height(), 20) << characters;
         EXPECT_GE(label->contentsRect().height(), QFontMetrics(label->font()).height())
             << characters;
@@ -197,7 +199,7 @@ TEST_F(NotificationPopUpTest, NoticesShowEveryLineOfTheirText)
         for (int i = 0; i < list->count(); ++i) {
             QListWidgetItem *item = list->item(i);
             QWidget *row = list->itemWidget(item);
-            auto *label = row->findChild<QLabel *>("labelText");
+            auto *label = kdtest::child<QLabel>(row, "labelText");
             const QString text = label->text().chopped(1);
             const QRect inside = label->contentsRect();
             const QFontMetrics metrics(label->font());
@@ -230,8 +232,8 @@ TEST_F(NotificationPopUpTest, NoticesShowEveryLineOfTheirText)
 TEST_F(NotificationPopUpTest, CloseEmptiesTheQueueButTheWelcomeLinkKeepsIt)
 {
     popUp->showPopUp(u"Ancien");
-    auto *close
-        = popUp->findChild<KDTitleBar *>("frameTitle")->findChild<QPushButton *>("pushButtonClose");
+    auto *close = kdtest::child<KDTitleBar>(popUp, "frameTitle")
+                      ->findChild<QPushButton *>("pushButtonClose");
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(popUp->isVisible());
     popUp->showPopUp(u"Nouveau");

@@ -5,6 +5,7 @@
 #include "KDLabelClick.h"
 #include "KDLabelImage.h"
 #include "KDLineEdit.h"
+#include "KdTestSupport.h"
 #include "KitTestSupport.h"
 #include "TabButton.h"
 
@@ -184,8 +185,8 @@ TEST_F(SmallWidgetsTest, TabFitsItsCaptionAndIsSelectedByAClick)
     auto *tab = new TabButton(&host);
     tab->move(10, 10);
     EXPECT_EQ(tab->width(), 20) << "a new tab has no caption";
-    auto *caption = tab->findChild<QLabel *>(QStringLiteral("labelCaption"));
-    auto *footer = tab->findChild<QLabel *>(QStringLiteral("labelFooter"));
+    auto *caption = kdtest::child<QLabel>(tab, QStringLiteral("labelCaption"));
+    auto *footer = kdtest::child<QLabel>(tab, QStringLiteral("labelFooter"));
     ASSERT_TRUE(caption && footer);
 
     tab->setCaption(QStringLiteral("Catégories"));

@@ -1,5 +1,6 @@
 #include "TipsDialog.h"
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "KitTestSupport.h"
 
 #include <QLabel>
@@ -17,13 +18,13 @@ protected:
     void SetUp() override
     {
         kittest::loadShippedTexts();
-        previous = dialog.findChild<QPushButton *>(QStringLiteral("btPrevious"));
-        next = dialog.findChild<QPushButton *>(QStringLiteral("btNext"));
-        ignore = dialog.findChild<QPushButton *>(QStringLiteral("btIgnore"));
-        image = dialog.findChild<QLabel *>(QStringLiteral("lbl_image"));
-        radios = {dialog.findChild<QRadioButton *>(QStringLiteral("radioButton")),
-                  dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_2")),
-                  dialog.findChild<QRadioButton *>(QStringLiteral("radioButton_3"))};
+        previous = kdtest::child<QPushButton>(&dialog, QStringLiteral("btPrevious"));
+        next = kdtest::child<QPushButton>(&dialog, QStringLiteral("btNext"));
+        ignore = kdtest::child<QPushButton>(&dialog, QStringLiteral("btIgnore"));
+        image = kdtest::child<QLabel>(&dialog, QStringLiteral("lbl_image"));
+        radios = {kdtest::child<QRadioButton>(&dialog, QStringLiteral("radioButton")),
+                  kdtest::child<QRadioButton>(&dialog, QStringLiteral("radioButton_2")),
+                  kdtest::child<QRadioButton>(&dialog, QStringLiteral("radioButton_3"))};
         ASSERT_TRUE(previous && next && ignore && image && radios[0] && radios[1] && radios[2]);
     }
 
@@ -131,7 +132,7 @@ TEST_F(TipsDialogTest, NavigationFollowsThePage)
 
 TEST_F(TipsDialogTest, EveryCloseOnlyHidesIt)
 {
-    auto *bar = dialog.findChild<KDTitleBar *>(QStringLiteral("frameTitle"));
+    auto *bar = kdtest::child<KDTitleBar>(&dialog, QStringLiteral("frameTitle"));
     auto *barClose = bar->findChild<QPushButton *>(QStringLiteral("pushButtonClose"));
     ASSERT_TRUE(barClose);
     EXPECT_EQ(ignore->text(), "Fermer");
@@ -157,7 +158,7 @@ TEST_F(TipsDialogTest, EveryCloseOnlyHidesIt)
 TEST_F(TipsDialogTest, DraggingTheTitleBarMovesTheDialog)
 {
     open(1);
-    auto *bar = dialog.findChild<KDTitleBar *>(QStringLiteral("frameTitle"));
+    auto *bar = kdtest::child<KDTitleBar>(&dialog, QStringLiteral("frameTitle"));
     dialog.move(100, 100);
     const QPoint grabbed(200, 15);
     QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grabbed);

@@ -1,4 +1,5 @@
 #include "KDTitleBar.h"
+#include "KdTestSupport.h"
 #include "KitTestSupport.h"
 
 #include <QLabel>
@@ -120,8 +121,8 @@ TEST_F(TitleBarTest, CloseButtonOnlyAnnouncesClosed)
 
 TEST_F(TitleBarTest, SetWidthPlacesCloseAndTitle)
 {
-    auto *close = bar->findChild<QPushButton *>("pushButtonClose");
-    auto *title = bar->findChild<QLabel *>("labelTitle");
+    auto *close = kdtest::child<QPushButton>(bar, "pushButtonClose");
+    auto *title = kdtest::child<QLabel>(bar, "labelTitle");
     EXPECT_EQ(close->geometry(), QRect(550, 3, 45, 29));
     EXPECT_EQ(title->text(), "Tutelio");
 
@@ -141,9 +142,9 @@ TEST_F(TitleBarTest, SetWidthPlacesCloseAndTitle)
 
 TEST_F(TitleBarTest, SmallLayoutOfPopUps)
 {
-    auto *close = bar->findChild<QPushButton *>("pushButtonClose");
-    auto *title = bar->findChild<QLabel *>("labelTitle");
-    auto *logo = bar->findChild<QLabel *>("labelLogo");
+    auto *close = kdtest::child<QPushButton>(bar, "pushButtonClose");
+    auto *title = kdtest::child<QLabel>(bar, "labelTitle");
+    auto *logo = kdtest::child<QLabel>(bar, "labelLogo");
     bar->setWidth(278);
     bar->setSmallLayout();
     EXPECT_EQ(bar->geometry(), QRect(1, 1, 278, 25));
@@ -156,9 +157,9 @@ TEST_F(TitleBarTest, SmallLayoutOfPopUps)
 
 TEST_F(TitleBarTest, TitleIconAndFocus)
 {
-    auto *title = bar->findChild<QLabel *>("labelTitle");
-    auto *logo = bar->findChild<QLabel *>("labelLogo");
-    auto *close = bar->findChild<QPushButton *>("pushButtonClose");
+    auto *title = kdtest::child<QLabel>(bar, "labelTitle");
+    auto *logo = kdtest::child<QLabel>(bar, "labelLogo");
+    auto *close = kdtest::child<QPushButton>(bar, "pushButtonClose");
     EXPECT_EQ(logo->pixmap(Qt::ReturnByValue).size(), QSize(25, 25))
         << "the logo resource is loaded";
 

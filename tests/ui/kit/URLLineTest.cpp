@@ -1,5 +1,6 @@
 #include "KDPushButton.h"
 #include "KDURLLine.h"
+#include "KdTestSupport.h"
 #include "KitTestSupport.h"
 
 #include <QLineEdit>
@@ -24,9 +25,9 @@ protected:
         item->setSizeHint(QSize(630, 20));
         list.setItemWidget(item, line);
         list.resize(660, 60);
-        field = line->findChild<QLineEdit *>(QStringLiteral("lineEditText"));
-        edit = line->findChild<KDPushButton *>(QStringLiteral("pushButtonEdit"));
-        remove = line->findChild<KDPushButton *>(QStringLiteral("pushButtonDelete"));
+        field = kdtest::child<QLineEdit>(line, QStringLiteral("lineEditText"));
+        edit = kdtest::child<KDPushButton>(line, QStringLiteral("pushButtonEdit"));
+        remove = kdtest::child<KDPushButton>(line, QStringLiteral("pushButtonDelete"));
         ASSERT_TRUE(field && edit && remove);
         list.show();
         list.activateWindow();
