@@ -203,7 +203,8 @@ TEST_F(ParentSettings, HomeButtonRunsTheHostWithThreeTabsAndComesBack)
         KDParentSettings *page = dialog->parentSettings();
         EXPECT_EQ(dialog->mode(), 2);
         EXPECT_TRUE(page->isVisible());
-        EXPECT_FALSE(dialog->childSettings()->isVisible());
+        // The parent host builds no child page; one built would stay hidden.
+        EXPECT_TRUE(!dialog->hasChildPage() || !dialog->childSettings()->isVisible());
         EXPECT_FALSE(home.isVisible());
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         // The stored consent was loaded with the page.
