@@ -2,6 +2,7 @@
 #include "ui_KDTitleBar.h"
 
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDPushButton.h"
 
 #include <QLabel>
@@ -13,14 +14,10 @@ KDTitleBar::KDTitleBar(QWidget *parent)
     // The form creates the close button last, above the title, so that it
     // stays clickable over a long title.
     ui->setupUi(this);
-    ui->pushButtonClose->setStyleSheet(QStringLiteral(
-        "QPushButton#pushButtonClose{background-image:url(:/images/CloseWin10_Gris.png)}"
-        "QPushButton#pushButtonClose:hover{background-image:url(:/ZODiruzavade7/images/"
-        "CloseWin10_Press.png)}"
-        "QPushButton#pushButtonClose:pressed{background-image:url(:/ZODiruzavade7/images/"
-        "CloseWin10_Press.png)}"
-        "QPushButton#pushButtonClose:focus{border:none; outline:none;}"
-        "QPushButton#pushButtonClose{border:none}"));
+    const QString pressed = QStringLiteral(":/ZODiruzavade7/images/CloseWin10_Press.png");
+    ui->pushButtonClose->setStyleSheet(
+        KD::pictureButtonStyle(QStringLiteral("QPushButton#pushButtonClose"),
+                               QStringLiteral(":/images/CloseWin10_Gris.png"), pressed, pressed));
     setIcon(QStringLiteral(":/images/app.bmp"));
     applyLabelStyles(ui->labelTitle->font());
 }
@@ -83,12 +80,10 @@ void KDTitleBar::setSmallLayout()
     ui->labelLogo->setGeometry(ui->labelLogo->x(), 5, 15, 15);
 
     ui->pushButtonClose->setGeometry(width() - 25, 5, 15, 15);
-    ui->pushButtonClose->setStyleSheet(QStringLiteral(
-        "QPushButton#pushButtonClose{background-image:url(:/images/Close_Small.png)}"
-        "QPushButton#pushButtonClose:hover{background-image:url(:/images/Close_Small_Press.png)}"
-        "QPushButton#pushButtonClose:pressed{background-image:url(:/images/"
-        "Close_Small_Press.png)}"
-        "QPushButton#pushButtonClose{border:none}"));
+    const QString pressed = QStringLiteral(":/images/Close_Small_Press.png");
+    ui->pushButtonClose->setStyleSheet(
+        KD::pictureButtonStyle(QStringLiteral("QPushButton#pushButtonClose"),
+                               QStringLiteral(":/images/Close_Small.png"), pressed, pressed));
 }
 
 void KDTitleBar::setTitle(const QString &text)

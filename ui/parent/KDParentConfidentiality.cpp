@@ -2,6 +2,7 @@
 
 #include "KDDataManager.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDTraceScope.h"
 #include "ui_KDParentConfidentiality.h"
 
@@ -49,20 +50,11 @@ void KDParentConfidentiality::submitData()
 
 void KDParentConfidentiality::updateButton()
 {
-    const QString on = QStringLiteral(
-        "QPushButton#pushButtonActivation:focus{border:none; outline:none;}"
-        "QPushButton#pushButtonActivation{background-image:url(:/images/Active.png);}"
-        "QPushButton#pushButtonActivation{background-image:url(:/images/Active.png);}"
-        "QPushButton#pushButtonActivation:hover{background-image:url(:/images/Active.png);}"
-        "QPushButton#pushButtonActivation:pressed{background-image:url(:/images/"
-        "Active_Click.png);}"
-        "QPushButton#pushButtonActivation{border:none;}");
-    const QString off = QStringLiteral(
-        "QPushButton#pushButtonActivation:focus{border:none; outline:none;}"
-        "QPushButton#pushButtonActivation{background-image:url(:/images/InActive.png);}"
-        "QPushButton#pushButtonActivation:hover{background-image:url(:/images/InActive.png);}"
-        "QPushButton#pushButtonActivation:pressed{background-image:url(:/images/"
-        "InActive_Click.png);}"
-        "QPushButton#pushButtonActivation{border:none;}");
-    ui->pushButtonActivation->setStyleSheet(allow ? on : off);
+    // The switch's picture says its state.
+    const QString picture
+        = allow ? QStringLiteral(":/images/Active.png") : QStringLiteral(":/images/InActive.png");
+    ui->pushButtonActivation->setStyleSheet(
+        KD::pictureButtonStyle(QStringLiteral("QPushButton#pushButtonActivation"), picture, picture,
+                               allow ? QStringLiteral(":/images/Active_Click.png")
+                                     : QStringLiteral(":/images/InActive_Click.png")));
 }

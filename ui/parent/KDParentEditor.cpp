@@ -6,6 +6,7 @@
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDMessageBox.h"
 #include "KDPasswordRules.h"
 #include "KDStyle.h"
@@ -21,18 +22,6 @@
 using KD::commonText;
 
 namespace {
-
-QString eyeStyle(const QString &selector)
-{
-    return selector + QStringLiteral(":focus{border:none; outline:none;}") + selector
-           + QStringLiteral("{background-image:url(:/images/Eye_Normal.png);}") + selector
-           + QStringLiteral(":hover{background-image:url(:/images/Eye_Blue.png);}") + selector
-           + QStringLiteral(":pressed{background-image:url(:/images/Eye_White.png);}") + selector
-           + QStringLiteral("{border:none;}")
-           // The eye is smaller than its button: drawn once, in the middle.
-           + selector
-           + QStringLiteral("{background-repeat:no-repeat; background-position:center;}");
-}
 
 void showVerdict(QLabel *verdict, QLabel *border, const QString &text, int colour)
 {
@@ -59,9 +48,9 @@ KDParentEditor::KDParentEditor(QWidget *parent) : QWidget(parent), ui(new Ui::KD
     ui->setupUi(this);
     setupLanguage(this, children());
     ui->pushButtonShowPassword->setStyleSheet(
-        eyeStyle(QStringLiteral("QPushButton#pushButtonShowPassword")));
+        KD::revealButtonStyle(QStringLiteral("QPushButton#pushButtonShowPassword")));
     ui->pushButtonShowPasswordCfm->setStyleSheet(
-        eyeStyle(QStringLiteral("KDPushButton#pushButtonShowPasswordCfm")));
+        KD::revealButtonStyle(QStringLiteral("KDPushButton#pushButtonShowPasswordCfm")));
 
     for (QLabel *verdict : {ui->labelLevel, ui->labelCheckPassword, ui->labelCheckEmail,
                             ui->labelVerifyCode, ui->labelCheckQuestion, ui->labelCheckAnswer})
@@ -358,7 +347,7 @@ void KDParentEditor::setSendButtonEnabledLook(bool enabled)
         + QStringLiteral(":pressed{background-image:url(:/ZODiruzavade7/images/Finish_Press.png);"
                          "color:")
         + enabledColour + QStringLiteral(";}") + selector + QStringLiteral("{border:none;}")
-        + selector + QStringLiteral(":focus{border:none; outline:none;}"));
+        + KD::noFocusFrame(selector));
 }
 
 void KDParentEditor::checkEmailAddress(const QString &text)

@@ -5,6 +5,7 @@
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDParentConfidentiality.h"
 #include "KDParentEditor.h"
 #include "KDParentUpdater.h"
@@ -32,9 +33,8 @@ KDParentSettings::KDParentSettings(QWidget *parent) : QWidget(parent), ui(new Ui
     KDTraceScope trace("KDParentSettings::KDParentSettings");
     ui->setupUi(this);
     ui->pushButtonBack->setStyleSheet(
-        QStringLiteral("QPushButton#pushButtonBack{background-image: "
-                       "url(:/images/ButtonBackParent.png); border:none;}"
-                       "QPushButton#pushButtonBack:focus{border:none; outline:none;}")
+        KD::pictureButtonStyle(QStringLiteral("QPushButton#pushButtonBack"),
+                               QStringLiteral(":/images/ButtonBackParent.png"))
         + KDHelper::instance()->getToolTipStyleSheet());
     setupLanguage(this, children());
 
