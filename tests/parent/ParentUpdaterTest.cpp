@@ -20,9 +20,12 @@
 #include <QDateTime>
 #include <QDesktopServices>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPixmap>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <unistd.h>
@@ -170,7 +173,12 @@ protected:
     }
 
     // The page as the service's offer of a new version leaves it.
-    static void offer(KDParentUpdater &page) { page.showCheckUpdateStatus(0, u"8.0.1.0"); }
+    static void offer(KDParentUpdater &page, const std::u16string &version = u"8.0.1.0")
+    {
+        QSignalSpy answered(&page, &KDParentUpdater::changeLogChecked);
+        page.showCheckUpdateStatus(0, version);
+        ASSERT_TRUE(answered.wait(10000)) << "no answer about the change log";
+    }
 
     kdsim::WebServiceStandIn web;
     QByteArray savedTmp;
@@ -206,7 +214,10 @@ TEST_F(ParentUpdater, StatusTable)
         page.showUpdateProgress(420, u"");
         button(page, "btCheckUpdate")->setEnabled(false);
         button(page, "btUninstall")->setEnabled(false);
-        page.showCheckUpdateStatus(c.status, c.status == 0 ? u"8.0.1.0" : u"");
+        if (c.status == 0)
+            offer(page);
+        else
+            page.showCheckUpdateStatus(c.status, u"");
         EXPECT_EQ(KDParentUpdater::lastStatus(), c.status);
         EXPECT_EQ(page.checkUpdateMode(), c.mode);
         EXPECT_EQ(text(page, "btCheckUpdate"), c.button);
@@ -546,10 +557,51 @@ TEST_F(ParentUpdater, SetupSwappedAfterTheChecksIsNotWhatStarts)
     QDir(downloadDir() + ".genuine").removeRecursively();
 }
 
+// The change-log question waits on the network; the page does not.
+TEST_F(ParentUpdater, ASlowChangelogAnswerLeavesThePageFree)
+{
+    writeRootFile("settings.ini",
+                  "[WebService]\nBaseUrl=" + QByteArray::fromStdString(web.baseUrl())
+                      + "\n[Update]\nChangelogTimeoutMs=8000\nChangelogAttempts=1\n");
+    kdwin::testing::resetForTest(kdwin::platformRoot());
+    kdsim::ScriptedResponse late = kdsim::ScriptedResponse::json(R"({"message": true})");
+    late.delayMs = 1500;
+    web.script(late);
+
+    KDParentUpdater page;
+    QSignalSpy answered(&page, &KDParentUpdater::changeLogChecked);
+    bool timerRan = false;
+    QTimer::singleShot(0, [&timerRan] { timerRan = true; });
+    QElapsedTimer clock;
+    clock.start();
+    page.showCheckUpdateStatus(0, u"8.0.1.0");
+    QCoreApplication::processEvents();
+    EXPECT_LT(clock.elapsed(), 500 * KD_TIME_SCALE);
+    EXPECT_TRUE(timerRan);
+    // The offer shows at once, its link plain until the answer comes.
+    KDPushButton *link = button(page, "btChangeLogLink");
+    EXPECT_EQ(page.checkUpdateMode(), 2);
+    EXPECT_EQ(link->text(), utf8("Mise à jour disponible"));
+    EXPECT_FALSE(link->isEnabled());
+
+    ASSERT_TRUE(answered.wait(10000));
+    EXPECT_EQ(answered.front().front().toBool(), true);
+    EXPECT_TRUE(link->isEnabled());
+    EXPECT_NE(page.findChild<KDNotificationPopUp *>(), nullptr);
+
+    // An answer to an offer the page no longer shows changes nothing.
+    web.script(late);
+    page.showCheckUpdateStatus(0, u"8.0.1.0");
+    page.showCheckUpdateStatus(2, u"");
+    EXPECT_FALSE(answered.wait(2500));
+    EXPECT_EQ(link->text(), utf8("Pas de mise à jour disponible"));
+    EXPECT_FALSE(link->isEnabled());
+}
+
 TEST_F(ParentUpdater, ChangelogCheckEncodesTheOfferedVersion)
 {
     KDParentUpdater page;
-    page.showCheckUpdateStatus(0, u"9.1\"&dest=x#\n\u00e9");
+    offer(page, u"9.1\"&dest=x#\n\u00e9");
     ASSERT_EQ(web.requestCount(), 1u);
     const kdsim::RecordedRequest request = web.requests().front();
     EXPECT_EQ(request.method, "POST");

@@ -2,6 +2,7 @@
 
 #include "CUBuffer.h"
 #include "CXRHttp.h"
+#include "KDBackground.h"
 #include "KDConfirmationPopUp.h"
 #include "KDDataManager.h"
 #include "KDLanguage.h"
@@ -271,15 +272,20 @@ void KDParentUpdater::showCheckUpdateStatus(int status, const std::u16string &te
         ui->btCheckUpdate->setText(utf8(kInstallText));
         ui->btCheckUpdate->setEnabled(true);
         ui->btUninstall->setEnabled(true);
-        const bool hasChangeLog = isHasChangeLog(text);
         ui->btChangeLogLink->setText(utf8("Mise à jour disponible"));
         ui->btChangeLogLink->show();
-        setLinkLook(hasChangeLog);
-        ui->btChangeLogLink->setEnabled(hasChangeLog);
-        ui->btChangeLogLink->setCursor(hasChangeLog ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        delete newVersionPopUp;
-        newVersionPopUp = new KDNotificationPopUp(this);
-        newVersionPopUp->showPopUpNewVersion(hasChangeLog, changeLogLinkText.toStdU16String());
+        // Plain until the web service says there is a change log to open.
+        setLinkLook(false);
+        ui->btChangeLogLink->setEnabled(false);
+        ui->btChangeLogLink->setCursor(Qt::ArrowCursor);
+        const int ticket = ++changeLogTicket;
+        KD::runInBackground(
+            this,
+            [body = changeLogRequest(text)] { return KDWebServiceClient().hasChangeLog(body); },
+            [this, ticket](bool hasChangeLog) {
+                if (ticket == changeLogTicket && checkUpdateModeValue == 2)
+                    showChangeLogAnswer(hasChangeLog);
+            });
         break;
     }
     case 1:
@@ -325,7 +331,7 @@ void KDParentUpdater::showCheckUpdateStatus(int status, const std::u16string &te
     KDLogLine::info() << "[KDW-5597] showCheckUpdateStatus OUT";
 }
 
-bool KDParentUpdater::isHasChangeLog(const std::u16string &version)
+std::u16string KDParentUpdater::changeLogRequest(const std::u16string &version)
 {
     // The offered version comes from outside: encoded, it cannot add
     // parameters or end the address.
@@ -343,7 +349,18 @@ bool KDParentUpdater::isHasChangeLog(const std::u16string &version)
     const std::u16string body = u"{\"src\": \"" + std::u16string(kVersion) + u"\", \"dest\": \""
                                 + jsonEscaped(version) + u"\", \"brand\": \""
                                 + QString::fromLatin1(kBrand).toStdU16String() + u"\"}";
-    return KDWebServiceClient().hasChangeLog(body);
+    return body;
+}
+
+void KDParentUpdater::showChangeLogAnswer(bool hasChangeLog)
+{
+    setLinkLook(hasChangeLog);
+    ui->btChangeLogLink->setEnabled(hasChangeLog);
+    ui->btChangeLogLink->setCursor(hasChangeLog ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    delete newVersionPopUp;
+    newVersionPopUp = new KDNotificationPopUp(this);
+    newVersionPopUp->showPopUpNewVersion(hasChangeLog, changeLogLinkText.toStdU16String());
+    emit changeLogChecked(hasChangeLog);
 }
 
 void KDParentUpdater::showUpdateProgress(int code, const std::u16string &text)

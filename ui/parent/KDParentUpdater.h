@@ -59,6 +59,12 @@ public:
     static bool watchdogRunning();
     static int lastStatus();
 
+signals:
+    // The web service answered whether the offered version has a change log
+    // (false as well when it could not be asked); the offer's link and
+    // pop-up show it from then on.
+    void changeLogChecked(bool hasChangeLog);
+
 public slots:
     void on_btCheckUpdate_clicked();
     KDMessageBox::Result showConfirmationPopUp(QString title, QString mainText, QString yesText,
@@ -72,7 +78,14 @@ private:
     static QString readLastCheckTime();
     static void writeLastCheckTime(const QString &time);
     static void setInstallationMode(int mode);
-    bool isHasChangeLog(const std::u16string &version);
+    // The change-log question for an offered version: sets the link the
+    // page opens and returns the request body. The question itself waits on
+    // the network (retries and time-outs from the settings), so it is asked
+    // off the screen's thread.
+    std::u16string changeLogRequest(const std::u16string &version);
+    void showChangeLogAnswer(bool hasChangeLog);
+    // Counts the offers, so that the answer to an older offer is dropped.
+    int changeLogTicket = 0;
     void handleWithInstallDownloadedFile(const std::u16string &path);
     bool StartInstallUpdate(const std::u16string &path);
     void setLinkLook(bool link);
