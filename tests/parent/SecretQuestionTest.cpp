@@ -160,6 +160,12 @@ TEST_F(SecretQuestionPage, QuestionShownAsPlainTextAndShortenedToItsLabel)
     setParent(u"   ", u"Rex", u"");
     build();
     EXPECT_EQ(question->text(), QString());
+
+    // A question of everyday length is read whole, as wide as its answer.
+    setParent(u"Nom de votre premier animal ?", u"Rex", u"");
+    build();
+    EXPECT_EQ(question->text(), QStringLiteral("Nom de votre premier animal ?"));
+    EXPECT_EQ(question->width(), kdtest::child<QWidget>(page, "frameAnswer")->width());
 }
 
 TEST(SecretQuestionElision, CharactersOfNoWidthLeaveTheQuestionWhole)
