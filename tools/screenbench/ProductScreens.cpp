@@ -9,6 +9,7 @@
 #include "KDProfileCreation.h"
 #include "KDURLLine.h"
 
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -34,10 +35,22 @@ Widget *part(QWidget *screen, const char *name)
     return screen ? screen->findChild<Widget *>(QLatin1String(name)) : nullptr;
 }
 
+// The lists give their rows widgets only where they can be seen: a row out
+// of view is scrolled to first (outside any timed gesture).
+QWidget *rowWidget(QListWidget *list, int index)
+{
+    QListWidgetItem *item = list->item(index);
+    if (!list->itemWidget(item)) {
+        list->scrollToItem(item);
+        QCoreApplication::processEvents();
+    }
+    return list->itemWidget(item);
+}
+
 QListWidgetItem *profileRow(QListWidget *list, int profileId)
 {
     for (int i = 0; list && i < list->count(); ++i) {
-        auto *row = qobject_cast<KDListWidgetItem *>(list->itemWidget(list->item(i)));
+        auto *row = qobject_cast<KDListWidgetItem *>(rowWidget(list, i));
         if (row && row->getProfileID() == profileId)
             return list->item(i);
     }
@@ -47,7 +60,7 @@ QListWidgetItem *profileRow(QListWidget *list, int profileId)
 QListWidgetItem *siteRow(QListWidget *list, const QString &address)
 {
     for (int i = 0; list && i < list->count(); ++i) {
-        auto *row = qobject_cast<KDURLLine *>(list->itemWidget(list->item(i)));
+        auto *row = qobject_cast<KDURLLine *>(rowWidget(list, i));
         if (row && row->text() == address)
             return list->item(i);
     }
@@ -122,10 +135,11 @@ bool ProductHome::addSite(const QString &address, std::vector<double> &samples)
     if (!field || !list)
         return failed("the sites page has no allowed list");
     QTest::keyClicks(field, address);
+    const int before = list->count();
     return settle()
            && timeGesture(
                [&](Clock::time_point &) { clickAt(part(settings(), "pushButtonSiteAuthorise")); },
-               [&] { return siteRow(list, address) != nullptr; }, samples);
+               [&] { return list->count() == before + 1; }, samples);
 }
 
 bool ProductHome::removeSite(const QString &address, std::vector<double> &samples)
@@ -145,7 +159,7 @@ bool ProductHome::removeSite(const QString &address, std::vector<double> &sample
             ModalDriver answer(clickInModal("pushButtonYes", &start));
             clickAt(remove);
         },
-        [&] { return siteRow(list, address) == nullptr; }, samples);
+        [&, before = list->count()] { return list->count() == before - 1; }, samples);
 }
 
 bool ProductHome::saveAfterYes(const QString &address, std::vector<double> &samples)
