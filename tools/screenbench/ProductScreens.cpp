@@ -59,6 +59,16 @@ QListWidgetItem *profileRow(QListWidget *list, int profileId)
 
 QListWidgetItem *siteRow(QListWidget *list, const QString &address)
 {
+    // A site's row carries its address as tooltip: it is scrolled to
+    // directly, as a parent would, without giving every row on the way a
+    // widget.
+    for (int i = 0; list && i < list->count(); ++i) {
+        if (list->item(i)->toolTip() != address)
+            continue;
+        auto *row = qobject_cast<KDURLLine *>(rowWidget(list, i));
+        if (row && row->text() == address)
+            return list->item(i);
+    }
     for (int i = 0; list && i < list->count(); ++i) {
         auto *row = qobject_cast<KDURLLine *>(rowWidget(list, i));
         if (row && row->text() == address)
