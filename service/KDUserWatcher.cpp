@@ -5,9 +5,9 @@
 #include "KDWinProcess.h"
 #include "KdAccounts.h"
 
-#include <QThread>
-#include <QTimer>
+#include <pthread.h>
 
+#include <chrono>
 #include <exception>
 #include <system_error>
 
@@ -25,19 +25,43 @@ std::u16string programUserName()
 
 } // namespace
 
-KDUserWatcher::KDUserWatcher(int firstDelayMs, int stepMs, QObject *parent)
-    : QObject(parent), thread(new QThread()), timer(new QTimer())
+KDUserWatcher::KDUserWatcher(int firstDelayMs, int stepMs, QObject *parent) : QObject(parent)
 {
     qRegisterMetaType<KDUserWatcher::UserList>();
-    thread->setObjectName(QStringLiteral("KDUserWatcher"));
     if (firstDelayMs < 0)
         return;
-    // The timer lives on the thread: every look runs there, never on the
-    // thread of the screens.
-    timer->moveToThread(thread);
-    timer->setInterval(firstDelayMs);
-    connect(timer, &QTimer::timeout, timer, [this, stepMs] {
-        timer->setInterval(stepMs);
+    thread = std::thread([this, firstDelayMs, stepMs] { run(firstDelayMs, stepMs); });
+}
+
+KDUserWatcher::~KDUserWatcher()
+{
+    {
+        std::lock_guard<std::mutex> lock(stopMutex);
+        stopping = true;
+    }
+    stopWake.notify_all();
+    if (thread.joinable())
+        thread.join();
+}
+
+bool KDUserWatcher::stopRequested()
+{
+    std::lock_guard<std::mutex> lock(stopMutex);
+    return stopping;
+}
+
+void KDUserWatcher::run(int firstDelayMs, int stepMs)
+{
+    pthread_setname_np(pthread_self(), "KDUserWatcher");
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point due = Clock::now() + std::chrono::milliseconds(firstDelayMs);
+    std::unique_lock<std::mutex> lock(stopMutex);
+    for (;;) {
+        // An absolute deadline on the steady clock: one precise wake-up,
+        // however often the wait is woken for nothing.
+        if (stopWake.wait_until(lock, due, [this] { return stopping; }))
+            return;
+        lock.unlock();
         // Session and account functions can throw; one failed look must not
         // end the watch.
         try {
@@ -49,21 +73,9 @@ KDUserWatcher::KDUserWatcher(int firstDelayMs, int stepMs, QObject *parent)
         } catch (...) {
             KDLogLine::fatal() << "KDHome::updateUserList failed";
         }
-    });
-    connect(thread, &QThread::started, timer, qOverload<>(&QTimer::start));
-    // A timer ends on its own thread: the thread's last act deletes it.
-    connect(thread, &QThread::finished, timer, &QObject::deleteLater);
-    thread->start();
-}
-
-KDUserWatcher::~KDUserWatcher()
-{
-    thread->requestInterruption();
-    thread->quit();
-    thread->wait();
-    if (!thread->isFinished())
-        delete timer;
-    delete thread;
+        due = Clock::now() + std::chrono::milliseconds(stepMs);
+        lock.lock();
+    }
 }
 
 void KDUserWatcher::check()
@@ -88,10 +100,10 @@ void KDUserWatcher::check()
             return;
     }
 
-    for (int attempt = 1; attempt <= 3 && !thread->isInterruptionRequested(); ++attempt) {
+    for (int attempt = 1; attempt <= 3 && !stopRequested(); ++attempt) {
         const bool loggedIn = data->logIntoSuitableUser();
         KDLogLine::info() << "Do logIntoSuitableUser() with the time(s): " << attempt;
-        QThread::msleep(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
         if (loggedIn)
             break;
         KDLogLine::info() << "Can not log into a profile! ==> We should re-import data from "

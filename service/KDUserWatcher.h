@@ -11,11 +11,10 @@
 #include <QMetaType>
 #include <QObject>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
-
-class QThread;
-class QTimer;
+#include <thread>
 
 class KDUserWatcher : public QObject
 {
@@ -26,7 +25,7 @@ public:
 
     // A first delay below 0 keeps the watcher idle.
     KDUserWatcher(int firstDelayMs, int stepMs, QObject *parent = nullptr);
-    // Stops the thread after the look in progress.
+    // Stops the thread after the look in progress; a pause ends at once.
     ~KDUserWatcher() override;
 
     // The list shown now, when it was taken from elsewhere: the next look
@@ -40,13 +39,19 @@ signals:
     void userIdsReimported();
 
 private:
+    // The watcher's thread: a plain thread that sleeps on a condition until
+    // its next look is due (one wake-up a look, no event loop to serve).
+    void run(int firstDelayMs, int stepMs);
     // One look, on the watcher's thread.
     void check();
+    bool stopRequested();
 
-    QThread *thread;
-    QTimer *timer;
+    std::mutex stopMutex;
+    std::condition_variable stopWake;
+    bool stopping = false; // guarded by stopMutex
     std::mutex lastMutex;
     UserList last;
+    std::thread thread;
 };
 
 Q_DECLARE_METATYPE(KDUserWatcher::UserList)
