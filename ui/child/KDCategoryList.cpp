@@ -5,6 +5,7 @@
 #include "KDCategoryItem.h"
 #include "KDDataManager.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDStyle.h"
 
 #include <QCoreApplication>
@@ -71,16 +72,10 @@ KDCategoryList::KDCategoryList(QWidget *parent)
     ui->listWidgetCategory->setStyleSheet(
         QStringLiteral("QListWidget#listWidgetCategory{border:none;}"
                        "QListWidget#listWidgetCategory::item:hover{background:")
-        + KD::paletteText(17)
-        + QStringLiteral(";}"
-                         "QScrollBar:vertical{background-color:lightgray; border: none; width: "
-                         "12px;}"
-                         "QScrollBar::handle:vertical{background:gray; min-height: 0px; "
-                         "max-height:20px; width: 10px;}"));
+        + KD::paletteText(17) + QStringLiteral(";}") + KD::thinScrollBarStyle());
     for (QLabel *label : {ui->labelCategory, ui->labelDescription, ui->labelStatus}) {
-        label->setStyleSheet(QStringLiteral("QLabel#") + label->objectName()
-                             + QStringLiteral("{background-color:transparent;color:") + grey
-                             + QStringLiteral(";}"));
+        label->setStyleSheet(
+            KD::transparentText(QStringLiteral("QLabel#") + label->objectName(), grey));
     }
     ui->listWidgetCategory->setContextMenuPolicy(Qt::NoContextMenu);
     ui->listWidgetCategory->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);

@@ -5,6 +5,7 @@
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDPasswordRules.h"
 #include "KDProfileNameRules.h"
 #include "KDStyle.h"
@@ -22,25 +23,19 @@ using NameRules = KDProfileNameRules;
 
 QString switchStyle(bool on)
 {
-    const QString plain = on ? QStringLiteral("Actif.png") : QStringLiteral("InActif.png");
-    const QString click
-        = on ? QStringLiteral("Actif_Click.png") : QStringLiteral("InActif_Click.png");
-    return QStringLiteral("QPushButton#pushButtonProtection:focus{border:none; outline:none;}"
-                          "QPushButton#pushButtonProtection{background-image:url(:/images/")
-           + plain
-           + QStringLiteral(");}QPushButton#pushButtonProtection:hover{background-image:url(:/"
-                            "images/")
-           + plain
-           + QStringLiteral(");}QPushButton#pushButtonProtection:pressed{background-image:url(:/"
-                            "images/")
-           + click + QStringLiteral(");}QPushButton#pushButtonProtection{border:none;}");
+    const QString plain
+        = on ? QStringLiteral(":/images/Actif.png") : QStringLiteral(":/images/InActif.png");
+    const QString click = on ? QStringLiteral(":/images/Actif_Click.png")
+                             : QStringLiteral(":/images/InActif_Click.png");
+    return KD::pictureButtonStyle(QStringLiteral("QPushButton#pushButtonProtection"), plain, plain,
+                                  click);
 }
 
 void setTextColour(QWidget *widget, const char *className, int paletteIndex)
 {
-    widget->setStyleSheet(QLatin1String(className) + QLatin1Char('#') + widget->objectName()
-                          + QStringLiteral("{color:") + KD::paletteText(paletteIndex)
-                          + QStringLiteral(";}"));
+    widget->setStyleSheet(
+        KD::textColour(QLatin1String(className) + QLatin1Char('#') + widget->objectName(),
+                       KD::paletteText(paletteIndex)));
 }
 
 } // namespace
@@ -67,15 +62,10 @@ KDChildAccount::KDChildAccount(QWidget *parent) : QWidget(parent), ui(new Ui::KD
                             static_cast<QWidget *>(ui->labelCheckConfirmPassword)})
         unused->hide();
 
-    ui->pushButtonShowPassword->setStyleSheet(QStringLiteral(
-        "QPushButton#pushButtonShowPassword:focus{border:none; outline:none;}"
-        "QPushButton#pushButtonShowPassword{background-image:url(:/images/Eye_Normal.png);}"
-        "QPushButton#pushButtonShowPassword:hover{background-image:url(:/images/Eye_Blue.png);}"
-        "QPushButton#pushButtonShowPassword:pressed{background-image:url(:/images/"
-        "Eye_White.png);}QPushButton#pushButtonShowPassword{border:none;}"));
-    ui->labelLevelName->setStyleSheet(
-        QStringLiteral("QLabel#labelLevelName{background:transparent;color:")
-        + KD::paletteText(PasswordRules::RefusedColour) + QStringLiteral(";}"));
+    ui->pushButtonShowPassword->setStyleSheet(
+        KD::revealButtonStyle(QStringLiteral("QPushButton#pushButtonShowPassword")));
+    ui->labelLevelName->setStyleSheet(KD::transparentText(
+        QStringLiteral("QLabel#labelLevelName"), KD::paletteText(PasswordRules::RefusedColour)));
     PasswordRules::setFrameColour(ui->labelBorderName, PasswordRules::RefusedColour);
     // A profile name comes from the service and is never markup.
     ui->labelLevelName->setTextFormat(Qt::PlainText);
@@ -254,11 +244,10 @@ void KDChildAccount::applySwitchImage()
 void KDChildAccount::setEditorColor(KDColor::Color color)
 {
     const QString text = KD::paletteText(int(color));
+    const QString button = QStringLiteral("QPushButton#pushButtonDelete");
     ui->pushButtonDelete->setStyleSheet(
-        QStringLiteral("QPushButton#pushButtonDelete{color:") + text
-        + QStringLiteral(";}QPushButton#pushButtonDelete{text-align:left;}"
-                         "QPushButton#pushButtonDelete{border:none;}"
-                         "QPushButton#pushButtonDelete:focus{border:none; outline:none;}"));
+        KD::textColour(button, text) + button + QStringLiteral("{text-align:left;}") + button
+        + QStringLiteral("{border:none;}") + KD::noFocusFrame(button));
     setTextColour(ui->labelEdit, "QLabel", int(color));
 }
 

@@ -12,6 +12,7 @@
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDPushButton.h"
 #include "KDSettingsPage.h"
 #include "KDStyle.h"
@@ -88,9 +89,8 @@ KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::
     setupLanguage(this, children());
     const QString tips = KDHelper::instance()->getToolTipStyleSheet();
     ui->pushButtonBack->setStyleSheet(
-        QStringLiteral("QPushButton#pushButtonBack{background-image: "
-                       "url(:/images/ButtonBackParent.png); border:none;}"
-                       "QPushButton#pushButtonBack:focus{border:none; outline:none;}")
+        KD::pictureButtonStyle(QStringLiteral("QPushButton#pushButtonBack"),
+                               QStringLiteral(":/images/ButtonBackParent.png"))
         + tips);
     ui->pushButtonBack->setToolTip(ui->pushButtonBack->toolTip().trimmed());
     ui->labelMemberName->setStyleSheet(ui->labelMemberName->styleSheet() + tips);

@@ -2,6 +2,7 @@
 
 #include "KDLazyRows.h"
 #include "KDLineEdit.h"
+#include "KDLooks.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
 #include "KDURLLine.h"
@@ -82,10 +83,7 @@ KDSiteListPanel::KDSiteListPanel(bool allowedList, QWidget *parent)
     listWidget->setStyleSheet(QStringLiteral("QListWidget#") + listWidget->objectName()
                               + QStringLiteral("::item:selected:!active{background:")
                               + KD::paletteText(17) + QStringLiteral(";}")
-                              + QStringLiteral("QScrollBar:vertical{background-color:lightgray; "
-                                               "border: none; width: 12px;}")
-                              + QStringLiteral("QScrollBar::handle:vertical{background:gray; "
-                                               "min-height: 0px; max-height:20px; width: 10px;}"));
+                              + KD::thinScrollBarStyle());
     // A widget with a style sheet takes the application's font, not the
     // page's; the rows take theirs from the list.
     listWidget->setFont(KD::arialFont(10));

@@ -6,6 +6,7 @@
 #include "KDHelper.h"
 #include "KDLabelImage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
 
@@ -89,16 +90,8 @@ KDCategoryGroup::KDCategoryGroup(QWidget *parent, Qt::WindowFlags flags)
 
     QListWidget *list = ui->listWidgetSubCat;
     const QString hover = KD::paletteText(17);
-    list->setStyleSheet(
-        QStringLiteral("QListWidget#listWidgetSubCat{border:none;}")
-        + QStringLiteral("QListWidget#listWidgetSubCat::item:hover{background-color:") + hover
-        + QStringLiteral(";}")
-        + QStringLiteral("QListWidget#listWidgetSubCat::item:selected{background-color:") + hover
-        + QStringLiteral(";}")
-        + QStringLiteral(
-            "QScrollBar:vertical{background-color:lightgray; border: none; width: 12px;}")
-        + QStringLiteral("QScrollBar::handle:vertical{background:gray; min-height: 0px; "
-                         "max-height:20px; width: 10px;}"));
+    list->setStyleSheet(KD::hoverRowsStyle(QStringLiteral("QListWidget#listWidgetSubCat"), hover)
+                        + KD::thinScrollBarStyle());
     list->setContextMenuPolicy(Qt::NoContextMenu);
     list->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     list->setDragEnabled(false);
@@ -282,10 +275,8 @@ void KDCategoryGroup::updateNameStyle()
 {
     KD::setStyleSheetIfChanged(
         ui->labelName, KDHelper::instance()->getToolTipStyleSheet()
-                           + QStringLiteral("QLabel#labelName{background-color:transparent; "
-                                            "color:")
-                           + (allowed ? nameColorAllowed : nameColorBlocked)
-                           + QStringLiteral(";}"));
+                           + KD::transparentText(QStringLiteral("QLabel#labelName"),
+                                                 allowed ? nameColorAllowed : nameColorBlocked));
 }
 
 void KDCategoryGroup::setItemColors(KDColor::Color first, KDColor::Color second)

@@ -3,6 +3,7 @@
 
 #include "KDButtonToggle.h"
 #include "KDHelper.h"
+#include "KDLooks.h"
 #include "KDStyle.h"
 
 #include <QFontMetrics>
@@ -134,11 +135,11 @@ void KDCategoryItem::updateStyle()
 {
     const QString color = active ? allowedColor : blockedColor;
     const QString toolTip = KDHelper::instance()->getToolTipStyleSheet();
-    KD::setStyleSheetIfChanged(ui->labelDescription,
-                               toolTip + QStringLiteral("QLabel#labelDescription{color:") + color
-                                   + QStringLiteral(";}"));
-    KD::setStyleSheetIfChanged(ui->labelName, toolTip + QStringLiteral("QLabel#labelName{color:")
-                                                  + color + QStringLiteral(";}"));
+    KD::setStyleSheetIfChanged(
+        ui->labelDescription,
+        toolTip + KD::textColour(QStringLiteral("QLabel#labelDescription"), color));
+    KD::setStyleSheetIfChanged(ui->labelName,
+                               toolTip + KD::textColour(QStringLiteral("QLabel#labelName"), color));
 }
 
 void KDCategoryItem::enable()

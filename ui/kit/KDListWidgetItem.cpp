@@ -2,6 +2,7 @@
 
 #include "KDCursor.h"
 #include "KDHelper.h"
+#include "KDLooks.h"
 #include "KDMessageBox.h"
 #include "KDStyle.h"
 #include "ui_KDListWidgetItem.h"
@@ -72,13 +73,12 @@ void KDListWidgetItem::setProfileStatus(const QString &text)
 
 void KDListWidgetItem::setBackgroundColor(const QString &color)
 {
-    ui->frameBackground->setStyleSheet(QStringLiteral("QFrame#frameBackground{background-color:")
-                                       + color + QStringLiteral(";}"));
+    ui->frameBackground->setStyleSheet(
+        KD::backgroundColour(QStringLiteral("QFrame#frameBackground"), color));
     const QString dimmed = KD::paletteText(12);
     for (QLabel *label : {ui->labelProfileName, ui->labelProfileStatus, ui->labelUserName}) {
-        label->setStyleSheet(QStringLiteral("QLabel#") + label->objectName()
-                             + QStringLiteral("{background-color:transparent; color:") + dimmed
-                             + QStringLiteral(";}"));
+        label->setStyleSheet(
+            KD::transparentText(QStringLiteral("QLabel#") + label->objectName(), dimmed));
     }
     // The frame lies above the texts: drawn see-through, it leaves the row's
     // own background as it was.

@@ -30,4 +30,41 @@ QString revealButtonStyle(const QString &selector)
            + QStringLiteral("{background-repeat:no-repeat; background-position:center;}");
 }
 
+QString textColour(const QString &selector, const QString &colour)
+{
+    return selector + QStringLiteral("{color:") + colour + QStringLiteral(";}");
+}
+
+QString transparentText(const QString &selector, const QString &colour)
+{
+    return selector + QStringLiteral("{background-color:transparent; color:") + colour
+           + QStringLiteral(";}");
+}
+
+QString backgroundColour(const QString &selector, const QString &colour)
+{
+    return selector + QStringLiteral("{background-color:") + colour + QStringLiteral(";}");
+}
+
+QString linkStyle(const QString &selector, const QString &colour)
+{
+    return selector + QStringLiteral("{text-decoration:underline; color:") + colour
+           + QStringLiteral(";}");
+}
+
+QString hoverRowsStyle(const QString &selector, const QString &colour)
+{
+    const QString fill = QStringLiteral("{background:") + colour + QStringLiteral(";}");
+    return selector + QStringLiteral("{border:none;}") + selector + QStringLiteral("::item:hover")
+           + fill + selector + QStringLiteral("::item:selected") + fill;
+}
+
+QString thinScrollBarStyle()
+{
+    return QStringLiteral("QScrollBar:vertical{background-color:lightgray; border: none; "
+                          "width: 12px;}"
+                          "QScrollBar::handle:vertical{background:gray; min-height: 0px; "
+                          "max-height:20px; width: 10px;}");
+}
+
 } // namespace KD

@@ -19,4 +19,18 @@ QString pictureButtonStyle(const QString &selector, const QString &picture,
 // eye is drawn once, in the middle.
 QString revealButtonStyle(const QString &selector);
 
+// Text in a colour given as style-sheet text (a palette colour).
+QString textColour(const QString &selector, const QString &colour);
+// Text in a colour over whatever lies behind the widget.
+QString transparentText(const QString &selector, const QString &colour);
+// A widget filled with one colour.
+QString backgroundColour(const QString &selector, const QString &colour);
+// A link drawn as underlined text.
+QString linkStyle(const QString &selector, const QString &colour);
+// A list without frame whose row under the mouse, and the selected one,
+// take the given colour.
+QString hoverRowsStyle(const QString &selector, const QString &colour);
+// The lists' narrow grey vertical scroll bar.
+QString thinScrollBarStyle();
+
 } // namespace KD

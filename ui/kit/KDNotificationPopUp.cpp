@@ -3,6 +3,7 @@
 
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDNotificationItem.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
@@ -56,18 +57,10 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
 
     const QString hover = KD::paletteText(11);
     ui->listWidgetText->setStyleSheet(
-        QStringLiteral("QListWidget#listWidgetText{border:none;}")
-        + QStringLiteral("QListWidget#listWidgetText::item:hover{background:") + hover
-        + QStringLiteral(";}")
-        + QStringLiteral("QListWidget#listWidgetText::item:selected{background:") + hover
-        + QStringLiteral(";}"));
+        KD::hoverRowsStyle(QStringLiteral("QListWidget#listWidgetText"), hover));
     ui->listWidgetText->setContextMenuPolicy(Qt::NoContextMenu);
     ui->listWidgetText->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
-    ui->listWidgetText->verticalScrollBar()->setStyleSheet(
-        QStringLiteral(
-            "QScrollBar:vertical{background-color:lightgray; border: none; width: 12px;}")
-        + QStringLiteral("QScrollBar::handle:vertical{background:gray; min-height: 0px; "
-                         "max-height:20px; width: 10px;}"));
+    ui->listWidgetText->verticalScrollBar()->setStyleSheet(KD::thinScrollBarStyle());
 
     ui->frameTitle->setMovable(false);
     ui->frameTitle->setWidth(width() - 2);
@@ -75,8 +68,7 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
     connect(ui->frameTitle, &KDTitleBar::closed, this, &KDNotificationPopUp::hidePopUp);
 
     ui->pushButtonLink->setStyleSheet(
-        QStringLiteral("QPushButton#pushButtonLink{text-decoration:underline; color:")
-        + KD::paletteText(14) + QStringLiteral(";}"));
+        KD::linkStyle(QStringLiteral("QPushButton#pushButtonLink"), KD::paletteText(14)));
     ui->pushButtonLink->hide();
     ui->labelWelcome->hide();
     ui->labelLink->hide();
@@ -188,8 +180,7 @@ void KDNotificationPopUp::showPopUpNewVersion(bool showLink, const std::u16strin
         QStringLiteral("<div style=\"font-weight:bold;text-align:center;font-size:14px\">")
         + QStringLiteral("Une mise à jour est disponible") + QStringLiteral("</div>"));
     ui->labelLink->setStyleSheet(
-        QStringLiteral("QPushButton#labelLink{text-decoration:underline; color:")
-        + KD::paletteText(14) + QStringLiteral(";}"));
+        KD::linkStyle(QStringLiteral("QPushButton#labelLink"), KD::paletteText(14)));
     ui->labelLink->setText(QStringLiteral("en savoir plus"));
     ui->labelLink->setVisible(showLink);
     ui->labelWelcome->show();

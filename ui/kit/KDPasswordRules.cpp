@@ -1,6 +1,7 @@
 #include "KDPasswordRules.h"
 
 #include "KDLanguage.h"
+#include "KDLooks.h"
 #include "KDStyle.h"
 
 #include <QLabel>
@@ -116,13 +117,12 @@ QString KDPasswordRules::matchKey(bool matches)
 
 void KDPasswordRules::setTextColour(QLabel *label, int paletteIndex)
 {
-    label->setStyleSheet(QStringLiteral("QLabel#") + label->objectName() + QStringLiteral("{color:")
-                         + KD::paletteText(paletteIndex) + QStringLiteral(";}"));
+    label->setStyleSheet(KD::textColour(QStringLiteral("QLabel#") + label->objectName(),
+                                        KD::paletteText(paletteIndex)));
 }
 
 void KDPasswordRules::setFrameColour(QLabel *label, int paletteIndex)
 {
-    label->setStyleSheet(QStringLiteral("QLabel#") + label->objectName()
-                         + QStringLiteral("{background-color:") + KD::paletteText(paletteIndex)
-                         + QStringLiteral(";}"));
+    label->setStyleSheet(KD::backgroundColour(QStringLiteral("QLabel#") + label->objectName(),
+                                              KD::paletteText(paletteIndex)));
 }

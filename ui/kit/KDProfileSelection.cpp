@@ -2,6 +2,7 @@
 
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDStyle.h"
 #include "ui_KDProfileSelection.h"
 
@@ -180,9 +181,9 @@ void KDProfileSelection::styleList(const QString &arrowImage)
         + QStringLiteral("QComboBox::drop-down{border:none;color:") + c(1)
         + QStringLiteral(";selection-color:") + c(13)
         + QStringLiteral(";selection-background-color:") + c(14) + QStringLiteral(";}")
-        + QStringLiteral("QComboBox:focus{border:none;outline:none;}"
-                         "QComboBox QAbstractItemView:focus{border:none;outline:none;}"
-                         "QComboBox QAbstractItemView::item:focus{border:none;outline:none;}"));
+        + KD::noFocusFrame(QStringLiteral("QComboBox"))
+        + KD::noFocusFrame(QStringLiteral("QComboBox QAbstractItemView"))
+        + KD::noFocusFrame(QStringLiteral("QComboBox QAbstractItemView::item")));
 }
 
 void KDProfileSelection::setStyleColors(int textColor, int backgroundColor)
@@ -206,7 +207,7 @@ void KDProfileSelection::setStyleColors(int textColor, int backgroundColor)
         QStringLiteral("QPushButton#pushButtonCurrentProfile{color:") + text
         + QStringLiteral(";background-color:") + background
         + QStringLiteral(";border:none;text-align:left;}")
-        + QStringLiteral("QPushButton#pushButtonCurrentProfile:focus{border:none;outline:none;}"));
+        + KD::noFocusFrame(QStringLiteral("QPushButton#pushButtonCurrentProfile")));
 }
 
 void KDProfileSelection::updateComboStyle(bool update)

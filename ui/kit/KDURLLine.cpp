@@ -1,6 +1,7 @@
 #include "KDURLLine.h"
 #include "ui_KDURLLine.h"
 
+#include "KDLooks.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
 
@@ -69,8 +70,8 @@ void KDURLLine::setSelected(bool value)
     selected = value;
     if (value) {
         ui->lineEditText->setStyleSheet(fieldStyle(17));
-        setStyleSheet(QStringLiteral("QWidget#KDURLLine{background-color:") + KD::paletteText(17)
-                      + QStringLiteral(";}"));
+        setStyleSheet(
+            KD::backgroundColour(QStringLiteral("QWidget#KDURLLine"), KD::paletteText(17)));
         for (KDPushButton *button : {ui->pushButtonEdit, ui->pushButtonDelete}) {
             button->show();
             button->setEnabled(true);

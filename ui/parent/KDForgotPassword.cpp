@@ -6,6 +6,7 @@
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDMessageBox.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
@@ -288,7 +289,7 @@ void KDForgotPassword::updateNavigationButtons()
                 + image(finish ? "Finish_Press.png" : "Next_Press.png");
     else
         next += image(finish ? "Cancel_Disable.png" : "Next_Disable.png");
-    next += QStringLiteral(";}QPushButton#pushButtonNext:focus{border:none; outline:none;}");
+    next += QStringLiteral(";}") + KD::noFocusFrame(QStringLiteral("QPushButton#pushButtonNext"));
     ui->pushButtonNext->setStyleSheet(next + toolTip);
     const QString nextText = commonText(finish ? "ids_modify" : "ids_next");
     ui->pushButtonNext->setText(nextText);
@@ -302,7 +303,7 @@ void KDForgotPassword::updateNavigationButtons()
           + (back ? QStringLiteral("; padding-left:20px;") : QStringLiteral(";"))
           + QStringLiteral("}QPushButton#pushButtonCancel:hover{background-image:") + cancelImage
           + QStringLiteral(";}QPushButton#pushButtonCancel:pressed{background-image:") + cancelImage
-          + QStringLiteral(";}QPushButton#pushButtonCancel:focus{border:none; outline:none;}");
+          + QStringLiteral(";}") + KD::noFocusFrame(QStringLiteral("QPushButton#pushButtonCancel"));
     ui->pushButtonCancel->setStyleSheet(cancel + toolTip);
     const QString cancelText = commonText(back ? "ids_previous" : "ids_CANCEL");
     ui->pushButtonCancel->setText(cancelText);

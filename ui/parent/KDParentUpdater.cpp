@@ -7,6 +7,7 @@
 #include "KDDataManager.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDNotificationPopUp.h"
 #include "KDStyle.h"
 #include "KDTraceScope.h"
@@ -175,9 +176,9 @@ void KDParentUpdater::setLinkLook(bool link)
     }
     // The program's link colour, as on the new-version notice; not the
     // browser's blue.
-    ui->btChangeLogLink->setStyleSheet(
-        QStringLiteral("QPushButton#btChangeLogLink{text-decoration:underline;color:")
-        + KD::paletteText(14) + QStringLiteral(";border:none;text-align:left}"));
+    const QString button = QStringLiteral("QPushButton#btChangeLogLink");
+    ui->btChangeLogLink->setStyleSheet(KD::linkStyle(button, KD::paletteText(14)) + button
+                                       + QStringLiteral("{border:none;text-align:left}"));
 }
 
 void KDParentUpdater::setLinkText(const char *key)

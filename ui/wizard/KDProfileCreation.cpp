@@ -8,6 +8,7 @@
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDMessageBox.h"
 #include "KDPlanningTime.h"
 #include "KDProfileNameRules.h"
@@ -68,12 +69,12 @@ KDProfileCreation::KDProfileCreation(QWidget *parent)
         + c(10)
         + QStringLiteral(";}QPushButton:hover{background-image:url(:/ZODiruzavade7/images/"
                          "Previous.png);}QPushButton:pressed{background-image:url(:/"
-                         "ZODiruzavade7/images/Previous.png);}"
-                         "QPushButton:focus{border:none;outline:none;}"));
+                         "ZODiruzavade7/images/Previous.png);}")
+        + KD::noFocusFrame(QStringLiteral("QPushButton")));
     ui->pushButtonBack->setStyleSheet(
         QStringLiteral("QPushButton{background-image:url(:/images/ButtonBackParent.png);"
                        "border:none;color:")
-        + c(13) + QStringLiteral(";}QPushButton:focus{border:none;outline:none;}")
+        + c(13) + QStringLiteral(";}") + KD::noFocusFrame(QStringLiteral("QPushButton"))
         + KDHelper::instance()->getToolTipStyleSheet());
     ui->pushButtonPrevious->setText(commonText("ids_previous"));
     ui->pushButtonPrevious->hide();
@@ -415,7 +416,7 @@ void KDProfileCreation::updateNavigationButtons(bool enabled)
         style += image(onLast ? "Cancel_Disable.png" : "Next_Disable.png")
                  + QStringLiteral("color:") + KD::paletteText(9) + QStringLiteral(";}");
     }
-    next->setStyleSheet(style + QStringLiteral("QPushButton:focus{border:none;outline:none;}"));
+    next->setStyleSheet(style + KD::noFocusFrame(QStringLiteral("QPushButton")));
 }
 
 void KDProfileCreation::setControlsEnabled(bool enabled)

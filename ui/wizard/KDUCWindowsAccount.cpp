@@ -5,6 +5,7 @@
 #include "KDLanguage.h"
 #include "KDLocalAccounts.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDProfileNameRules.h"
 #include "KDStyle.h"
 #include "KDUserInfo.h"
@@ -82,13 +83,14 @@ void KDUCWindowsAccount::applyStyles()
         Qt::NoContextMenu);
     // The family is named: a style-sheet font without one falls back to the
     // application's, which is wider than the button lying over the list.
-    ui->pushButtonSelect->setStyleSheet(QStringLiteral(
-        "QPushButton#pushButtonSelect{font:bold 14px \"Arial\";color:rgb(41,170,226);"
-        "background-color:rgb(0,0,0);border:none;}"
-        "QPushButton#pushButtonSelect:focus{border:none;outline:none;}"
-        "QToolTip{color:black;background-color:white;font-size:14px;}"));
+    ui->pushButtonSelect->setStyleSheet(
+        QStringLiteral(
+            "QPushButton#pushButtonSelect{font:bold 14px \"Arial\";color:rgb(41,170,226);"
+            "background-color:rgb(0,0,0);border:none;}")
+        + KD::noFocusFrame(QStringLiteral("QPushButton#pushButtonSelect"))
+        + QStringLiteral("QToolTip{color:black;background-color:white;font-size:14px;}"));
     for (QRadioButton *radio : {ui->radioButtonYes, ui->radioButtonNo})
-        radio->setStyleSheet(QStringLiteral("QRadioButton:focus{border:none;outline:none;}"));
+        radio->setStyleSheet(KD::noFocusFrame(QStringLiteral("QRadioButton")));
 }
 
 int KDUCWindowsAccount::loadWindowsAccounts()
