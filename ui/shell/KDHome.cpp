@@ -11,6 +11,7 @@
 #include "KDLazyRows.h"
 #include "KDListWidgetItem.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDMessageBox.h"
 #include "KDParentUpdater.h"
 #include "KDProfileCreation.h"
@@ -589,8 +590,7 @@ KDListWidgetItem *KDHome::buildRow(int index)
     const RowLook &look = rowLooks[size_t(index)];
     auto *row = new KDListWidgetItem();
     row->setStyleSheet(row->styleSheet()
-                       + QStringLiteral("KDListWidgetItem::item:focus{border:none; "
-                                        "outline:none;}"));
+                       + KD::noFocusFrame(QStringLiteral("KDListWidgetItem::item")));
     row->setAvatar(look.avatar);
     row->setProfileID(look.id);
     row->setUserName(look.name);

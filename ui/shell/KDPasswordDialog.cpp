@@ -5,6 +5,7 @@
 #include "KDLanguage.h"
 #include "KDLineEdit.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
 #include "KDWindowPlacement.h"
@@ -56,10 +57,10 @@ void KDPasswordDialog::usePasswordWidgets(const PasswordWidgets &widgets)
     connect(w.title, &KDTitleBar::closed, this, &KDPasswordDialog::closeLogin);
 
     w.error->clear();
-    w.error->setStyleSheet(QStringLiteral("QLabel#labelError{background-color:transparent; color:")
-                           + KD::paletteText(3) + QStringLiteral(";}"));
-    w.errorFrame->setStyleSheet(QStringLiteral("QLabel#labelBorderPassword{background-color:")
-                                + KD::paletteText(3) + QStringLiteral(";}"));
+    w.error->setStyleSheet(
+        KD::transparentText(QStringLiteral("QLabel#labelError"), KD::paletteText(3)));
+    w.errorFrame->setStyleSheet(
+        KD::backgroundColour(QStringLiteral("QLabel#labelBorderPassword"), KD::paletteText(3)));
     w.errorFrame->hide();
 
     setWindowTitle(QStringLiteral("Tutelio"));

@@ -2,6 +2,7 @@
 
 #include "KDLineEdit.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDPasswordRules.h"
 #include "KDProfileNameRules.h"
 #include "KDStyle.h"
@@ -51,9 +52,8 @@ KDAccountCreation::KDAccountCreation(QWidget *parent)
     setUpYears();
     connect(ui->lineEditName, &QLineEdit::textChanged, this, &KDAccountCreation::checkInputName);
     KDPasswordRules::setFrameColour(ui->labelBorderName, KDPasswordRules::RefusedColour);
-    ui->labelLevelName->setStyleSheet(
-        QStringLiteral("QLabel#labelLevelName{background-color:transparent;color:")
-        + KD::paletteText(KDPasswordRules::RefusedColour) + QStringLiteral(";}"));
+    ui->labelLevelName->setStyleSheet(KD::transparentText(
+        QStringLiteral("QLabel#labelLevelName"), KD::paletteText(KDPasswordRules::RefusedColour)));
     hideError();
     ui->lineEditName->setMaxLength(KDProfileNameRules::MaximumLength);
     ui->lineEditName->setFocus();

@@ -2,6 +2,7 @@
 
 #include "KDLanguage.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDProfileSelection.h"
 #include "KDStyle.h"
 #include "ui_KDChoiceProfileLevel.h"
@@ -92,8 +93,8 @@ void KDChoiceProfileLevel::applyStyle(int textColor, int backgroundColor)
                   + KD::paletteText(textColor) + QStringLiteral(";}")
                   // The sentence takes the step's colours, not those its
                   // window gives every label.
-                  + QStringLiteral("QLabel#labelInformation{background-color:transparent; color:")
-                  + KD::paletteText(textColor) + QStringLiteral(";}"));
+                  + KD::transparentText(QStringLiteral("QLabel#labelInformation"),
+                                        KD::paletteText(textColor)));
     selection->setStyleColors(13, 10);
     selection->updateComboStyle(true);
     selection->show();

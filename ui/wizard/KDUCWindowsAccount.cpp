@@ -63,8 +63,7 @@ void KDUCWindowsAccount::applyStyles()
 {
     const auto c = [](int index) { return KD::paletteText(index); };
     ui->labelDescription->setStyleSheet(
-        QStringLiteral("QLabel#labelDescription{background-color:transparent;color:") + c(15)
-        + QStringLiteral(";}"));
+        KD::transparentText(QStringLiteral("QLabel#labelDescription"), c(15)));
     ui->comboBoxWindowsAccount->setStyleSheet(
         QStringLiteral("QComboBox QAbstractItemView{background-color:") + c(10)
         + QStringLiteral(";selection-background-color:") + c(1) + QStringLiteral(";color:") + c(1)
