@@ -90,7 +90,8 @@ void KDChoiceProfileLevel::applyStyle(int textColor, int backgroundColor)
     setStyleSheet(QStringLiteral("QWidget#KDChoiceProfileLevel{background-color:")
                   + KD::paletteText(backgroundColor) + QStringLiteral(";}")
                   + QStringLiteral("QWidget#KDChoiceProfileLevel{color:")
-                  + KD::paletteText(textColor) + QStringLiteral(";}")
+                  + KD::paletteText(textColor)
+                  + QStringLiteral(";}")
                   // The sentence takes the step's colours, not those its
                   // window gives every label.
                   + KD::transparentText(QStringLiteral("QLabel#labelInformation"),
