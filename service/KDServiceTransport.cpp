@@ -93,6 +93,10 @@ int KDServiceTransport::exchange(KDSocketStructure &request, std::vector<char> &
                 reply.resize(size_t(received));
             break;
         }
+        // A service that does not answer fails every try at once until it
+        // is seen answering: the pauses between tries would only add up.
+        if (KDSocketClient::getInstance()->isServiceHung())
+            break;
     }
     return received > 0 ? received : 0;
 }

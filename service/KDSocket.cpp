@@ -199,6 +199,8 @@ struct KDSocket::Io : QThread
     QTcpSocket *socket = nullptr;
     QObject *context = nullptr;
     QEventLoop *currentWait = nullptr; // used on this thread only
+    // Whether the last readMessage gave up waiting on a connection still up.
+    bool lastReadTimedOut = false;
     QSemaphore ready;
 };
 
@@ -404,16 +406,13 @@ struct Progress
 
 enum class Candidate { No, Yes, Pending };
 
-// Whether a header of the message with this time stamp starts at `at`:
-// Pending when the bytes there begin like one but stop before it is whole.
-Candidate headerAt(const QByteArray &bytes, int at, int64_t stamp)
+// Whether a header starts at `at`, whatever its message: Pending when the
+// bytes there begin like one but stop before it is whole.
+Candidate headerAt(const QByteArray &bytes, int at)
 {
-    char lead[16];
-    std::memcpy(lead, "KDSOCKET", 8);
-    for (int i = 0; i < 8; ++i)
-        lead[8 + i] = char(uint8_t(uint64_t(stamp) >> (8 * i)));
+    static const char magic[] = "KDSOCKET";
     const int have = bytes.size() - at;
-    if (std::memcmp(bytes.constData() + at, lead, size_t(std::min(have, 16))) != 0)
+    if (std::memcmp(bytes.constData() + at, magic, size_t(std::min(have, 8))) != 0)
         return Candidate::No;
     if (have < int(kHeaderSize))
         return Candidate::Pending;
@@ -426,10 +425,15 @@ Candidate headerAt(const QByteArray &bytes, int at, int64_t stamp)
 
 // Where the package at the front of the socket ends. A header's size is the
 // whole message's length, never the package's: a package ends at 1024 bytes,
-// at the end of the message's payload, or where the next package of the same
-// message begins, whichever comes first. Only a header with this message's
-// time stamp ends a package: payload text cannot know the stamp beforehand,
-// so it can never fake a boundary.
+// at the end of the message's payload, or where the next header begins,
+// whichever comes first. A header of another message ends a package of ours
+// as well, however short that package is, so that foreign package can be
+// dropped whole instead of being read as our payload. What keeps payload from
+// ending a package by chance: a boundary needs the 8 magic bytes followed by
+// a check text that matches the header's digits, 152 bytes in all; the texts
+// our messages carry are UTF-16 and the rest is binary, where that sequence
+// does not occur by accident. A payload crafted to hold one can only make its
+// own message unreadable (the receive fails), never be taken as a reply.
 Next nextPackage(QTcpSocket *socket, const Progress &progress, qint64 &want)
 {
     if (progress.complete())
@@ -450,7 +454,6 @@ Next nextPackage(QTcpSocket *socket, const Progress &progress, qint64 &want)
         != KDSocketStructure::PARSE_OK)
         return Next::Bad;
     const bool ours = progress.count == 0 || header.timeStamp == progress.stamp;
-    const int64_t stamp = progress.count == 0 ? header.timeStamp : progress.stamp;
     qint64 end = KDSocket::PackageSize;
     // A package that may be the message's last needs no next header to end it,
     // so its last bytes are not held back for looking like the start of one.
@@ -472,9 +475,7 @@ Next nextPackage(QTcpSocket *socket, const Progress &progress, qint64 &want)
     for (int at = int(kHeaderSize); at < end && at < bytes.size(); ++at) {
         if (bytes[at] != 'K')
             continue;
-        Candidate found = headerAt(bytes, at, stamp);
-        if (found == Candidate::No && !ours)
-            found = headerAt(bytes, at, header.timeStamp);
+        const Candidate found = headerAt(bytes, at);
         if (found == Candidate::Yes) {
             end = at;
             break;
@@ -492,6 +493,7 @@ KDSocket::Io::Read KDSocket::Io::readMessage(std::vector<char> &out)
 {
     KDTraceScope trace("KDSocket::receive");
     out.clear();
+    lastReadTimedOut = false;
     const int waitMs = owner.receiveMs.load();
     const Clock::time_point start = Clock::now();
     Progress progress;
@@ -522,6 +524,8 @@ KDSocket::Io::Read KDSocket::Io::readMessage(std::vector<char> &out)
                 KDLogLine::info() << "Received data";
                 continue;
             }
+            lastReadTimedOut
+                = !owner.stopping && socket->state() == QAbstractSocket::ConnectedState;
             if (waited == Wait::Cap) {
                 KDLogLine::warn() << "Receive cut after "
                                   << static_cast<long long>(
@@ -609,9 +613,12 @@ int64_t KDSocket::receive(std::vector<char> &out)
 }
 
 int64_t KDSocket::exchange(const std::vector<char> &request, std::vector<char> &reply,
-                           int64_t &sent, const std::function<void()> &checkConnection)
+                           int64_t &sent, const std::function<void()> &checkConnection,
+                           bool *timedOut)
 {
     sent = 0;
+    if (timedOut)
+        *timedOut = false;
     int64_t received = 0;
     io->call([&] {
         QTcpSocket *socket = io->socket;
@@ -637,6 +644,8 @@ int64_t KDSocket::exchange(const std::vector<char> &request, std::vector<char> &
                 received = static_cast<int64_t>(reply.size());
                 return;
             }
+            if (timedOut)
+                *timedOut = io->lastReadTimedOut;
         } catch (const std::exception &e) {
             KDLogLine::fatal() << "Exception: " << e.what();
         }

@@ -99,9 +99,12 @@ protected:
     // it was accepted, one message is read as `receive` reads it. Returns the
     // reply's length (0 when none); `sent` gets the write's result. An
     // exchange that ends without its whole reply closes the connection, so a
-    // late reply can never answer another request.
+    // late reply can never answer another request. `timedOut`, when given,
+    // tells whether the exchange ended because the service kept silent with
+    // its connection up: the wait for the reply, or for a package of it, ran
+    // out (a closed connection or a bad reply is not a time-out).
     int64_t exchange(const std::vector<char> &request, std::vector<char> &reply, int64_t &sent,
-                     const std::function<void()> &checkConnection = {});
+                     const std::function<void()> &checkConnection = {}, bool *timedOut = nullptr);
 
     // Ends the current wait at once and makes every later wait end at once;
     // closes the connection. Used to stop a reading thread promptly.

@@ -2,8 +2,10 @@
 
 #include "KDLogLine.h"
 #include "KDPortFile.h"
+#include "KDRequestSafeSearch.h"
 #include "KDTraceScope.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <exception>
@@ -45,9 +47,21 @@ int64_t steadyMs()
 
 } // namespace
 
+// The probe's connection: the link's exchange, and a stop that ends its wait
+// at once when the client ends.
+class KDSocketClient::ProbeSocket : public KDSocket
+{
+public:
+    using KDSocket::exchange;
+    using KDSocket::stopWaiting;
+};
+
 KDSocketClient::KDSocketClient() = default;
 
-KDSocketClient::~KDSocketClient() = default;
+KDSocketClient::~KDSocketClient()
+{
+    stopProbe();
+}
 
 KDSocketClient *KDSocketClient::getInstance()
 {
@@ -84,7 +98,9 @@ uint64_t KDSocketClient::instanceServiceReturns()
 void KDSocketClient::serviceSeen()
 {
     // Read under the mutex by the next connect; an atomic flag is enough here:
-    // the next ensureConnected tries at once when the flag is clear.
+    // the next ensureConnected tries at once when the flag is clear. Not a
+    // silent service: a stopped process still takes connections, so only an
+    // answer to the probe shows it answering again.
     down = false;
 }
 
@@ -99,6 +115,10 @@ void KDSocketClient::ensureConnected()
     // The socket's thread keeps the state current (a close by the service
     // included), so a connection that is up costs no trip there.
     if (isConnected())
+        return;
+    // A hung service accepts a connect and answers nothing: only the probe
+    // may find it answering again.
+    if (hung)
         return;
     // The mutex is held further up this thread's own stack.
     if (isBusyOnThisThread())
@@ -153,6 +173,11 @@ int KDSocketClient::sendDataThenReceive(const char *bytes, uint64_t count, std::
         KDLogLine::info() << "Socket is being used...";
         return 0;
     }
+    if (hung) {
+        KDLogLine::debug() << "Request not sent: the service does not answer";
+        busy = false;
+        return 0;
+    }
     std::vector<char> request;
     try {
         std::lock_guard<std::mutex> lock(mutex);
@@ -169,11 +194,17 @@ int KDSocketClient::sendDataThenReceive(const char *bytes, uint64_t count, std::
         // connect again. One that was already down was just tried by
         // getInstance, and trying again would double the wait.
         const bool wasConnected = isConnected();
-        const int64_t received = exchange(request, reply, sent, [this, wasConnected] {
-            if (wasConnected && !isConnected())
-                reconnect();
-        });
+        bool timedOut = false;
+        const int64_t received = exchange(
+            request, reply, sent,
+            [this, wasConnected] {
+                if (wasConnected && !isConnected())
+                    reconnect();
+            },
+            &timedOut);
         wipe(request);
+        if (timedOut)
+            markHung();
         busy = false;
         if (sent < 0 || static_cast<uint64_t>(sent) < count)
             return 0;
@@ -196,6 +227,10 @@ int KDSocketClient::sendData(const char *bytes, int count)
             KDLogLine::info() << "Socket is being used...";
             return 0;
         }
+        if (hung) {
+            KDLogLine::debug() << "Request not sent: the service does not answer";
+            return 0;
+        }
         std::lock_guard<std::mutex> lock(mutex);
         Inside inside;
         request.assign(bytes, bytes + count);
@@ -207,4 +242,95 @@ int KDSocketClient::sendData(const char *bytes, int count)
         KDLogLine::fatal() << "Exception: " << e.what();
         return 0;
     }
+}
+
+void KDSocketClient::markHung()
+{
+    if (!hung.exchange(true))
+        KDLogLine::warn() << "The service did not answer within " << getTimeouts().receiveMs
+                          << " ms: requests fail at once until it answers again";
+    std::lock_guard<std::mutex> lock(probeMutex);
+    if (probeStop || probeRunning)
+        return;
+    // A probe that ended before has released everything: its join is at once.
+    if (probeThread.joinable())
+        probeThread.join();
+    probeRunning = true;
+    probeThread = std::thread([this] { probeUntilAnswered(); });
+}
+
+void KDSocketClient::probeUntilAnswered()
+{
+    std::unique_lock<std::mutex> lock(probeMutex);
+    for (;;) {
+        probeWake.wait_for(lock, std::chrono::milliseconds(RetryIntervalMs),
+                           [this] { return probeStop; });
+        // Decided under the lock that markHung takes: a hang marked anew
+        // either finds this probe running or starts the next one.
+        if (probeStop || !hung)
+            break;
+        lock.unlock();
+        const bool answered = probeOnce();
+        lock.lock();
+        if (probeStop)
+            break;
+        if (answered && hung) {
+            KDLogLine::info() << "The service answers again";
+            // Counted before the flag clears: whoever sees the service up
+            // again also sees that it came back, and re-syncs.
+            ++returns;
+            hung = false;
+            break;
+        }
+    }
+    probeRunning = false;
+}
+
+bool KDSocketClient::probeOnce()
+{
+    // A connection of its own for each try: the request connection stays
+    // closed until the service has answered.
+    ProbeSocket probe;
+    KDSocket::Timeouts timeouts = getTimeouts();
+    timeouts.connectMs = std::min(timeouts.connectMs, ProbeTimeoutMs);
+    timeouts.receiveMs = std::min(timeouts.receiveMs, ProbeTimeoutMs);
+    probe.setTimeouts(timeouts);
+    {
+        std::lock_guard<std::mutex> lock(probeMutex);
+        if (probeStop)
+            return false;
+        probeSocket = &probe;
+    }
+    bool answered = false;
+    const int port = KD::servicePort(kPortFile, "default", kDefaultPort);
+    if (port != 0 && probe.connect(kHost, static_cast<uint16_t>(port), [](intptr_t descriptor) {
+            return KD::connectedPeerTrusted(descriptor, "default");
+        })) {
+        // Reads one profile's SafeSearch state: it changes nothing and its
+        // reply carries no secret.
+        KDRequestSafeSearch request;
+        request.setUserId(0);
+        if (const char *bytes = request.toByteArray()) {
+            const std::vector<char> message(bytes, bytes + request.getSize());
+            std::vector<char> reply;
+            int64_t sent = 0;
+            answered = probe.exchange(message, reply, sent) > 0;
+        }
+    }
+    std::lock_guard<std::mutex> lock(probeMutex);
+    probeSocket = nullptr;
+    return answered;
+}
+
+void KDSocketClient::stopProbe()
+{
+    {
+        std::lock_guard<std::mutex> lock(probeMutex);
+        probeStop = true;
+        if (probeSocket)
+            probeSocket->stopWaiting();
+    }
+    probeWake.notify_all();
+    if (probeThread.joinable())
+        probeThread.join();
 }

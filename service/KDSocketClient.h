@@ -8,8 +8,10 @@
 #include <QObject>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class KDSocketClient : public QObject, public KDSocket
@@ -47,10 +49,20 @@ public:
     bool connectToService();
 
     // True from a connect that failed (refused, untrusted, timed out) until
-    // one succeeds. Meanwhile every call fails at once and a connect is tried
-    // at most once per retry interval, so a click while the service is down
-    // costs no wait at all.
-    bool isServiceDown() const { return down.load(); }
+    // one succeeds, and while the service does not answer (see
+    // isServiceHung). Meanwhile every call fails at once and a connect is
+    // tried at most once per retry interval, so a click while the service is
+    // down costs no wait at all.
+    bool isServiceDown() const { return down.load() || hung.load(); }
+    // True from an exchange that ran out of time with the connection up (a
+    // service that is stopped still accepts connections, but answers
+    // nothing) until a probe of the link's own gets a whole reply. Meanwhile
+    // no request is written: every call fails at once instead of waiting its
+    // time-out again. The probe runs on a thread of its own, at most once per
+    // retry interval, with a short time-out; its success counts as the
+    // service's return (serviceReturns), so the program re-syncs as after a
+    // restart.
+    bool isServiceHung() const { return hung.load(); }
     // The service was seen again elsewhere (the broadcast channel connected):
     // the next call connects at once.
     void serviceSeen();
@@ -64,10 +76,31 @@ public:
 
     // The shortest time between two connect tries while the service is down.
     static constexpr int RetryIntervalMs = 1000;
+    // The longest wait of a probe for a hung service's reply, and for its
+    // connect.
+    static constexpr int ProbeTimeoutMs = 1000;
 
 private:
     // The connect of ensureConnected, with its log lines and the outage state.
     void reconnect();
+    // Counts the service as not answering and starts the probe.
+    void markHung();
+    // The probe's thread: tries the service once per retry interval until it
+    // answers or the client ends.
+    void probeUntilAnswered();
+    // One try: connect (the same checks as the link's), a read-only request,
+    // a whole reply within ProbeTimeoutMs.
+    bool probeOnce();
+    void stopProbe();
+
+    std::atomic<bool> hung{false};
+    std::mutex probeMutex;
+    std::condition_variable probeWake;
+    bool probeStop = false;    // guarded by probeMutex
+    bool probeRunning = false; // guarded too: a probe thread runs and has not decided to end
+    class ProbeSocket;
+    ProbeSocket *probeSocket = nullptr; // the probe's connection while it tries; guarded too
+    std::thread probeThread;            // joined by stopProbe and before a new probe starts
 
     std::mutex mutex;
     std::atomic<bool> busy{false};

@@ -634,7 +634,9 @@ TEST_F(BroadcastDispatch, UnlockReimportsOnceMoreAfterAPauseThenGivesUp)
     KDMainParent controller;
     KDSocketClient::getInstance()->setTimeouts(brief);
     e2e::model().clearLog();
-    e2e::model().addFault(121, kdsim::SimFault::Silent, 100);
+    // A reply that does not read: the import fails at once each time (a
+    // silent service would make the retry wait for it to answer again).
+    e2e::model().addFault(121, kdsim::SimFault::BadCheck, 100);
 
     sendAndQueue(507, withText(u"8"));
     tick(controller);

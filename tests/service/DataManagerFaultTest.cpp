@@ -141,9 +141,16 @@ TEST_F(DataManagerTest, LateReplyIsNotTakenForTheNextOne)
 {
     ShortReceiveWait shortWait(300);
     answerLate(*model, 121, 450);
-    EXPECT_TRUE(dm->importConfig());
-    EXPECT_EQ(model->count(121), 2);
-    std::this_thread::sleep_for(std::chrono::milliseconds(400)); // the other 206 arrives
+    // A reply later than the time-out: the service counts as not answering,
+    // and no retry waits for it again.
+    EXPECT_FALSE(dm->importConfig());
+    EXPECT_EQ(model->count(121), 1);
+    KDSocketClient *client = KDSocketClient::getInstance();
+    EXPECT_TRUE(client->isServiceHung());
+    EXPECT_FALSE(dm->importUserIDList()) << "fails at once";
+    EXPECT_EQ(model->count(127), 0);
+    // Once the link's probe sees it answer, the late 206 is long gone.
+    ASSERT_TRUE(waitUntil([client] { return !client->isServiceHung(); }, 4000));
     EXPECT_TRUE(dm->importUserIDList());
     EXPECT_EQ(dm->getUserInfoList().size(), 6u);
     EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Profil par défaut");
@@ -195,6 +202,8 @@ TEST_F(DataManagerTest, LateAnswerIsNotTakenByTheNextCommand)
     ShortReceiveWait shortWait(300);
     answerLate(*model, 119, 450);
     EXPECT_FALSE(dm->changeEmail(u"autre@example.org"));
+    KDSocketClient *client = KDSocketClient::getInstance();
+    ASSERT_TRUE(waitUntil([client] { return !client->isServiceHung(); }, 4000));
     EXPECT_FALSE(dm->deleteUser(1, false));
     KDUserInfo parent;
     EXPECT_TRUE(dm->getUserInfo(1, parent)) << "the parent stays in the cache";

@@ -42,6 +42,14 @@ protected:
         sim = std::make_unique<kdsim::ServiceSimulator>();
         sim->setRequestHandler(model->handler());
         ASSERT_TRUE(sim->start());
+        // A new service: the client may try it at once, as when the program's
+        // broadcast channel reaches it; a silence of the last test's service
+        // ends when the link's probe gets this one's answer.
+        KDSocketClient::instanceServiceSeen();
+        if (KDSocketClient::instanceServiceDown()) {
+            KDSocketClient *client = KDSocketClient::getInstance();
+            ASSERT_TRUE(waitUntil([client] { return !client->isServiceHung(); }, 4000));
+        }
 
         dm = KDDataManager::instance();
         dm->clientData().clear();

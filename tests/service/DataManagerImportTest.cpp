@@ -240,12 +240,14 @@ TEST_F(DataManagerTest, ImportUserIdListStopsAtTheFirstSilentProfile)
 
     model->addFault(127, SimFault::Silent, 100);
     EXPECT_FALSE(dm->importUserIDList());
-    // The tries of the first profile, no second round, no other profile.
-    EXPECT_EQ(model->count(127), 4);
-    EXPECT_EQ(model->count(127, 1), 4);
+    // One try of the first profile: a silent service is not asked again
+    // until it is seen answering; no other profile.
+    EXPECT_EQ(model->count(127), 1);
+    EXPECT_EQ(model->count(127, 1), 1);
     EXPECT_TRUE(dm->getUserInfoList().empty());
 
     model->clearFaults();
+    ASSERT_TRUE(waitUntil([client] { return !client->isServiceHung(); }, 4000));
     EXPECT_TRUE(dm->importUserIDList());
     EXPECT_EQ(dm->getUserInfoList().size(), 6u);
 }

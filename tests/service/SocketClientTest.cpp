@@ -204,10 +204,31 @@ TEST_F(SocketClientTest, LateReplyNeverAnswersTheNextRequest)
     std::vector<char> reply;
     EXPECT_EQ(exchange(request121(), reply), 0);
     EXPECT_FALSE(client.isConnected()) << "the abandoned exchange's connection is closed";
-    std::this_thread::sleep_for(std::chrono::milliseconds(350)); // when the late reply would come
+    EXPECT_TRUE(client.isServiceHung());
+    EXPECT_TRUE(client.isServiceDown());
+    EXPECT_TRUE(log.contains("The service did not answer within 500 ms"));
+
+    // Until the service is seen answering, a call writes nothing and waits
+    // for nothing.
+    QElapsedTimer clock;
+    clock.start();
+    client.ensureConnected();
+    EXPECT_EQ(exchange(request121(), reply), 0);
+    EXPECT_LT(clock.elapsed(), 100);
+    EXPECT_FALSE(client.isConnected());
+    EXPECT_EQ(sim.requestCount(), 1);
+
+    // The link's probe, on a connection of its own, finds it answering: that
+    // counts as a return, and the next exchange connects afresh.
+    const uint64_t returns = client.serviceReturns();
+    ASSERT_TRUE(kdtest::waitUntil([&] { return !client.isServiceHung(); }, 4000));
+    EXPECT_EQ(client.serviceReturns(), returns + 1);
+    EXPECT_TRUE(log.contains("The service answers again"));
     client.ensureConnected(); // as getInstance does before every exchange
     ASSERT_EQ(exchange(request121(), reply), 153);
-    EXPECT_EQ(resultOf(reply), 2) << "the answer to the second request, not the late first";
+    EXPECT_EQ(resultOf(reply), sim.requestCount())
+        << "the answer to this request, not the late first";
+    EXPECT_GT(resultOf(reply), 1);
     EXPECT_EQ(log.count("The connection is not exist => connect to the server"), 1)
         << "the next exchange connected afresh";
 }
@@ -237,17 +258,19 @@ TEST_F(SocketClientTest, FaultsGiveNoReply)
         const char *what;
         ServiceSimulator::Fault fault;
         bool parseLine;
+        bool silence; // only silence counts as a service that does not answer
     };
     ServiceSimulator::Fault silent, badCheck, closing;
     silent.noReply = true;
     badCheck.badCheckText = true;
     closing.closeConnection = true;
     const Case cases[] = {
-        {"no reply", silent, false},
-        {"bad check text", badCheck, true},
-        {"closed connection", closing, false},
+        {"no reply", silent, false, true},
+        {"bad check text", badCheck, true, false},
+        {"closed connection", closing, false, false},
     };
     for (const Case &c : cases) {
+        ASSERT_TRUE(kdtest::waitUntil([&] { return !client.isServiceHung(); }, 4000)) << c.what;
         client.ensureConnected();
         ASSERT_TRUE(client.isConnected()) << c.what;
         sim.addFault(c.fault);
@@ -255,6 +278,7 @@ TEST_F(SocketClientTest, FaultsGiveNoReply)
         std::vector<char> reply;
         EXPECT_EQ(exchange(request121(), reply), 0) << c.what;
         EXPECT_EQ(log.count("Can not parse header"), before + (c.parseLine ? 1 : 0)) << c.what;
+        EXPECT_EQ(client.isServiceHung(), c.silence) << c.what;
         EXPECT_FALSE(client.isBusy());
     }
     // After the closed connection the next check connects again.

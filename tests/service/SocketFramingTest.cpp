@@ -51,6 +51,41 @@ protected:
         return n;
     }
 
+    // A peer writes the stream in pieces cut at `cuts`, 30 ms apart, and a
+    // second message once the first receive is over: the first comes out as
+    // `expected`, the second whole (a byte taken too many or too few by the
+    // first would spoil it).
+    void expectFramed(const QByteArray &stream, const std::vector<int> &cuts,
+                      const QByteArray &expected, const QByteArray &next)
+    {
+        auto firstDone = std::make_shared<std::atomic<bool>>(false);
+        RawPeer one;
+        ASSERT_TRUE(one.isListening());
+        one.run([&stream, &cuts, &next, firstDone](int fd) {
+            int from = 0;
+            for (int to : cuts) {
+                writeAll(fd, stream.mid(from, to - from));
+                std::this_thread::sleep_for(std::chrono::milliseconds(30));
+                from = to;
+            }
+            writeAll(fd, stream.mid(from));
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+            while (!*firstDone && std::chrono::steady_clock::now() < end)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            writeAll(fd, next);
+        });
+        KDSocket s;
+        s.setTimeouts(socket.getTimeouts());
+        ASSERT_TRUE(s.connect("localhost", one.port()));
+        std::vector<char> out;
+        EXPECT_EQ(s.receive(out), expected.size());
+        *firstDone = true;
+        EXPECT_TRUE(QByteArray(out.data(), int(out.size())) == expected);
+        std::vector<char> after;
+        EXPECT_EQ(s.receive(after), next.size());
+        EXPECT_TRUE(QByteArray(after.data(), int(after.size())) == next);
+    }
+
     ScopedRoot root;
     LogCapture log{root.path()};
     RawPeer peer;
@@ -335,11 +370,6 @@ TEST_F(SocketFramingTest, PackagesAreFramedByTheirHeaders)
     const QByteArray tailLikeHeader
         = handPackage(kStamp, 0, 0, kType, pattern(50, 16) + lead.left(11));
 
-    // A whole valid header of another message inside a payload ends nothing.
-    const std::vector<QByteArray> f
-        = {handHeader(kStamp + 9, 1, 0, 152, 416) + pattern(20, 17), pattern(30, 18)};
-    const std::vector<QByteArray> embedded = handPackages(kStamp, kType, f);
-
     const Case cases[] = {
         {"three short packages in one read", joined(shortThree), {}, shortExpected},
         {"three short packages in three reads", joined(shortThree), {216, 432}, shortExpected},
@@ -379,46 +409,63 @@ TEST_F(SocketFramingTest, PackagesAreFramedByTheirHeaders)
          {1024},
          leadAtEnd[0].left(152) + joined(e)},
         {"a last package ending like a header", tailLikeHeader, {}, tailLikeHeader},
-        {"another message's header inside a payload",
-         joined(embedded),
-         {},
-         embedded[0].left(152) + joined(f)},
     };
     const QByteArray next = handPackage(kStamp + 100, 0, 0, 402, pattern(20, 20));
     int foreign = 0;
     for (const Case &k : cases) {
         SCOPED_TRACE(k.what);
         foreign += QByteArray(k.what).contains("foreign") ? 1 : 0;
-        auto firstDone = std::make_shared<std::atomic<bool>>(false);
-        RawPeer one;
-        ASSERT_TRUE(one.isListening());
-        one.run([&k, &next, firstDone](int fd) {
-            int from = 0;
-            for (int to : k.cuts) {
-                writeAll(fd, k.stream.mid(from, to - from));
-                std::this_thread::sleep_for(std::chrono::milliseconds(30));
-                from = to;
-            }
-            writeAll(fd, k.stream.mid(from));
-            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-            while (!*firstDone && std::chrono::steady_clock::now() < end)
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            writeAll(fd, next);
-        });
-        KDSocket s;
-        s.setTimeouts(socket.getTimeouts());
-        ASSERT_TRUE(s.connect("localhost", one.port()));
-        std::vector<char> out;
-        EXPECT_EQ(s.receive(out), k.expected.size());
-        *firstDone = true;
-        EXPECT_TRUE(bytesOf(out) == k.expected);
-        std::vector<char> after;
-        EXPECT_EQ(s.receive(after), next.size());
-        EXPECT_TRUE(bytesOf(after) == next);
+        expectFramed(k.stream, k.cuts, k.expected, next);
     }
     EXPECT_EQ(log.count("Can not parse header"), 0);
     EXPECT_EQ(log.count("Timeout. Received nothing."), 0);
     EXPECT_EQ(log.count("Wrong time stamp. Skip this package"), foreign);
+}
+
+// A package of ours may be short without being the message's last; a package
+// of another message right after it ends it there and is dropped whole, what
+// follows completes the message. Every length a short package can have, with
+// foreign packages short and full, written at once and cut at the boundary.
+TEST_F(SocketFramingTest, ForeignPackageAfterAShortOneIsDropped)
+{
+    const QByteArray next = handPackage(kStamp + 100, 0, 0, 402, pattern(20, 20));
+    const int ourSizes[] = {152, 153, 302, 700, 1000, 1023};
+    const int foreignPayloads[] = {0, 150, 872};
+    int cases = 0;
+    for (int ours : ourSizes) {
+        for (int foreignPayload : foreignPayloads) {
+            for (bool cut : {false, true}) {
+                SCOPED_TRACE(std::to_string(ours) + " bytes of ours, foreign payload "
+                             + std::to_string(foreignPayload) + (cut ? ", cut" : ", one read"));
+                const std::vector<QByteArray> payloads
+                    = {pattern(ours - 152, 30), pattern(500, 31)};
+                const std::vector<QByteArray> reply = handPackages(kStamp, kType, payloads);
+                const QByteArray foreign
+                    = handPackage(kStamp - 7, 1, 0, 416, pattern(foreignPayload, 32));
+                const QByteArray stream = reply[0] + foreign + reply[1];
+                const QByteArray expected = reply[0].left(152) + joined(payloads);
+                expectFramed(stream, cut ? std::vector<int>{ours} : std::vector<int>{}, expected,
+                             next);
+                ++cases;
+            }
+        }
+    }
+    EXPECT_EQ(log.count("Can not parse header"), 0);
+    EXPECT_EQ(log.count("Wrong time stamp. Skip this package"), cases);
+}
+
+// A header of another message written inside a payload ends the package there
+// too: the message it spoils is lost, and never comes out as another one.
+TEST_F(SocketFramingTest, HeaderInsideAPayloadSpoilsOnlyItsMessage)
+{
+    const std::vector<QByteArray> payloads
+        = {handHeader(kStamp + 9, 1, 0, 152, 416) + pattern(20, 17), pattern(30, 18)};
+    const QByteArray stream = joined(handPackages(kStamp, kType, payloads));
+    std::vector<char> out;
+    bool stillUp = true;
+    EXPECT_EQ(receiveFromNewPeer([&](int fd) { writeAll(fd, stream); }, out, &stillUp), 0);
+    EXPECT_TRUE(out.empty() || bytesOf(out) != stream);
+    EXPECT_FALSE(stillUp);
 }
 
 // Every wait for the rest of a message gets the whole time-out: packages more
