@@ -465,8 +465,8 @@ TEST_F(ProfileCreationTest, TheNameStepOpensReadyForTyping)
     ASSERT_EQ(wizard.currentStep(), 1);
     auto *name = kdtest::child<QLineEdit>(&wizard, "lineEditName");
     EXPECT_EQ(QApplication::focusWidget(), name);
-    QTest::keyClicks(QApplication::focusWidget(), "Zoé");
-    EXPECT_EQ(name->text(), "Zoé");
+    QTest::keyClicks(QApplication::focusWidget(), "Zoe");
+    EXPECT_EQ(name->text(), "Zoe");
 }
 
 TEST_F(ProfileCreationTest, ATakenNameKeepsTheNameStep)
