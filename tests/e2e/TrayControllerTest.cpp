@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 namespace {
@@ -197,6 +198,35 @@ TEST_F(TrayController, UpdateEntryOnTheHomeScreenOpensTheUpdater)
     EXPECT_FALSE(controller.loginAdminWindow()->isVisible());
     EXPECT_TRUE(controller.homeWindow()->isVisible());
     EXPECT_TRUE(launches.requests.empty());
+}
+
+// The tray's double click over an open home screen brings it to the front
+// with the keyboard, and its slideshow above it while that is open; the
+// home screen keeps its one size.
+TEST_F(TrayController, DoubleClickBringsTheOpenHomeScreenToTheFront)
+{
+    KDMainParent controller;
+    controller.showHomeScreen();
+    KDHome *home = controller.homeWindow();
+    TipsDialog *tips = controller.tipsWindow();
+    ASSERT_TRUE(home->isVisible());
+    ASSERT_TRUE(tips && tips->isVisible());
+    EXPECT_EQ(tips->windowHandle()->transientParent(), home->windowHandle());
+    EXPECT_EQ(home->minimumSize(), home->maximumSize());
+
+    QWidget other;
+    other.setObjectName("otherWindow");
+    for (QWidget *expected : {static_cast<QWidget *>(tips), static_cast<QWidget *>(home)}) {
+        other.show();
+        other.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
+        emit controller.activated(QSystemTrayIcon::DoubleClick);
+        EXPECT_TRUE(e2e::waitUntil([&] { return QApplication::activeWindow() == expected; }))
+            << expected->metaObject()->className();
+        EXPECT_TRUE(home->isVisible());
+        EXPECT_FALSE(controller.loginIntermediateWindow()->isVisible());
+        tips->close();
+    }
 }
 
 // While a child's settings are open, the update entry asks for no password:

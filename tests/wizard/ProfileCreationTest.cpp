@@ -454,6 +454,21 @@ TEST_F(ProfileCreationTest, ClosingAsksAndNoKeepsTheStepAndTheName)
     EXPECT_EQ(model.count(100), 0);
 }
 
+// The first step opens with the name field ready for typing: the letters a
+// parent types go into it, not into a window without focus.
+TEST_F(ProfileCreationTest, TheNameStepOpensReadyForTyping)
+{
+    KDProfileCreation wizard;
+    wizard.show();
+    QApplication::setActiveWindow(&wizard);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&wizard));
+    ASSERT_EQ(wizard.currentStep(), 1);
+    auto *name = kdtest::child<QLineEdit>(&wizard, "lineEditName");
+    EXPECT_EQ(QApplication::focusWidget(), name);
+    QTest::keyClicks(QApplication::focusWidget(), "Zoe");
+    EXPECT_EQ(name->text(), "Zoe");
+}
+
 TEST_F(ProfileCreationTest, ATakenNameKeepsTheNameStep)
 {
     KDProfileCreation wizard;

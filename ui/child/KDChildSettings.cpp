@@ -498,7 +498,7 @@ void KDChildSettings::switchToTab(int tab)
         emit tabChanged();
 
     if (tipsPending[tab] && tipsEnabled) {
-        TipsDialog::showFresh(tipsDialog, kTabs[tab].tipsScreen);
+        TipsDialog::showFresh(tipsDialog, kTabs[tab].tipsScreen, this);
         tipsPending[tab] = false;
     }
 }

@@ -16,12 +16,8 @@ KDMessageBox::Result showConfirmationPopUp(QWidget *host, const QString & /*titl
     if (QLabel *label = box.findChild<QLabel *>(QStringLiteral("labelMain")))
         label->setTextFormat(Qt::PlainText);
     box.setType(2, QString(), QString(), noText, yesText);
-    if (host) {
-        const QPoint corner
-            = host->pos()
-              + QPoint((host->width() - box.width()) / 2, (host->height() - box.height()) / 2);
-        box.move(corner);
-    }
+    if (host)
+        box.placeOver(host);
     box.exec();
     return box.result;
 }
@@ -32,10 +28,8 @@ void showTechnicalProblem(QWidget *over)
     box.setMessage(
         KDLanguage::getInstance()->getCommonText(QStringLiteral("ids_technical_problem")));
     box.setType(0, QString(), QString(), QString(), QString());
-    if (over) {
-        const QPoint centre = over->mapToGlobal(over->rect().center());
-        box.move(centre - QPoint(box.width() / 2, box.height() / 2));
-    }
+    if (over)
+        box.placeOver(over);
     box.exec();
 }
 

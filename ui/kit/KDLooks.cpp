@@ -52,6 +52,17 @@ QString linkStyle(const QString &selector, const QString &colour)
            + QStringLiteral(";}");
 }
 
+QString plainLinkStyle(const QString &selector, const QString &colour)
+{
+    return linkStyle(selector, colour) + selector
+           + QStringLiteral("{border:none; background-color:transparent;}");
+}
+
+QString focusFrame(const QString &selector, const QString &colour)
+{
+    return selector + QStringLiteral(":focus{border:1px dotted ") + colour + QStringLiteral(";}");
+}
+
 QString hoverRowsStyle(const QString &selector, const QString &colour)
 {
     const QString fill = QStringLiteral("{background:") + colour + QStringLiteral(";}");

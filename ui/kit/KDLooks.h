@@ -27,6 +27,12 @@ QString transparentText(const QString &selector, const QString &colour);
 QString backgroundColour(const QString &selector, const QString &colour);
 // A link drawn as underlined text.
 QString linkStyle(const QString &selector, const QString &colour);
+// A link button drawn as underlined text alone, whatever frame or fill its
+// window's style gives every widget.
+QString plainLinkStyle(const QString &selector, const QString &colour);
+// A frame drawn around the widget while it has the keyboard focus, for
+// widgets that draw no focus of their own.
+QString focusFrame(const QString &selector, const QString &colour);
 // A list without frame whose row under the mouse, and the selected one,
 // take the given colour.
 QString hoverRowsStyle(const QString &selector, const QString &colour);

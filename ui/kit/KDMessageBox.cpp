@@ -6,9 +6,14 @@
 #include "KDStyle.h"
 #include "KDTitleBar.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QScreen>
+#include <QStyle>
+#include <QWindow>
 
 namespace {
 
@@ -43,7 +48,9 @@ KDMessageBox::KDMessageBox(QWidget *parent)
     okText = store->getCommonText(QStringLiteral("ids_OK"));
 
     ui->setupUi(this);
-    setWindowFlags(Qt::Window | Qt::FramelessWindowHint);
+    // A frameless top-level window of the dialog type: under X11 Qt tells
+    // the window manager whose transient a window is only for dialogs.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle(QStringLiteral("Tutelio"));
     setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
 
@@ -81,6 +88,72 @@ void KDMessageBox::setType(int newType, const QString &newOkText, const QString 
     if (!newYesText.isEmpty())
         yesText = newYesText;
     updateLayout();
+}
+
+void KDMessageBox::placeOver(QWidget *area)
+{
+    over = area;
+}
+
+int KDMessageBox::exec()
+{
+    tieToOwner();
+    return QDialog::exec();
+}
+
+void KDMessageBox::tieToOwner()
+{
+    QWidget *owner = nullptr;
+    if (over)
+        owner = over->window();
+    else if (parentWidget())
+        owner = parentWidget()->window();
+    else
+        owner = QApplication::activeWindow();
+    if (!owner || owner == this || !owner->isVisible())
+        return;
+
+    if (over) {
+        // Read now, not when the box was built: the window manager may have
+        // placed or moved the window since.
+        const QRect area = over->isWindow() ? over->frameGeometry()
+                                            : QRect(over->mapToGlobal(QPoint(0, 0)), over->size());
+        QRect placed = QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size(), area);
+        if (const QScreen *screen = owner->screen()) {
+            const QRect desk = screen->availableGeometry();
+            if (placed.width() <= desk.width() && placed.height() <= desk.height()) {
+                placed.moveLeft(
+                    qBound(desk.left(), placed.left(), desk.right() - placed.width() + 1));
+                placed.moveTop(
+                    qBound(desk.top(), placed.top(), desk.bottom() - placed.height() + 1));
+            }
+        }
+        move(placed.topLeft());
+    }
+
+    // The native window must exist for the tie, and the tie must be made
+    // before the window is mapped.
+    create();
+    if (QWindow *handle = windowHandle())
+        handle->setTransientParent(owner->windowHandle());
+}
+
+void KDMessageBox::keyPressEvent(QKeyEvent *event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const bool plain
+        = !event->modifiers()
+          || (event->modifiers() == Qt::KeypadModifier && event->key() == Qt::Key_Enter);
+    if (enter && plain) {
+        // The buttons are not auto-default, so a focused "Non" would let the
+        // key reach the dialog, which answers with its default "Oui".
+        auto *focused = qobject_cast<QPushButton *>(focusWidget());
+        if (focused && isAncestorOf(focused) && focused->isVisible() && focused->isEnabled()) {
+            focused->click();
+            return;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void KDMessageBox::updateLayout()

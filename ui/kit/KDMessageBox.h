@@ -2,9 +2,14 @@
 // with the program's title bar, one message and one button (information,
 // type 0) or two (a yes/no question, type 2). Callers run it with exec() and
 // read the public result afterwards.
+//
+// The box belongs to a window: the one it is placed over, else its parent's,
+// else the window active when it opens. It is that window's transient, so a
+// window manager keeps it above that window and never lets it sink under it.
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 namespace Ui {
 class KDMessageBox;
@@ -25,6 +30,11 @@ public:
     // An empty caption keeps the button's current caption.
     void setType(int type, const QString &okText, const QString &cancelText, const QString &noText,
                  const QString &yesText);
+    // The box opens centred on `over` (a window, or a part of one), as it
+    // stands when the box opens, and belongs to its window.
+    void placeOver(QWidget *over);
+
+    int exec() override;
 
     Result result;
 
@@ -36,8 +46,13 @@ private slots:
     // as well, it would run twice per click.
     void titleBarClosed();
 
+protected:
+    // Return and Enter answer the focused button; elsewhere the default one.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void updateLayout();
+    void tieToOwner();
 
     Ui::KDMessageBox *ui;
     int type;
@@ -45,4 +60,5 @@ private:
     QString noText;
     QString cancelText;
     QString okText;
+    QPointer<QWidget> over;
 };

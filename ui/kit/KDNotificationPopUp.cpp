@@ -8,6 +8,7 @@
 #include "KDPushButton.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
+#include "KDWindowStates.h"
 
 #include <QDebug>
 #include <QDesktopServices>
@@ -23,6 +24,10 @@ namespace {
 
 constexpr int kMessageTicks = 10;
 constexpr int kRowHeight = 20;
+// How long a show waits, at most, for the window manager to let the window's
+// last mapping go: 50 looks 10 ms apart.
+constexpr int kPresentStepMs = 10;
+constexpr int kPresentTries = 50;
 
 const QString &windowStyleTemplate()
 {
@@ -39,6 +44,8 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
     : QWidget(parent)
     , ui(new Ui::KDNotificationPopUp)
     , timer(new QTimer(this))
+    , presentTimer(new QTimer(this))
+    , presentTries(0)
     , ticksLeft(kMessageTicks)
     , extraHeight(0)
 {
@@ -68,7 +75,7 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
     connect(ui->frameTitle, &KDTitleBar::closed, this, &KDNotificationPopUp::hidePopUp);
 
     ui->pushButtonLink->setStyleSheet(
-        KD::linkStyle(QStringLiteral("QPushButton#pushButtonLink"), KD::paletteText(14)));
+        KD::plainLinkStyle(QStringLiteral("QPushButton#pushButtonLink"), KD::paletteText(14)));
     ui->pushButtonLink->hide();
     ui->labelWelcome->hide();
     ui->labelLink->hide();
@@ -78,6 +85,9 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
 
     connect(timer, &QTimer::timeout, this, &KDNotificationPopUp::countDown);
     timer->start(1000);
+    presentTimer->setSingleShot(true);
+    presentTimer->setInterval(kPresentStepMs);
+    connect(presentTimer, &QTimer::timeout, this, &KDNotificationPopUp::present);
 }
 
 KDNotificationPopUp::~KDNotificationPopUp()
@@ -161,9 +171,7 @@ void KDNotificationPopUp::showPopUp(const std::u16string &notificationText, bool
     ui->pushButtonLink->setVisible(showWelcome);
     ui->labelWelcome->setVisible(showWelcome);
 
-    placeAtCorner();
-    raise();
-    show();
+    present();
 }
 
 void KDNotificationPopUp::showPopUpNewVersion(bool showLink, const std::u16string &wsLink)
@@ -180,21 +188,43 @@ void KDNotificationPopUp::showPopUpNewVersion(bool showLink, const std::u16strin
         QStringLiteral("<div style=\"font-weight:bold;text-align:center;font-size:14px\">")
         + QStringLiteral("Une mise à jour est disponible") + QStringLiteral("</div>"));
     ui->labelLink->setStyleSheet(
-        KD::linkStyle(QStringLiteral("QPushButton#labelLink"), KD::paletteText(14)));
+        KD::plainLinkStyle(QStringLiteral("QPushButton#labelLink"), KD::paletteText(14)));
     ui->labelLink->setText(QStringLiteral("en savoir plus"));
     ui->labelLink->setVisible(showLink);
     ui->labelWelcome->show();
 
+    present();
+}
+
+void KDNotificationPopUp::present()
+{
     placeAtCorner();
-    raise();
+    if (!isVisible()) {
+        create();
+        if (!KD::isWithdrawn(winId()) && presentTries++ < kPresentTries) {
+            presentTimer->start();
+            return;
+        }
+        KD::askNoticeStates(winId());
+    }
+    presentTries = 0;
     show();
+    // After the show: raising a window that is not shown does nothing.
+    raise();
+}
+
+void KDNotificationPopUp::hideWindow()
+{
+    presentTimer->stop();
+    presentTries = 0;
+    hide();
 }
 
 void KDNotificationPopUp::hidePopUp()
 {
     ui->labelLink->hide();
     messages.clear();
-    hide();
+    hideWindow();
 }
 
 void KDNotificationPopUp::countDown()
@@ -202,7 +232,7 @@ void KDNotificationPopUp::countDown()
     if (--ticksLeft <= 0) {
         ui->labelLink->hide();
         messages.clear();
-        hide();
+        hideWindow();
     }
     for (auto it = messages.begin(); it != messages.end();) {
         if (--it->ticks <= 0)
@@ -215,7 +245,7 @@ void KDNotificationPopUp::countDown()
 void KDNotificationPopUp::on_pushButtonLink_clicked()
 {
     emit showWelcomeScreen();
-    hide();
+    hideWindow();
 }
 
 void KDNotificationPopUp::on_labelLink_clicked()

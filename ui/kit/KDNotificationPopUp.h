@@ -53,10 +53,17 @@ signals:
 private:
     void placeAtCorner();
     void fitListTo(int rowsHeight);
+    // Places, shows and raises the window. A window hidden only a moment ago
+    // waits until the window manager has let it go (a few milliseconds) so
+    // that it keeps its states.
+    void present();
+    void hideWindow();
 
     Ui::KDNotificationPopUp *ui;
     std::deque<KDNotificationMessage> messages;
     QTimer *timer;
+    QTimer *presentTimer;
+    int presentTries;
     int ticksLeft;
     QUrl url;
     // How much taller than its form the window is to show every row whole.

@@ -9,7 +9,13 @@
 #include <QMouseEvent>
 
 KDTitleBar::KDTitleBar(QWidget *parent)
-    : QFrame(parent), ui(new Ui::KDTitleBar), pressX(0), pressY(0), window(nullptr), movable(false)
+    : QFrame(parent)
+    , ui(new Ui::KDTitleBar)
+    , pressX(0)
+    , pressY(0)
+    , window(nullptr)
+    , movable(false)
+    , dragging(false)
 {
     // The form creates the close button last, above the title, so that it
     // stays clickable over a long title.
@@ -49,7 +55,7 @@ void KDTitleBar::attachTo(QWidget *parentWindow)
 {
     setParentWindow(parentWindow);
     setMovable(true);
-    setWidth(parentWindow->width() - 2);
+    setWidth(parentWindow->width() - 2 * x());
 }
 
 void KDTitleBar::setMovable(bool value)
@@ -116,18 +122,28 @@ void KDTitleBar::mousePressEvent(QMouseEvent *event)
 {
     pressX = event->pos().x();
     pressY = event->pos().y();
+    dragging = event->button() == Qt::LeftButton;
     QFrame::mousePressEvent(event);
 }
 
 void KDTitleBar::mouseMoveEvent(QMouseEvent *event)
 {
-    if (isInside(event->pos()) && window && movable) {
+    // The bar keeps the mouse from the press to the release, so a pointer
+    // that outruns the window and leaves the bar still drags it.
+    if (dragging && (event->buttons() & Qt::LeftButton) && window && movable) {
         // The bar usually sits a pixel inside its window's border; counting
         // that offset keeps the grabbed point under the pointer.
         const QPoint offset = window->isAncestorOf(this) ? mapTo(window, QPoint(0, 0)) : QPoint();
         window->move(event->globalPos() - QPoint(pressX, pressY) - offset);
     }
     QFrame::mouseMoveEvent(event);
+}
+
+void KDTitleBar::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragging = false;
+    QFrame::mouseReleaseEvent(event);
 }
 
 void KDTitleBar::mouseDoubleClickEvent(QMouseEvent *event)

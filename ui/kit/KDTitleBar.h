@@ -22,7 +22,7 @@ public:
 
     void setParentWindow(QWidget *window);
     // The usual bar of a frameless window: it moves the window and spans its
-    // width but for the window's two border pixels.
+    // width but for the border the bar sits inside (none at x = 0).
     void attachTo(QWidget *window);
     void setMovable(bool movable);
     void setWidth(int width);
@@ -41,6 +41,7 @@ signals:
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private slots:
@@ -55,4 +56,7 @@ private:
     int pressY;
     QWidget *window;
     bool movable;
+    // A left press on the bar starts a drag that lasts until the release,
+    // wherever the pointer goes meanwhile.
+    bool dragging;
 };

@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QWindow>
 
 namespace {
 
@@ -45,7 +46,11 @@ TipsDialog::TipsDialog(QWidget *parent)
     : QDialog(parent), ui(new Ui::TipsDialog), screenType(Home), currentPage(0)
 {
     ui->setupUi(this);
-    setWindowFlags(Qt::FramelessWindowHint);
+    // Frameless, and of the dialog type: under X11 Qt tells the window manager
+    // whose transient a window is only for dialogs.
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // The pictures have one size: the window neither resizes nor maximizes.
+    setFixedSize(size());
     setStyleButton();
     ui->btIgnore->setStyleSheet(QStringLiteral("color: rgb(254, 117, 0)"));
     ui->btIgnore->setCursor(Qt::PointingHandCursor);
@@ -69,12 +74,18 @@ int TipsDialog::pageCount() const
     return screenType >= 0 && screenType < kTypes ? kPictures[screenType].pages : 0;
 }
 
-void TipsDialog::showFresh(TipsDialog *&dialog, int type)
+void TipsDialog::showFresh(TipsDialog *&dialog, int type, QWidget *screen)
 {
     delete dialog;
     dialog = new TipsDialog();
     dialog->setScreenType(type);
     dialog->showPage(1);
+    if (screen) {
+        // Tied before the window is mapped, when the window manager reads it.
+        dialog->create();
+        if (QWindow *handle = dialog->windowHandle())
+            handle->setTransientParent(screen->window()->windowHandle());
+    }
     dialog->show();
 }
 

@@ -30,8 +30,9 @@ public:
 
     void setScreenType(int type);
     // Replaces the slideshow held in `dialog` (deleting the old one) by a new
-    // one on the screen's first picture, and shows it.
-    static void showFresh(TipsDialog *&dialog, int type);
+    // one on the screen's first picture, and shows it over `screen`, whose
+    // window it belongs to (a window manager keeps it above that window).
+    static void showFresh(TipsDialog *&dialog, int type, QWidget *screen);
     // A page beyond the screen's pictures shows the nearest one.
     void showPage(int page);
 

@@ -283,9 +283,7 @@ void KDParentEditor::showTechnicalProblem()
     KDMessageBox box(nullptr);
     box.setMessage(commonText("ids_technical_problem"));
     box.setType(0, QString(), QString(), QString(), QString());
-    const QWidget *area = window();
-    const QPoint centre = area->mapToGlobal(area->rect().center());
-    box.move(centre - QPoint(box.width() / 2, box.height() / 2));
+    box.placeOver(window());
     box.exec();
 }
 

@@ -131,7 +131,9 @@ KDHome::KDHome(QWidget *parent)
 {
     ui->setupUi(this);
     baseHeight = height();
-    baseMinimumHeight = minimumHeight();
+    // The layout is drawn for one size: the window neither resizes nor
+    // maximizes (only the banner changes its height, below).
+    setFixedSize(size());
     activateWindow();
     raise();
     setWindowTitle(QStringLiteral("Tutelio"));
@@ -256,8 +258,7 @@ void KDHome::placeBanner()
         child->move(child->x(), child->y() + shift);
     }
     bannerOffset = offset;
-    setMinimumHeight(baseMinimumHeight + offset);
-    resize(width(), baseHeight + offset);
+    setFixedSize(width(), baseHeight + offset);
     ui->frameBorderOutside->resize(ui->frameBorderOutside->width(), height());
     ui->frPopup->raise();
 }
@@ -285,7 +286,7 @@ void KDHome::on_btCheckUpdate_clicked()
         box.setMessage(texts->getCommonText(QStringLiteral("ids_confirm_install")));
         box.setType(2, QString(), QString(), texts->getCommonText(QStringLiteral("ids_NO")),
                     texts->getCommonText(QStringLiteral("ids_YES")));
-        box.move(geometry().center() - box.rect().center());
+        box.placeOver(this);
         box.exec();
         if (box.result != KDMessageBox::Yes) {
             KDLogLine::trace() << "KDHome::on_btCheckUpdate_clicked"
@@ -653,7 +654,7 @@ void KDHome::itemUserClick(QListWidgetItem *item)
     childHost->show();
     if (tipsPending) {
         // Once a run, the first settings opened come with the activity's help.
-        TipsDialog::showFresh(tipsDialog, TipsDialog::Activity);
+        TipsDialog::showFresh(tipsDialog, TipsDialog::Activity, childHost);
         tipsPending = false;
     }
     KDLogLine::trace() << "KDHome::itemUserClick"

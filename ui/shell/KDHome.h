@@ -152,10 +152,9 @@ private:
     bool tipsPending = true;
     bool popupExpanded;
     // How far the banner has moved the window's content down, and the
-    // window's heights without it.
+    // window's height without it.
     int bannerOffset = 0;
     int baseHeight = 0;
-    int baseMinimumHeight = 0;
     QDialog *parentHost;
     KDCommonScreen *ownParentHost = nullptr;
     bool ownParentHostWanted = false;

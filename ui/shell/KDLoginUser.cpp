@@ -4,6 +4,7 @@
 #include "KDDataManager.h"
 #include "KDHelper.h"
 #include "KDLogLine.h"
+#include "KDLooks.h"
 #include "KDStyle.h"
 #include "KDUserInfo.h"
 #include "ui_KDLoginUser.h"
@@ -40,7 +41,10 @@ KDLoginUser::KDLoginUser(QWidget *parent)
     form->pushButtonDialogSettings->setStyleSheet(
         QStringLiteral("QPushButton#pushButtonDialogSettings{text-align: left; border: none;"
                        " outline: none; background-color: transparent; color:")
-        + KD::paletteText(13) + QStringLiteral(";}") + tips);
+        + KD::paletteText(13) + QStringLiteral(";}")
+        + KD::focusFrame(QStringLiteral("QPushButton#pushButtonDialogSettings"),
+                         KD::paletteText(13))
+        + tips);
 
     connect(form->lineEditPassword, &KDLineEdit::focussed, this, &KDLoginUser::lineEditFocus);
     refreshUserList();

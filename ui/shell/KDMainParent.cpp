@@ -76,11 +76,22 @@ int sessionEventCode(const std::u16string &text)
     return number.match(digits).hasMatch() ? digits.toInt() : -1;
 }
 
+// A window the parent asked for comes to the front with the keyboard: one
+// only activated may stay under other windows, and typing would go into a
+// window nobody sees.
+void bringToFront(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
 void centerShowActivate(QWidget *window)
 {
     KD::centerOnScreen(window);
     window->show();
-    window->activateWindow();
+    bringToFront(window);
 }
 } // namespace
 
@@ -302,7 +313,7 @@ void KDMainParent::showHomeScreen()
     home->raise();
     home->setFocus();
     if (isFirstHomeShow) {
-        TipsDialog::showFresh(tipsDialog, TipsDialog::Home);
+        TipsDialog::showFresh(tipsDialog, TipsDialog::Home, home);
         isFirstHomeShow = false;
     }
 }
@@ -350,7 +361,13 @@ void KDMainParent::showLoginParentScreen()
 
 void KDMainParent::showLoginIntermediate()
 {
-    home->activateWindow();
+    if (home->isVisible()) {
+        bringToFront(home);
+        // The slideshow stays above the home screen it belongs to: it keeps
+        // the keyboard while it is open.
+        if (tipsDialog && tipsDialog->isVisible())
+            bringToFront(tipsDialog);
+    }
     if (adminLogin && adminLogin->isVisible()) {
         centerShowActivate(adminLogin);
         return;

@@ -25,7 +25,10 @@ KDPasswordDialog::KDPasswordDialog(const QString &name, QWidget *parent)
     ui->pushButtonForgotPassword->setStyleSheet(
         QStringLiteral("QPushButton#pushButtonForgotPassword{background-color: transparent;"
                        " text-align: right; border: none; outline: none; color:")
-        + KD::paletteText(14) + QStringLiteral(";}") + tips);
+        + KD::paletteText(14) + QStringLiteral(";}")
+        + KD::focusFrame(QStringLiteral("QPushButton#pushButtonForgotPassword"),
+                         KD::paletteText(14))
+        + tips);
     // Connected here rather than by name: the dialogs with a form of their
     // own offer no recovery.
     connect(ui->pushButtonForgotPassword, &QPushButton::clicked, this,
@@ -87,6 +90,7 @@ void KDPasswordDialog::setOkEnabled(bool enabled)
                            " background-image: url(:/images/Button_OK_Static.png);}"
                            "QPushButton#pushButtonOK:pressed{"
                            " background-image: url(:/images/Button_OK_Click.png);}")
+            + KD::focusFrame(QStringLiteral("QPushButton#pushButtonOK"), KD::paletteText(13))
             + tips);
     } else {
         w.ok->setStyleSheet(

@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QSignalBlocker>
 #include <algorithm>
 #include <string>
@@ -257,10 +258,16 @@ void KDProfileCreation::showEvent(QShowEvent *event)
 {
     activateWindow();
     raise();
-    if (QWidget *focused = focusWidget())
+    // The step shown before us may have put the focus in a field where the
+    // parent types (the name): it keeps it. Anything else gives way to Next.
+    QWidget *focused = focusWidget();
+    const bool typing
+        = qobject_cast<QLineEdit *>(focused) && focused->isEnabled() && focused->isVisibleTo(this);
+    if (focused && !typing)
         focused->clearFocus();
     setTabOrder(ui->pushButtonNext, ui->pushButtonPrevious);
-    ui->pushButtonNext->setFocus();
+    if (!typing)
+        ui->pushButtonNext->setFocus();
     QDialog::showEvent(event);
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -66,12 +67,63 @@ TEST_F(MessageBoxTest, AnswersByEveryWayOfClosing)
                   QTest::keyClick(focus ? focus : box, Qt::Key_Return);
               }),
               KDMessageBox::Yes);
-    EXPECT_EQ(answer([](QWidget *box) {
-                  // From the No button the default still answers.
-                  button(box, "pushButtonNo")->setFocus();
-                  QTest::keyClick(box, Qt::Key_Enter);
-              }),
-              KDMessageBox::Yes);
+    // Return and Enter answer the button that holds the focus.
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter}) {
+        EXPECT_EQ(answer([key](QWidget *box) {
+                      QPushButton *no = kdtest::child<QPushButton>(box, "pushButtonNo");
+                      QTest::keyClick(box, Qt::Key_Tab);
+                      ASSERT_EQ(box->focusWidget(), no);
+                      QTest::keyClick(no, key);
+                  }),
+                  KDMessageBox::No);
+    }
+}
+
+// The box belongs to a window: a window manager keeps it above that window,
+// and it opens centred on what it was placed over, as that stands at exec().
+TEST_F(MessageBoxTest, BelongsToItsWindowAndOpensCentredOnIt)
+{
+    QWidget owner(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    owner.setGeometry(40, 30, 600, 400);
+    auto *part = new QWidget(&owner);
+    part->setGeometry(300, 100, 250, 250);
+    owner.show();
+    owner.move(60, 50); // where a window manager might have put it since
+
+    struct Case
+    {
+        QWidget *over;
+        QRect expected;
+    };
+    for (const Case &c : {Case{&owner, QRect(60 + 125, 50 + 100, 350, 200)},
+                          Case{part, QRect(60 + 300 - 50, 50 + 100 + 25, 350, 200)}}) {
+        KDMessageBox box(nullptr);
+        box.setType(0, QString(), QString(), QString(), QString());
+        box.placeOver(c.over);
+        QWindow *tie = nullptr;
+        QRect shown;
+        kittest::whenModalShown([&](QWidget *modal) {
+            tie = modal->windowHandle()->transientParent();
+            shown = modal->geometry();
+            modal->close();
+        });
+        box.exec();
+        EXPECT_EQ(tie, owner.windowHandle());
+        EXPECT_EQ(shown, c.expected);
+        EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
+        EXPECT_EQ(box.windowType(), Qt::Dialog);
+    }
+
+    // Built without a parent or a place, it belongs to the active window.
+    QApplication::setActiveWindow(&owner);
+    KDMessageBox box(nullptr);
+    QWindow *tie = nullptr;
+    kittest::whenModalShown([&](QWidget *modal) {
+        tie = modal->windowHandle()->transientParent();
+        modal->close();
+    });
+    box.exec();
+    EXPECT_EQ(tie, owner.windowHandle());
 }
 
 TEST_F(MessageBoxTest, FrameAndDefaults)

@@ -16,6 +16,7 @@
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 // Stands in for the browser: records the addresses the pop-up asks to open.
@@ -90,6 +91,43 @@ TEST_F(NotificationPopUpTest, BuiltHiddenAtTheCornerWithItsTexts)
     EXPECT_TRUE(welcome->isHidden());
     EXPECT_TRUE(welcomeLink->isHidden());
     EXPECT_TRUE(updateLink->isHidden());
+}
+
+// A notice stays above the program's windows and out of task lists however
+// quickly it comes back after hiding, and a new notice comes to the top.
+TEST_F(NotificationPopUpTest, ShownAgainAtOnceItKeepsItsWindowStates)
+{
+    const Qt::WindowFlags wanted = Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                                   | Qt::WindowDoesNotAcceptFocus;
+    QWidget other(nullptr, Qt::Window);
+    other.show();
+    for (int round = 0; round < 3; ++round) {
+        popUp->showPopUp(u"Message");
+        ASSERT_TRUE(popUp->isVisible());
+        ASSERT_NE(popUp->windowHandle(), nullptr);
+        EXPECT_EQ(popUp->windowHandle()->flags() & wanted, wanted);
+        EXPECT_EQ(popUp->windowType(), Qt::Tool);
+        other.raise();
+        popUp->hide();
+    }
+}
+
+// The links are underlined text on the notice's black, without the grey
+// frame the notice's style gives every widget.
+TEST_F(NotificationPopUpTest, LinksAreDrawnAsPlainText)
+{
+    popUp->showPopUp(std::u16string(), true);
+    popUp->showPopUpNewVersion(true, u"https://www.tutelio.fr/changelog/8.1.html");
+    popUp->showPopUp(std::u16string(), true);
+    for (QPushButton *link : {welcomeLink, updateLink}) {
+        link->show();
+        const QImage drawn = link->grab().toImage();
+        for (const QPoint edge :
+             {QPoint(0, drawn.height() / 2), QPoint(1, drawn.height() / 2),
+              QPoint(drawn.width() / 2, 0), QPoint(drawn.width() - 1, drawn.height() / 2)})
+            EXPECT_EQ(QColor(drawn.pixel(edge)), QColor(Qt::black))
+                << link->objectName().toStdString() << " at " << edge.x() << "," << edge.y();
+    }
 }
 
 TEST_F(NotificationPopUpTest, OneRowPerQueuedMessageOldestFirst)

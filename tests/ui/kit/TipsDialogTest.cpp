@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QWindow>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -153,6 +154,28 @@ TEST_F(TipsDialogTest, EveryCloseOnlyHidesIt)
         EXPECT_EQ(counter.count, 1);
     }
     EXPECT_FALSE(dialog.testAttribute(Qt::WA_DeleteOnClose));
+}
+
+// A finished window: a French title, one size, a title bar across its whole
+// width, and tied to the screen it explains.
+TEST_F(TipsDialogTest, TitledFixedAndTiedToItsScreen)
+{
+    EXPECT_EQ(dialog.windowTitle(), "Tutelio");
+    EXPECT_EQ(dialog.minimumSize(), QSize(1031, 737));
+    EXPECT_EQ(dialog.maximumSize(), QSize(1031, 737));
+    EXPECT_EQ(kdtest::child<KDTitleBar>(&dialog, QStringLiteral("frameTitle"))->geometry(),
+              QRect(0, 0, 1031, 31));
+
+    QWidget screen(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    auto *page = new QWidget(&screen);
+    screen.show();
+    TipsDialog *shown = nullptr;
+    TipsDialog::showFresh(shown, TipsDialog::Sites, page);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(shown->isVisible());
+    EXPECT_EQ(shown->windowHandle()->transientParent(), screen.windowHandle());
+    EXPECT_EQ(shown->maximumSize(), QSize(1031, 737));
+    delete shown;
 }
 
 TEST_F(TipsDialogTest, DraggingTheTitleBarMovesTheDialog)

@@ -44,6 +44,13 @@ protected:
         }
     }
 
+    void release(QPoint at)
+    {
+        QMouseEvent event(QEvent::MouseButtonRelease, at, bar->mapToGlobal(at), Qt::LeftButton,
+                          Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(bar, &event);
+    }
+
     void doubleClick()
     {
         const QPoint at(100, 10);
@@ -67,7 +74,7 @@ TEST_F(TitleBarTest, DragMovesTheWindowKeepingTheGrabbedPointUnderThePointer)
     EXPECT_EQ(bar->mapToGlobal(at), grabbed + QPoint(30, 40));
 }
 
-TEST_F(TitleBarTest, DragNeedsAWindowMovableAndThePointerInsideTheBar)
+TEST_F(TitleBarTest, DragNeedsAWindowMovableAndAPressOnTheBar)
 {
     drag(QPoint(120, 12), QPoint(30, 40));
     EXPECT_EQ(window.pos(), QPoint(100, 100)) << "no window set";
@@ -77,11 +84,41 @@ TEST_F(TitleBarTest, DragNeedsAWindowMovableAndThePointerInsideTheBar)
     EXPECT_EQ(window.pos(), QPoint(100, 100)) << "not movable";
 
     bar->setMovable(true);
+    release(QPoint(120, 12));
     const QPoint below(120, 40);
     QMouseEvent move(QEvent::MouseMove, below, bar->mapToGlobal(below), Qt::NoButton,
                      Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(bar, &move);
-    EXPECT_EQ(window.pos(), QPoint(100, 100)) << "pointer below the bar";
+    EXPECT_EQ(window.pos(), QPoint(100, 100)) << "no press on the bar";
+}
+
+// A pointer faster than the window leaves the bar between two events: the
+// drag follows it to the release all the same.
+TEST_F(TitleBarTest, DragFollowsAPointerThatOutrunsTheBar)
+{
+    bar->setParentWindow(&window);
+    bar->setMovable(true);
+    const QPoint at(120, 12);
+    const QPoint grabbed = bar->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, grabbed, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(bar, &press);
+    const QPoint origin = window.pos();
+    for (const QPoint jump : {QPoint(0, 200), QPoint(-90, 350), QPoint(400, -60)}) {
+        const QPoint pointer = grabbed + jump;
+        // Seen from the bar where it stood before the move: far outside it.
+        QMouseEvent move(QEvent::MouseMove, bar->mapFromGlobal(pointer), pointer, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        ASSERT_FALSE(bar->rect().contains(move.pos()));
+        QApplication::sendEvent(bar, &move);
+        EXPECT_EQ(window.pos(), origin + jump);
+    }
+    release(bar->mapFromGlobal(grabbed + QPoint(400, -60)));
+    const QPoint after = grabbed + QPoint(10, 10);
+    QMouseEvent move(QEvent::MouseMove, bar->mapFromGlobal(after), after, Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    EXPECT_EQ(window.pos(), origin + QPoint(400, -60)) << "the drag ended with the release";
 }
 
 TEST_F(TitleBarTest, DoubleClickAsksToMaximiseOrRestoreWithoutDoingIt)
