@@ -40,10 +40,23 @@ public:
     // whole wait of about one second.
     bool waitForSocket();
 
-    // Imports.
-    bool importData();
+    // What one import read. `listReceived` is false when the service's user
+    // list never came; otherwise `read` and `unread` split the profile ids it
+    // named, in its order: an unread profile keeps its cached entry as it was.
+    // `configRead` is set by importData only.
+    struct ImportReport
+    {
+        bool configRead = false;
+        bool listReceived = false;
+        std::vector<int32_t> read;
+        std::vector<int32_t> unread;
+    };
+
+    // Imports. A user-list import that could not read every listed profile
+    // gives false; `report` tells a caller which profiles it did read.
+    bool importData(ImportReport *report = nullptr);
     bool importConfig();
-    bool importUserIDList();
+    bool importUserIDList(ImportReport *report = nullptr);
     bool importUserInfo(int userId);
     bool importUser(int userId);
     bool parsePersonalList(int userId, const CXRProfile &profile);

@@ -85,13 +85,15 @@ bool parseCategoryId(const std::u16string &text, int32_t &id)
 
 } // namespace
 
-bool KDDataManager::importData()
+bool KDDataManager::importData(ImportReport *report)
 {
     KDLogLine::trace() << "KDDataManager::importData IN";
     const bool config = importConfig();
     if (!config)
         KDLogLine::trace() << "Import config failed!!!";
-    const bool users = importUserIDList();
+    const bool users = importUserIDList(report);
+    if (report)
+        report->configRead = config;
     traceOut("importData");
     return config && users;
 }
@@ -125,8 +127,11 @@ bool KDDataManager::importConfig()
     return true;
 }
 
-bool KDDataManager::importUserIDList()
+bool KDDataManager::importUserIDList(ImportReport *report)
 {
+    ImportReport ignored;
+    ImportReport &got = report ? *report : ignored;
+    got = ImportReport();
     if (!transport.waitForSocket()) {
         KDLogLine::fatal() << "Socket is busy!!!";
         return false;
@@ -148,34 +153,41 @@ bool KDDataManager::importUserIDList()
         listedIds = ids;
         ++listsRead;
     }
+    got.listReceived = true;
     std::set<int32_t> seen;
-    bool all = true;
+    bool stopped = false;
     for (int32_t id : ids) {
         // The list comes from the peer: each request costs a wait, so only
         // profile ids are asked for (and logged), each once.
         if (id < kFirstProfileId || id > kLastProfileId || !seen.insert(id).second)
             continue;
+        if (stopped) {
+            got.unread.push_back(id);
+            continue;
+        }
         KDLogLine::info() << "- " << id;
         UserInfoImport outcome = UserInfoImport::Refused;
         if (!importUserInfo(id, &outcome) && outcome != UserInfoImport::NoReply) {
             kdwin::Sleep(5);
             importUserInfo(id, &outcome);
         }
-        if (outcome == UserInfoImport::Imported)
+        if (outcome == UserInfoImport::Imported) {
+            got.read.push_back(id);
             continue;
-        all = false;
+        }
+        got.unread.push_back(id);
         if (outcome == UserInfoImport::NoReply) {
             // A service that lets a request go unanswered would hold the walk
             // for its tries on every id; the next import asks again. A profile
             // refused, closed on or answered unreadably costs no such wait, and
             // the walk goes on with the next one.
             KDLogLine::warn() << "No reply for user " << id << "; user list import stopped";
-            break;
+            stopped = true;
         }
     }
     // A profile that could not be read leaves its entry as it was: the import
     // is not whole.
-    return all;
+    return got.unread.empty();
 }
 
 std::vector<int32_t> KDDataManager::lastListedUserIds(uint64_t *read)

@@ -108,7 +108,10 @@ void KDUserWatcher::check()
             break;
         KDLogLine::info() << "Can not log into a profile! ==> We should re-import data from "
                              "service...";
-        if (data->importUserIDList())
+        // Entries read anew lost a shown child's settings, even when another
+        // profile could not be read.
+        KDDataManager::ImportReport report;
+        if (data->importUserIDList(&report) || !report.read.empty())
             emit userIdsReimported();
     }
 

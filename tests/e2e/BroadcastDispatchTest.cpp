@@ -656,6 +656,54 @@ TEST_F(BroadcastDispatch, UnlockReimportsOnceMoreAfterAPauseThenGivesUp)
     KD::testing::setUnlockRetryMs(5000);
 }
 
+// One profile the service cannot give back: the others are read and shown at
+// once, the unreadable one keeps its entry and is read again after the pause.
+TEST_F(BroadcastDispatch, AnUnreadableProfileIsReadLaterWithoutLosingTheOthers)
+{
+    KD::testing::setUnlockRetryMs(300);
+    KDMainParent controller;
+    KDHome *home = controller.homeWindow();
+    ASSERT_NE(e2e::openChildSettings(home), nullptr);
+    KDClientData &cache = KDDataManager::instance()->clientData();
+    const struct
+    {
+        const char *what;
+        int type;
+        kdsim::BroadcastFields fields;
+        int faultyReads; // of Lucas's record; two per import
+        const char *retryLine;
+        const char16_t *lucasAtLast;
+    } cases[] = {
+        {"410", 410, user(kCamille), 2, nullptr, u"Lucas"},
+        {"unlock, the retry reads it", 507, withText(u"8"), 2, "Retry success.", u"Lucas"},
+        {"unlock, the retry cannot read it either", 507, withText(u"8"), 4, "Retry failed again.",
+         u"Ancien"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        cache.setUserName(kLucas, u"Ancien");
+        cache.setUserName(kCamille, u"Ancienne");
+        const int linesBefore = c.retryLine ? e2e::logText().count(c.retryLine) : 0;
+        e2e::model().clearLog();
+        e2e::model().addFault(127, kdsim::SimFault::WrongType, c.faultyReads, kLucas);
+        sendAndQueue(c.type, c.fields);
+        tick(controller);
+        EXPECT_EQ(cached(kCamille).getName(), u"Camille") << "read at once";
+        EXPECT_EQ(cached(kLucas).getName(), u"Ancien") << "kept as it was";
+        EXPECT_GE(e2e::model().count(126), 1) << "the shown child was read again";
+        EXPECT_GE(e2e::model().count(127, kCamille), 1);
+
+        // The later read: the unlock's retry says how it went.
+        EXPECT_TRUE(e2e::waitUntil([&] {
+            return cached(kLucas).getName() == c.lucasAtLast
+                   && (!c.retryLine || e2e::logText().count(c.retryLine) > linesBefore);
+        }));
+        EXPECT_EQ(cached(kCamille).getName(), u"Camille");
+        e2e::model().clearFaults();
+    }
+    KD::testing::setUnlockRetryMs(5000);
+}
+
 } // namespace
 
 namespace {

@@ -18,28 +18,9 @@
 
 using kdsim::SimFault;
 using kdtest::DataManagerTest;
+using kdtest::ShortReceiveWait;
 
 namespace {
-
-// Shortens the client's waits for one test (0 keeps a wait as it is).
-class ShortReceiveWait
-{
-public:
-    explicit ShortReceiveWait(int receiveMs, int connectMs = 0)
-        : client(KDSocketClient::getInstance())
-    {
-        saved = client->getTimeouts();
-        KDSocket::Timeouts shorter = saved;
-        shorter.receiveMs = receiveMs ? receiveMs : saved.receiveMs;
-        shorter.connectMs = connectMs ? connectMs : saved.connectMs;
-        client->setTimeouts(shorter);
-    }
-    ~ShortReceiveWait() { client->setTimeouts(saved); }
-
-private:
-    KDSocketClient *client;
-    KDSocket::Timeouts saved;
-};
 
 // A loopback listener whose accept queue is full: the kernel drops further
 // connection requests, so a connect to it waits for its time-out.

@@ -28,6 +28,26 @@
 
 namespace kdtest {
 
+// Shortens the client's waits for one test (0 keeps a wait as it is).
+class ShortReceiveWait
+{
+public:
+    explicit ShortReceiveWait(int receiveMs, int connectMs = 0)
+        : client(KDSocketClient::getInstance())
+    {
+        saved = client->getTimeouts();
+        KDSocket::Timeouts shorter = saved;
+        shorter.receiveMs = receiveMs ? receiveMs : saved.receiveMs;
+        shorter.connectMs = connectMs ? connectMs : saved.connectMs;
+        client->setTimeouts(shorter);
+    }
+    ~ShortReceiveWait() { client->setTimeouts(saved); }
+
+private:
+    KDSocketClient *client;
+    KDSocket::Timeouts saved;
+};
+
 class DataManagerTest : public ::testing::Test
 {
 protected:

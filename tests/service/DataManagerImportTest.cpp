@@ -12,6 +12,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <optional>
 
 using kdsim::SimFault;
 using kdtest::DataManagerTest;
@@ -193,6 +194,84 @@ TEST_F(DataManagerTest, ImportUserIdListRetriesEachProfileOnce)
     EXPECT_EQ(dm->clientData().getUserInfo(2).getName(), u"Profil par défaut");
 }
 
+// The report of an import names the profiles it read and those it could not,
+// so that a caller that needs one profile can judge by that profile.
+TEST_F(DataManagerTest, ImportReportSaysWhichProfilesWereRead)
+{
+    using Report = KDDataManager::ImportReport;
+    using Ids = std::vector<int32_t>;
+    kdtest::ShortReceiveWait shortWait(100);
+
+    struct Fault
+    {
+        int code;
+        SimFault mode;
+        int count;
+        std::optional<int32_t> user;
+    };
+    const struct
+    {
+        const char *what;
+        std::vector<Fault> faults;
+        bool whole;
+        bool configRead;
+        bool listReceived;
+        Ids read;
+        Ids unread;
+    } cases[] = {
+        {"every profile read", {}, true, true, true, {1, 2, 3, 4, 5, 6}, {}},
+        {"profile 4 unreadable twice",
+         {{127, SimFault::WrongType, 2, 4}},
+         false,
+         true,
+         true,
+         {1, 2, 3, 5, 6},
+         {4}},
+        {"profile 3 silent: the walk stops, the rest is unread",
+         {{127, SimFault::Silent, 100, 3}},
+         false,
+         true,
+         true,
+         {1, 2},
+         {3, 4, 5, 6}},
+        {"no list", {{125, SimFault::BadMagic, 4, {}}}, false, true, false, {}, {}},
+        {"configuration refused, every profile read",
+         {{121, SimFault::BadMagic, 6, {}}},
+         false,
+         false,
+         true,
+         {1, 2, 3, 4, 5, 6},
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        model->clearFaults();
+        for (const Fault &fault : c.faults)
+            model->addFault(fault.code, fault.mode, fault.count, fault.user);
+        Report report;
+        report.read = {42}; // whatever the caller's report held goes
+        kdtest::SleepRecorder sleeps;
+        EXPECT_EQ(dm->importData(&report), c.whole);
+        EXPECT_EQ(report.configRead, c.configRead);
+        EXPECT_EQ(report.listReceived, c.listReceived);
+        EXPECT_EQ(report.read, c.read);
+        EXPECT_EQ(report.unread, c.unread);
+    }
+
+    // importUserIDList alone reports the same; a profile unread keeps its
+    // entry, the ones read are new.
+    model->clearFaults();
+    dm->clientData().setUserName(4, u"Ancien");
+    dm->clientData().setUserName(5, u"Ancien");
+    model->addFault(127, SimFault::WrongType, 2, 4);
+    Report report;
+    EXPECT_FALSE(dm->importUserIDList(&report));
+    EXPECT_TRUE(report.listReceived);
+    EXPECT_EQ(report.unread, Ids{4});
+    EXPECT_EQ(dm->clientData().getUserInfo(4).getName(), u"Ancien");
+    EXPECT_EQ(dm->clientData().getUserInfo(5).getName(), u"Léa");
+}
+
 // Answers every request as the model does, but gives the test's reply to
 // requests of one code; the model still counts what it received.
 void replaceReply(kdsim::ServiceSimulator &sim, kdsim::SimServiceModel &model, int code,
@@ -231,12 +310,7 @@ TEST_F(DataManagerTest, ImportUserIdListAsksEachProfileIdOnce)
 
 TEST_F(DataManagerTest, ImportUserIdListStopsAtTheFirstSilentProfile)
 {
-    KDSocketClient *client = KDSocketClient::getInstance();
-    const KDSocket::Timeouts saved = client->getTimeouts();
-    std::shared_ptr<void> restore(nullptr, [&](void *) { client->setTimeouts(saved); });
-    KDSocket::Timeouts brief = saved;
-    brief.receiveMs = 100;
-    client->setTimeouts(brief);
+    kdtest::ShortReceiveWait shortWait(100);
 
     model->addFault(127, SimFault::Silent, 100);
     EXPECT_FALSE(dm->importUserIDList());

@@ -380,16 +380,43 @@ TEST_F(ProfileCreationTest, AnAccountGoneBeforeTheFinishCreatesNothing)
 TEST_F(ProfileCreationTest, ARefusedCreationIsReportedUnlessTheServiceHasTheProfile)
 {
     const QString refused = QStringLiteral("Impossible de créer un nouveau profil !");
+    // Profile 4 of the seed family beside the new profile 7.
+    enum Unreadable { NoneUnreadable, OtherUnreadable, NewUnreadable };
     const struct
     {
         const char *what;
         bool serviceHasIt;
         bool importFails;
+        Unreadable unreadable;
+        bool staleEntry;
         QStringList messages;
     } cases[] = {
-        {"refused, the re-import shows no such profile", false, false, {refused}},
-        {"refused, yet the re-import finds the profile", true, false, {}},
-        {"refused, and the re-import fails", false, true, {refused}},
+        {"refused, the re-import shows no such profile",
+         false,
+         false,
+         NoneUnreadable,
+         false,
+         {refused}},
+        {"refused, yet the re-import finds the profile", true, false, NoneUnreadable, false, {}},
+        {"refused, and the re-import fails", false, true, NoneUnreadable, false, {refused}},
+        {"refused, the profile is read back while another one cannot be read",
+         true,
+         false,
+         OtherUnreadable,
+         false,
+         {}},
+        {"refused, and the new profile itself cannot be read back",
+         true,
+         false,
+         NewUnreadable,
+         false,
+         {refused}},
+        {"refused; only an entry the service no longer lists bears the name",
+         false,
+         false,
+         NoneUnreadable,
+         true,
+         {refused}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -405,10 +432,15 @@ TEST_F(ProfileCreationTest, ARefusedCreationIsReportedUnlessTheServiceHasTheProf
         next(wizard);
 
         model.addFault(100, SimFault::False);
+        // Taken names are refused at the name step: the stale entry comes after.
+        if (c.staleEntry)
+            data()->clientData().setUserInfo(42, wizardtest::profile(u"Petit Chat"));
         if (c.serviceHasIt)
             model.setUser(kdsim::makeUser(7, u"Petit Chat", 1, 0));
         if (c.importFails)
             model.addFault(125, SimFault::WrongType, 4);
+        if (c.unreadable != NoneUnreadable)
+            model.addFault(127, SimFault::WrongType, 2, c.unreadable == NewUnreadable ? 7 : 4);
         BoxAnswers boxes({Answer::Yes});
         next(wizard);
         // The box comes up inside the click; nothing is left to answer.

@@ -1,10 +1,14 @@
 // How many guesses the parent's secrets allow. A code mailed to the parent
 // takes a few wrong tries and lives a few minutes; the secret answer makes
 // every try after a few wrong ones wait, longer each time. The state belongs
-// to the process, not to a dialog: closing a dialog and opening it again
-// gives no fresh tries. GUI thread only.
+// to the account, not to a dialog or a process: closing a dialog or ending
+// the program and opening it again gives no fresh tries. The shared checks
+// keep their state in one owner-only file per account under the platform
+// root, written whole at each change; a file that cannot be read or trusted
+// counts as every limit reached. GUI thread only.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <cstdint>
@@ -12,9 +16,10 @@
 
 namespace KD {
 
-// Milliseconds of a monotonic clock; tests put their own clock in.
+// Milliseconds of the wall clock (it has to mean the same in the next
+// process); tests put their own clock in.
 using GuessClock = std::function<int64_t()>;
-// An empty clock puts the steady clock back.
+// An empty clock puts the wall clock back.
 void setGuessClock(GuessClock clock);
 int64_t guessClockNow();
 
@@ -32,7 +37,10 @@ public:
         Spent,
     };
 
-    MailedCodeCheck() = default;
+    // Which kept state a check reads and writes; None keeps it in the object.
+    enum class Kept { None, Recovery, AddressChange };
+
+    explicit MailedCodeCheck(Kept kept = Kept::None);
     ~MailedCodeCheck();
     MailedCodeCheck(const MailedCodeCheck &) = delete;
     MailedCodeCheck &operator=(const MailedCodeCheck &) = delete;
@@ -55,10 +63,25 @@ public:
     static MailedCodeCheck &addressChange();
 
 private:
-    QString code;
-    int64_t issuedAt = 0;
-    int wrongTries = 0;
-    QString lastWrong;
+    // The code is never held or kept in the clear: only its hash, salted
+    // afresh for each code, and the hash of the wrong text checked last.
+    struct State
+    {
+        QByteArray salt;
+        QByteArray codeHash; // empty: no code
+        int64_t issuedAt = 0;
+        int wrongTries = 0;
+        QByteArray lastWrongHash;
+    };
+    // The kept state, read at the first use and again after the platform
+    // root changed; save() writes it back.
+    State &current() const;
+    void save() const;
+    QByteArray hashOf(const QString &text) const;
+
+    Kept kept;
+    mutable State state;
+    mutable int loadedRoot = -1;
 };
 
 // The secret answer's tries: the first few wrong answers are free, each
@@ -70,19 +93,36 @@ public:
     static constexpr int64_t FirstWaitMs = 1000;
     static constexpr int64_t LongestWaitMs = 60 * 1000;
 
+    // Kept: the state is the account's kept one; otherwise the object's own.
+    explicit AnswerThrottle(bool kept = false);
+
     void reset();
     // 0 when an answer may be checked now.
     int64_t remainingWaitMs() const;
     void recordWrong();
     // The parent proved to be the parent: the count starts again.
     void recordRight();
-    int wrongAnswers() const { return wrong; }
+    int wrongAnswers() const;
 
     static AnswerThrottle &instance();
 
 private:
-    int wrong = 0;
-    int64_t lastWrongAt = 0;
+    struct State
+    {
+        int wrong = 0;
+        int64_t lastWrongAt = 0;
+    };
+    State &current() const;
+    void save() const;
+
+    bool kept;
+    mutable State state;
+    mutable int loadedRoot = -1;
 };
+
+namespace testing {
+// The file that keeps the current account's limits under the current root.
+QString guessLimitsFile();
+} // namespace testing
 
 } // namespace KD

@@ -35,6 +35,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <set>
@@ -527,14 +528,21 @@ void KDMainParent::checkBroadcast()
             message = userText(rule.textKey, name);
         break;
     }
-    case A::ReimportWhitelist:
-        if (data->importData() && home->isSettingsOpen()) {
+    case A::ReimportWhitelist: {
+        // A profile that could not be read keeps its entry; the profiles
+        // that were read are new and shown.
+        KDDataManager::ImportReport report;
+        const bool whole = data->importData(&report);
+        if ((whole || !report.read.empty()) && home->isSettingsOpen()) {
             // The import left defaults in the shown child's entry: read it
             // again before its pages reload from the cache.
             home->reimportShownChild();
             home->resetChildSettings();
         }
+        if (!report.unread.empty())
+            readProfilesLater();
         break;
+    }
     case A::AllowCategory:
         if (data->modifyCategory(item.userId(), {KD::CategoryID(item.categoryId())}, {true}, true)
             && home->isSettingsOpen())
@@ -692,21 +700,59 @@ void KDMainParent::resyncWithService()
         KDLogLine::warn() << "Re-import after the service's return was not whole";
 }
 
+namespace {
+
+// Whether a second import read what the first one missed: the configuration
+// when it failed, and every profile that could not be read and is still
+// listed. What the first one read stays in the cache either way.
+bool readWhatWasMissed(const KDDataManager::ImportReport &first,
+                       const KDDataManager::ImportReport &again)
+{
+    if ((!first.configRead && !again.configRead) || !again.listReceived)
+        return false;
+    for (int32_t id : first.unread) {
+        if (std::find(again.unread.begin(), again.unread.end(), id) != again.unread.end())
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 void KDMainParent::reimportAfterUnlock()
 {
     KDLogLine::trace() << "Session unlocked: re-loading the profile data";
-    if (KDDataManager::instance()->importData()) {
+    KDDataManager::ImportReport first;
+    if (KDDataManager::instance()->importData(&first)) {
         KDLogLine::trace() << "Import succeeded.";
         home->reimportShownChild();
         return;
     }
+    // The profiles that were read are kept; the retry reads the rest.
+    if (!first.read.empty())
+        home->reimportShownChild();
     KDLogLine::trace() << "Import failed. Retry after 5s...";
-    QTimer::singleShot(unlockRetryMs.load(), this, [this] {
-        if (KDDataManager::instance()->importData()) {
-            KDLogLine::trace() << "Retry success.";
+    QTimer::singleShot(unlockRetryMs.load(), this, [this, first] {
+        KDDataManager::ImportReport again;
+        const bool whole = KDDataManager::instance()->importData(&again);
+        if (whole || !again.read.empty())
             home->reimportShownChild();
-        } else
+        if (whole || readWhatWasMissed(first, again))
+            KDLogLine::trace() << "Retry success.";
+        else
             KDLogLine::trace() << "Retry failed again.";
+    });
+}
+
+void KDMainParent::readProfilesLater()
+{
+    // The list is asked for again rather than the missed ids alone: a
+    // profile removed meanwhile must not come back as an empty entry.
+    QTimer::singleShot(unlockRetryMs.load(), this, [this] {
+        KDDataManager::ImportReport again;
+        KDDataManager::instance()->importUserIDList(&again);
+        if (!again.read.empty())
+            home->reimportShownChild();
     });
 }
 

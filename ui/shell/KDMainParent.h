@@ -92,8 +92,11 @@ private:
     KDReportAdd *reportAddScreen();
 
     // Re-imports the profile data after a session unlock, once more after a
-    // pause when the service did not answer.
+    // pause when the service did not answer or a profile could not be read.
     void reimportAfterUnlock();
+    // After the same pause, reads the user list and its profiles again: an
+    // import that could not read some of them keeps the others.
+    void readProfilesLater();
     // Follows the link to the service on every tick: the cached service
     // status (and with it the tray) says whether the service answers, and a
     // service seen again after an outage gets its data read afresh.
@@ -134,8 +137,8 @@ QString restartScript();
 QString windowsCommandLine(const QStringList &arguments);
 
 namespace testing {
-// The pause before the second re-import after a session unlock, for
-// controllers built afterwards; default 5000 ms.
+// The pause before the second re-import after a session unlock, and before
+// profiles an import could not read are read again; default 5000 ms.
 void setUnlockRetryMs(int ms);
 // How many ticks ended with the pause that follows a handled broadcast.
 int broadcastPauseCount();

@@ -479,16 +479,22 @@ void KDProfileCreation::finish()
     if (!data->addNewUser(userId, info)) {
         KDLogLine::info() << "Can not create a new profile! ==> We should re-import data from "
                              "service...";
+        // The service may have created the profile although its answer was
+        // lost; only a profile that is really missing is reported. Only the
+        // records this re-import read count: another profile that could not
+        // be read says nothing about the new one, and an entry left from an
+        // earlier import may be stale.
+        KDDataManager::ImportReport report;
+        const bool whole = data->importUserIDList(&report);
         bool created = false;
-        if (data->importUserIDList()) {
-            KDLogLine::info() << "Re-Import data OK";
-            // The service may have created the profile although its answer
-            // was lost; only a profile that is really missing is reported.
-            for (const auto &user : data->getUserInfoList())
-                created = created || user.second.getName() == info.name;
-        } else {
-            KDLogLine::info() << "Re-Import data FAILED";
+        for (int32_t id : report.read) {
+            KDUserInfo user;
+            created = created || (data->getUserInfo(id, user) && user.getName() == info.name);
         }
+        if (whole || created)
+            KDLogLine::info() << "Re-Import data OK";
+        else
+            KDLogLine::info() << "Re-Import data FAILED";
         if (!created) {
             wait.release();
             showMessage(commonText("ids_technical_problem_createProfile"));
