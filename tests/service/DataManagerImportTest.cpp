@@ -243,9 +243,12 @@ TEST_F(DataManagerTest, ImportReportSaysWhichProfilesWereRead)
          {1, 2, 3, 4, 5, 6},
          {}},
     };
+    KDSocketClient *client = KDSocketClient::getInstance();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         model->clearFaults();
+        // After the silent case, until the link sees the service answer.
+        ASSERT_TRUE(waitUntil([client] { return !client->isServiceHung(); }, 4000));
         for (const Fault &fault : c.faults)
             model->addFault(fault.code, fault.mode, fault.count, fault.user);
         Report report;
@@ -321,6 +324,7 @@ TEST_F(DataManagerTest, ImportUserIdListStopsAtTheFirstSilentProfile)
     EXPECT_TRUE(dm->getUserInfoList().empty());
 
     model->clearFaults();
+    KDSocketClient *client = KDSocketClient::getInstance();
     ASSERT_TRUE(waitUntil([client] { return !client->isServiceHung(); }, 4000));
     EXPECT_TRUE(dm->importUserIDList());
     EXPECT_EQ(dm->getUserInfoList().size(), 6u);
