@@ -153,6 +153,11 @@ public:
         broadcastTimer = nullptr;
         runningTimer = nullptr;
         broadcastQueue.clear();
+        // The pacing is measured on a clock that the next start restarts: a
+        // schedule left from this run would hold back the next run's first
+        // broadcast by as long as this run lasted.
+        hasSentBroadcast = false;
+        nextBroadcastAt = 0;
     }
 
     // ---- requests

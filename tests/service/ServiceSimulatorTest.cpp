@@ -244,6 +244,33 @@ TEST_F(SimulatorWireTest, BroadcastsArePacedWithFreshStamps)
     EXPECT_EQ(second.read(442), one + two) << "every client gets every broadcast";
 }
 
+// The pacing of an earlier run does not hold back the first broadcast after a
+// restart, however long that run lasted.
+TEST_F(SimulatorWireTest, RestartSendsTheFirstBroadcastAtOnce)
+{
+    {
+        RawClient before(sim.broadcastPort());
+        ASSERT_TRUE(sim.waitForBroadcastClients(1, 2000));
+        // A run long enough that a stale schedule would be seen.
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        KDBroadcast early(402);
+        sim.sendBroadcast(messageOf(early));
+        ASSERT_EQ(before.read(221).size(), 221);
+    }
+    sim.stop();
+    ASSERT_TRUE(sim.start());
+    RawClient after(sim.broadcastPort());
+    ASSERT_TRUE(sim.waitForBroadcastClients(1, 2000));
+    KDBroadcast late(403);
+    QElapsedTimer timer;
+    timer.start();
+    sim.sendBroadcast(messageOf(late));
+    const QByteArray received = after.read(221);
+    ASSERT_EQ(received.size(), 221);
+    EXPECT_EQ(u32At(received, 28), 403u);
+    EXPECT_LT(timer.elapsed(), 300);
+}
+
 TEST_F(SimulatorWireTest, FaultHooksShapeTheReply)
 {
     RawClient client(sim.requestPort());
