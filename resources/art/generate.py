@@ -37,10 +37,10 @@ IMAGES = [
     ("atom-right-set.svg", "AtomRightSet.png", 12, 24),
     # Category groups: the lines' switches, the fold arrow, the state button
     # and the header images by group.
-    ("switch-on.svg", "ActiveSmall.png", 30, 11),
-    ("switch-off.svg", "BlockSmall.png", 30, 11),
-    ("switch-on-disabled.svg", "ActiveSmallDisable.png", 30, 11),
-    ("switch-off-disabled.svg", "BlockSmallDisable.png", 30, 11),
+    ("switch-on.svg", "ActiveSmall.png", 36, 18),
+    ("switch-off.svg", "BlockSmall.png", 36, 18),
+    ("switch-on-disabled.svg", "ActiveSmallDisable.png", 36, 18),
+    ("switch-off-disabled.svg", "BlockSmallDisable.png", 36, 18),
     ("fold-up.svg", "Categories_Up.png", 20, 20),
     ("fold-down.svg", "Categories_Down.png", 20, 20),
     ("state-allowed.svg", "Authorise.png", 100, 20),

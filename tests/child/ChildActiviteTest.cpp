@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QTest>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -214,6 +215,28 @@ TEST_F(ChildActivite, DrawsTheServedWeekAndChoosesTheFirstDayWithBlockedPages)
     EXPECT_TRUE(dayLink(2)->text().startsWith("<a href="));
     EXPECT_EQ(outsideHoursBar()->geometry(), blockedBar(120, 47));
     EXPECT_EQ(blockedSitesBar()->geometry(), blockedBar(180, 31));
+
+    // The links, left to right from day 6, sit in a row with equal gaps and
+    // a separator in the middle of each; yesterday's leading spaces are
+    // rich text's white space, so its pill centres the name.
+    int previousRight = -1;
+    int gap = -1;
+    for (int k = 6; k >= 0; --k) {
+        const QRect link = dayLink(k)->geometry();
+        EXPECT_EQ(dayLink(k)->textFormat(), Qt::RichText) << k;
+        if (previousRight >= 0) {
+            if (gap < 0)
+                gap = link.left() - previousRight;
+            EXPECT_EQ(link.left() - previousRight, gap) << k;
+            const auto *separator
+                = kdtest::child<QLabel>(page, QStringLiteral("lblDay7_%1").arg(7 - k));
+            EXPECT_LE(
+                std::abs(separator->geometry().center().x() * 2 - (previousRight + link.left())), 2)
+                << k;
+        }
+        previousRight = link.left() + link.width();
+    }
+    EXPECT_GT(gap, 0);
 }
 
 TEST_F(ChildActivite, MalformedRepliesAreTriedSixTimesThenTheEmptyWeekIsShown)

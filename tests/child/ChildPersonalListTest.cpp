@@ -173,7 +173,7 @@ TEST_F(PersonalListPage, ListRulesOnScreen)
     EXPECT_EQ(page.findChild<QLabel *>("labelSiteBlock")->text(),
               QStringLiteral("Sites bloqués (3)"));
     EXPECT_FALSE(allowedList(&page)->isVisible());
-    EXPECT_EQ(onPage(&page, page.findChild<QLabel *>("labelSiteBlock")).y(), 200);
+    EXPECT_EQ(onPage(&page, page.findChild<QLabel *>("labelSiteBlock")).y(), 215);
 
     // A blocked address is refused in the other list, naming where it is.
     EXPECT_EQ(type(&page, true, "site.example/jeux"), QStringList{common("ids_existBlackURL")});
@@ -184,9 +184,9 @@ TEST_F(PersonalListPage, ListRulesOnScreen)
     EXPECT_EQ(rows(allowedList(&page)), (QStringList{"site.example", "site.example/page"}));
     EXPECT_EQ(page.findChild<QLabel *>("labelSiteAuthorise")->text(),
               QStringLiteral("Sites autorisés (2)"));
-    EXPECT_EQ(onPage(&page, allowedList(&page)), QRect(40, 160, 650, 90));
-    EXPECT_EQ(onPage(&page, blockedList(&page)), QRect(40, 350, 650, 90));
-    EXPECT_EQ(onPage(&page, page.findChild<QLabel *>("labelSiteBlock")).y(), 260);
+    EXPECT_EQ(onPage(&page, allowedList(&page)), QRect(40, 175, 650, 90));
+    EXPECT_EQ(onPage(&page, blockedList(&page)), QRect(40, 365, 650, 90));
+    EXPECT_EQ(onPage(&page, page.findChild<QLabel *>("labelSiteBlock")).y(), 275);
 
     // An edit into an address of its own list is refused and rolled back;
     // the tool tips show the addresses as typed.

@@ -9,11 +9,13 @@
 #include "KDCommonScreen.h"
 #include "KDDataManager.h"
 #include "KDLanguage.h"
+#include "KDLogLine.h"
 #include "KDMessageBox.h"
 #include "KDPushButton.h"
 #include "KDSettingsPage.h"
 #include "KDSocket.h"
 #include "KDTitleBar.h"
+#include "KdPlatform.h"
 #include "KdTestSupport.h"
 #include "ServiceSimulator.h"
 #include "SimFixture.h"
@@ -367,9 +369,20 @@ TEST_F(ChildSettings, ASaveReloadsOnlyTheSavedPage)
         };
         clearEvents();
 
+        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+        const auto logCount = [](const char *line) {
+            return kdtest::readFile(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")))
+                .count(line);
+        };
+        const int resets = logCount("Call resetData-----------");
+        const int reloads = logCount("Reload the saved page-----------");
         BoxAnswers boxes({c.answer});
         clickTab("btActivite");
         ASSERT_EQ(container->currentTab(), KDChildSettings::TabActivity);
+        // The log says what happened: after "Oui" only the saved page reloads.
+        EXPECT_EQ(logCount("Call resetData-----------"), resets);
+        EXPECT_EQ(logCount("Reload the saved page-----------"),
+                  reloads + (c.answer == Answer::Yes ? 1 : 0));
 
         for (Tab tab : {KDChildSettings::TabPlanning, KDChildSettings::TabCategories,
                         KDChildSettings::TabAccount}) {

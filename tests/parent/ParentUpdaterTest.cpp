@@ -344,7 +344,9 @@ TEST_F(ParentUpdater, LastCheckTimeIsStoredAndShown)
         const QDateTime time = QDateTime::fromString(stored, "yyyy-MM-dd hh:mm:ss");
         ASSERT_TRUE(time.isValid()) << stored.toStdString();
         EXPECT_GE(time, before.addMSecs(-before.time().msec()));
-        EXPECT_EQ(text(page, "labelDateTimeUpdate"), prefix + stored + " - ");
+        // The check's state shows beside the button: no separator dangles
+        // after the time.
+        EXPECT_EQ(text(page, "labelDateTimeUpdate"), prefix + stored);
         EXPECT_EQ(text(page, "btChangeLogLink"), utf8("Vérification en cours..."));
         shot(page, "updater-checking");
         EXPECT_FALSE(button(page, "btChangeLogLink")->isHidden());
@@ -366,8 +368,17 @@ TEST_F(ParentUpdater, LastCheckTimeIsStoredAndShown)
     EXPECT_TRUE(QDateTime::fromString(shown.mid(prefix.size()), "yyyy-MM-dd hh:mm:ss").isValid())
         << shown.toStdString();
     regWrite(HKEY_CURRENT_USER, u"Software\\rador", u"LastTimeCheckUpdate", nullptr);
-    EXPECT_EQ(text(*std::make_unique<KDParentUpdater>(), "labelDateTimeUpdate"), prefix);
+    EXPECT_EQ(text(*std::make_unique<KDParentUpdater>(), "labelDateTimeUpdate"),
+              prefix + utf8("aucune"));
     EXPECT_TRUE(logged("Could not get value of last check update!"));
+
+    // The check button holds either of its texts with room on both sides,
+    // and the state beside it starts after it.
+    KDParentUpdater page;
+    QPushButton *check = button(page, "btCheckUpdate");
+    for (const char *caption : {"Vérifier la mise à jour", "Installer la mise à jour"})
+        EXPECT_GE(check->width(), check->fontMetrics().horizontalAdvance(utf8(caption)) + 20);
+    EXPECT_GT(button(page, "btChangeLogLink")->x(), check->geometry().right());
 }
 
 // The parent's road: the offer (421), the confirmation, the download the

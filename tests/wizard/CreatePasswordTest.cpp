@@ -71,6 +71,16 @@ TEST_F(CreatePassword, StartsResetWithItsTexts)
     EXPECT_EQ(password->placeholderText(),
               QString::fromUtf8("Entrez votre mot de passe (4 caractères minimum)"));
     EXPECT_EQ(confirm->placeholderText(), "Confirmez votre mot de passe");
+    // A label beside each field says what it holds once the placeholder is
+    // gone under the typed text.
+    const std::pair<const char *, KDLineEdit *> labels[]
+        = {{"labelPassword", password}, {"labelPasswordConfirm", confirm}};
+    for (const auto &label : labels) {
+        const QLabel *shown = kdtest::child<QLabel>(step, label.first);
+        EXPECT_FALSE(shown->text().isEmpty()) << label.first;
+        EXPECT_EQ(shown->geometry().center().y(), label.second->geometry().center().y());
+        EXPECT_LE(shown->geometry().right(), label.second->x());
+    }
     for (KDLineEdit *field : {password, confirm}) {
         EXPECT_EQ(field->echoMode(), QLineEdit::Password);
         EXPECT_EQ(field->maxLength(), 20);

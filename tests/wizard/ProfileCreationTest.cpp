@@ -256,8 +256,15 @@ TEST_F(ProfileCreationTest, StepsShownAndCountedForEachPath)
                 trail.push_back(where(wizard));
         }
         EXPECT_EQ(trail, c.trail);
-        EXPECT_EQ(button(wizard, "pushButtonNext")->text(),
-                  childtest::common("ids_begin_create_user"));
+        QPushButton *next = button(wizard, "pushButtonNext");
+        EXPECT_EQ(next->text(), childtest::common("ids_begin_create_user"));
+        // The finish button looks as Next does on the other steps: the same
+        // bold font, its text centred and wider than the text.
+        EXPECT_TRUE(next->font().bold());
+        EXPECT_EQ(next->font().pointSize(), 11);
+        EXPECT_FALSE(next->styleSheet().contains("font"));
+        EXPECT_TRUE(next->styleSheet().contains("text-align:center"));
+        EXPECT_GT(next->width(), next->fontMetrics().horizontalAdvance(next->text()));
         EXPECT_EQ(wizard.newUserInfo().level, c.level);
         EXPECT_EQ(model.count(100), 0);
     }

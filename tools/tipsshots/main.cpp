@@ -69,15 +69,19 @@ QFont pictureFont(int pixelSize, bool bold)
     return font;
 }
 
+// The numbered marks' radius, in the picture's pixels.
+constexpr int kMarkRadius = 14;
+
 void drawMark(QPainter &painter, QPoint centre, int number)
 {
     painter.setPen(QPen(Qt::white, 2.5));
     painter.setBrush(kOrange);
-    painter.drawEllipse(QPointF(centre), 14, 14);
+    painter.drawEllipse(QPointF(centre), kMarkRadius, kMarkRadius);
     painter.setPen(Qt::white);
     painter.setFont(pictureFont(17, true));
-    painter.drawText(QRect(centre - QPoint(14, 14), QSize(28, 28)), Qt::AlignCenter,
-                     QString::number(number));
+    painter.drawText(
+        QRect(centre - QPoint(kMarkRadius, kMarkRadius), QSize(2 * kMarkRadius, 2 * kMarkRadius)),
+        Qt::AlignCenter, QString::number(number));
 }
 
 // The screen's picture with its marks, the marks' texts on the right and the
@@ -280,6 +284,18 @@ public:
         return at(widget, QPoint(widget->width() + gap, widget->height() / 2));
     }
 
+    // Beside a widget, at its middle height, with the whole mark clear of
+    // it: a small control stays visible next to its mark.
+    QPoint clearLeftOf(QWidget *widget, int gap = 3) const
+    {
+        return at(widget, QPoint(0, widget->height() / 2)) - QPoint(kMarkRadius + gap, 0);
+    }
+    QPoint clearRightOf(QWidget *widget, int gap = 3) const
+    {
+        return at(widget, QPoint(widget->width(), widget->height() / 2))
+               + QPoint(kMarkRadius + gap, 0);
+    }
+
     // Just after the text a label or a link button shows at its left.
     QPoint afterText(QWidget *widget, const QString &text, int gap = 16) const
     {
@@ -439,9 +455,9 @@ bool categoryPictures(const QString &folder)
                   {{tabs.afterText(part<QLabel>(second, "labelName"),
                                    part<QLabel>(second, "labelName")->text()),
                     QStringLiteral("Les sites sont classés en grandes familles.")},
-                   {tabs.rightOf(part(second, "buttonState"), 12),
+                   {tabs.clearRightOf(part(second, "buttonState")),
                     QStringLiteral("Un clic sur le statut autorise ou bloque la famille entière.")},
-                   {tabs.leftOf(part(second, "buttonExpand"), 12),
+                   {tabs.clearLeftOf(part(second, "buttonExpand")),
                     QStringLiteral("La flèche déplie la famille : ses catégories une à une.")}},
                   QStringLiteral("Les catégories : des familles de sites entières"));
 
@@ -460,7 +476,7 @@ bool categoryPictures(const QString &folder)
     const QImage unfolded = compose(
         tabs.grab(),
         {{tabs.leftOf(blocked, 22), QStringLiteral("Chaque catégorie a son propre interrupteur.")},
-         {tabs.rightOf(part(group, "buttonState"), 14),
+         {tabs.clearRightOf(part(group, "buttonState")),
           QStringLiteral("« Personnalisé » : une partie seulement de la famille est bloquée.")},
          {tabs.leftOf(part(categories, "pushButtonToggle"), 22),
           QStringLiteral("Masque les résultats destinés aux adultes sur les moteurs de "

@@ -349,6 +349,37 @@ void KDChildActivite::createDayLink(int day)
     for (int j = 0; j < DayCount; ++j)
         dayLink(j)->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::LinksAccessibleByMouse
                                             | Qt::LinksAccessibleByKeyboard);
+    layOutDayLinks();
+}
+
+void KDChildActivite::layOutDayLinks()
+{
+    // Each link is as wide as its name and the chosen day's pill, and the
+    // separators sit in the middle of equal gaps: fixed boxes left uneven
+    // gaps around names of different lengths. The names are shown as rich
+    // text, so yesterday's leading spaces do not push it off its pill's centre.
+    constexpr int kLeft = 30;
+    constexpr int kTop = 60;
+    constexpr int kPill = 14; // the highlight's margins and padding
+    constexpr int kGap = 12;
+    QLabel *const separators[] = {ui->lblDay7_2, ui->lblDay7_3, ui->lblDay7_4,
+                                  ui->lblDay7_5, ui->lblDay7_6, ui->lblDay7_7};
+    const QStringList names = dayNames();
+    int x = kLeft;
+    for (int j = DayCount - 1; j >= 0; --j) {
+        QLabel *link = dayLink(j);
+        link->setTextFormat(Qt::RichText);
+        const int day = static_cast<int>(m_history.pages[size_t(j)].day);
+        const QString name = day >= 0 && day < names.size() ? names[day].trimmed() : QString();
+        const int width = link->fontMetrics().horizontalAdvance(name) + kPill;
+        link->setGeometry(x, kTop, width, link->height());
+        x += width;
+        if (j > 0) {
+            QLabel *separator = separators[DayCount - 1 - j];
+            separator->move(x + (kGap - separator->width()) / 2, kTop);
+            x += kGap;
+        }
+    }
 }
 
 void KDChildActivite::on_lblDay1_linkActivated(QString)

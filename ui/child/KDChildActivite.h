@@ -76,6 +76,7 @@ private:
     void changeDayLog();
     void createBlockedPage();
     void createDayLink(int day);
+    void layOutDayLinks();
     QStringList getListDay(int selected);
     QStringList dayNames() const;
     QLabel *dayLink(int index) const;

@@ -23,8 +23,9 @@ namespace {
 
 constexpr int kRowFlags = 0x35;
 constexpr int kPanelLeft = 40;
-constexpr int kAllowedTop = 70;
-constexpr int kBlockedTop = 200;
+// Below the explanation, which takes two lines within the fields' width.
+constexpr int kAllowedTop = 85;
+constexpr int kBlockedTop = 215;
 
 std::u16string wide(const QString &text)
 {

@@ -243,9 +243,11 @@ void KDChildSettings::reloadAfterSave(int savedTab, int levelBefore)
     // again, the others hold nothing that changed.
     KDUserInfo info;
     if (!KDDataManager::instance()->getUserInfo(static_cast<int>(m_userId), info)) {
+        KDLogLine::info() << "Call resetData-----------";
         resetData();
         return;
     }
+    KDLogLine::info() << "Reload the saved page-----------";
     showHeader(info);
     pages[savedTab]->loadData(m_userId);
     // A new level brings the level's categories, and the categories page
@@ -378,7 +380,6 @@ void KDChildSettings::submitData()
     const bool known = KDDataManager::instance()->getUserInfo(static_cast<int>(m_userId), before);
     KDLogLine::info() << info.submitLog;
     pages[savedTab]->submitData();
-    KDLogLine::info() << "Call resetData-----------";
     reloadAfterSave(savedTab, known ? static_cast<int>(before.level) : -1);
 }
 

@@ -32,10 +32,12 @@ QFont arial(int points, bool bold)
     return font;
 }
 
-QString buttonStyle(const QString &name, int background)
+// White on the blue of an enabled button; a disabled one is light grey, on
+// which white would be unreadable: its text is dark grey.
+QString buttonStyle(const QString &name, int text, int background)
 {
     return QStringLiteral("QPushButton#") + name + QStringLiteral("{border:none; color:")
-           + KD::paletteText(13) + QStringLiteral(";") + QStringLiteral("background-color:")
+           + KD::paletteText(text) + QStringLiteral(";") + QStringLiteral("background-color:")
            + KD::paletteText(background) + QStringLiteral(";}");
 }
 
@@ -69,8 +71,8 @@ KDSiteListPanel::KDSiteListPanel(bool allowedList, QWidget *parent)
     addButton->setGeometry(0, 55, 170, 30);
     addButton->setFont(arial(0, false));
     addButton->setText(QStringLiteral("Ajouter une adresse"));
-    enabledStyle = buttonStyle(addButton->objectName(), 1);
-    disabledStyle = buttonStyle(addButton->objectName(), 8);
+    enabledStyle = buttonStyle(addButton->objectName(), 13, 1);
+    disabledStyle = buttonStyle(addButton->objectName(), 9, 8);
     // Its style is set by the owner once the page has its font: a widget
     // given a style sheet keeps the font it has then.
     addButton->setEnabled(false);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kRowHeight = 16;
+constexpr int kRowHeight = 22; // room for the switch, 18 pixels high
 constexpr int kRowWidth = 585;
 
 QString stateStyle(const char *image)
@@ -146,7 +146,7 @@ void KDCategoryGroup::addSubCategory(KD::CategoryID id, const QString &text, boo
     auto *entry = new QListWidgetItem(list);
     addingRow = false;
     // The list lays its entries out by their size hints: the lines keep their
-    // 16 pixels only if the entries say so.
+    // height only if the entries say so.
     entry->setSizeHint(QSize(kRowWidth, kRowHeight));
     list->setItemWidget(entry, row);
 

@@ -27,6 +27,8 @@
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <QFontMetrics>
+#include <algorithm>
 #include <system_error>
 
 using KD::commonText;
@@ -41,6 +43,10 @@ const char *const kLastCheckPrefix = "Dernière mise à jour/vérification : ";
 const char *const kCheckText = "Vérifier la mise à jour";
 const char *const kInstallText = "Installer la mise à jour";
 const char *const kDateFormat = "yyyy-MM-dd hh:mm:ss";
+// Shown in place of the time until a first check was made.
+const char *const kNoCheckYet = "aucune";
+// Room left and right of the check button's text.
+constexpr int kButtonMargin = 12;
 const char16_t *const kAppKey = u"Software\\rador";
 
 const char *const kPlainLook = "QPushButton#btChangeLogLink{text-decoration:none;color:black;"
@@ -93,9 +99,20 @@ KDParentUpdater::KDParentUpdater(QWidget *parent)
     ui->btCheckUpdate->setCursor(Qt::PointingHandCursor);
     ui->btUninstall->setCursor(Qt::PointingHandCursor);
 
-    lastCheckText = utf8(kLastCheckPrefix) + readLastCheckTime();
+    const QString lastCheck = readLastCheckTime();
+    lastCheckText = utf8(kLastCheckPrefix) + (lastCheck.isEmpty() ? utf8(kNoCheckYet) : lastCheck);
     ui->labelDateTimeUpdate->setText(lastCheckText);
 
+    // Wide enough for either of its texts with a margin on each side.
+    const QFontMetrics metrics = ui->btCheckUpdate->fontMetrics();
+    const int textWidth = std::max(metrics.horizontalAdvance(utf8(kCheckText)),
+                                   metrics.horizontalAdvance(utf8(kInstallText)));
+    ui->btCheckUpdate->resize(std::max(ui->btCheckUpdate->width(), textWidth + 2 * kButtonMargin),
+                              ui->btCheckUpdate->height());
+    // The check's state follows the button on its row, its right edge kept.
+    QRect link = ui->btChangeLogLink->geometry();
+    link.setLeft(std::max(link.left(), ui->btCheckUpdate->geometry().right() + 1 + kButtonMargin));
+    ui->btChangeLogLink->setGeometry(link);
     ui->btCheckUpdate->setText(utf8(kCheckText));
     ui->btCheckUpdate->show();
     // Every settings host builds an updater page: a new one starts idle but
@@ -204,7 +221,9 @@ void KDParentUpdater::on_btCheckUpdate_clicked()
         const QString now = QDateTime::currentDateTime().toString(QLatin1String(kDateFormat));
         writeLastCheckTime(now);
         lastCheckText = utf8(kLastCheckPrefix) + now;
-        ui->labelDateTimeUpdate->setText(lastCheckText + QStringLiteral(" - "));
+        // The check's state shows beside the button, not after the time: no
+        // separator follows the time.
+        ui->labelDateTimeUpdate->setText(lastCheckText);
         KDDataManager::instance()->requestCheckUpdate();
         checkUpdateModeValue = 1;
         setLinkLook(false);

@@ -29,6 +29,9 @@ using KD::commonText;
 
 namespace {
 
+// Room left and right of a navigation button's text.
+constexpr int kCaptionMargin = 14;
+
 const char *const stepTitleKeys[] = {"ids_creationStep0", "ids_creationStep1", "ids_creationStep2",
                                      "ids_creationStep3", "ids_creationStep4"};
 
@@ -401,18 +404,19 @@ void KDProfileCreation::updateNavigationButtons(bool enabled)
 {
     QPushButton *next = ui->pushButtonNext;
     next->setEnabled(enabled);
-    next->resize(ui->pushButtonPrevious->width(), next->height());
     const bool onLast = step != 0 && step >= lastStepInUse;
     next->setText(commonText(onLast ? "ids_begin_create_user" : "ids_next"));
+    // One look on every step: the form's bold font, the text centred, and a
+    // button wide enough for its text (the finish caption is longer than
+    // Previous). The pictures are stretched over the whole button.
+    const int textRoom = next->fontMetrics().horizontalAdvance(next->text()) + 2 * kCaptionMargin;
+    next->resize(std::max(ui->pushButtonPrevious->width(), textRoom), next->height());
     const QString images = QStringLiteral(":/ZODiruzavade7/images/");
     const auto image = [&images](const char *name) {
-        return QStringLiteral("background-image:url(") + images + QLatin1String(name)
-               + QStringLiteral(");");
+        return QStringLiteral("border-image:url(") + images + QLatin1String(name)
+               + QStringLiteral(") 0 0 0 0 stretch stretch;");
     };
-    // The longer finish caption keeps clear of the tick at the image's right.
-    const QString caption
-        = onLast ? QStringLiteral("font:bold 8pt \"Arial\";padding-right:20px;") : QString();
-    QString style = QStringLiteral("QPushButton{border:none;") + caption;
+    QString style = QStringLiteral("QPushButton{border:none;text-align:center;");
     if (enabled) {
         const QString normal = image(onLast ? "Finish_Hover.png" : "Next_Hover.png");
         style += normal + QStringLiteral("color:") + KD::paletteText(13)

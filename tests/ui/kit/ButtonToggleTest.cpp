@@ -44,7 +44,7 @@ protected:
 TEST_F(ToggleTest, ClicksFlipTheStateAndTheImage)
 {
     show();
-    EXPECT_EQ(toggle->size(), QSize(30, 11)) << "a shown toggle is its active image's size";
+    EXPECT_EQ(toggle->size(), QSize(36, 18)) << "a shown toggle is its active image's size";
     EXPECT_TRUE(toggle->text().isEmpty());
     EXPECT_TRUE(toggle->isFlat());
     EXPECT_TRUE(kittest::showsImage(toggle, kActive)) << "a new toggle is active";

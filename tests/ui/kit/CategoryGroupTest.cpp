@@ -83,7 +83,7 @@ protected:
     QListWidget *list = nullptr;
 };
 
-TEST_F(CategoryGroupTest, RowsStackSixteenPixelsApartAndSizeTheGroup)
+TEST_F(CategoryGroupTest, RowsStackTwentyTwoPixelsApartAndSizeTheGroup)
 {
     EXPECT_FALSE(group->isExpanded());
     EXPECT_EQ(group->getHeight(), 30);
@@ -96,12 +96,12 @@ TEST_F(CategoryGroupTest, RowsStackSixteenPixelsApartAndSizeTheGroup)
     group->showSubCategories();
     QApplication::processEvents();
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(found[i]->geometry(), QRect(0, 16 * i, 585, 16)) << i;
+        EXPECT_EQ(found[i]->geometry(), QRect(0, 22 * i, 585, 22)) << i;
         EXPECT_EQ(found[i]->getCategoryID(), id(40 + i));
     }
-    EXPECT_EQ(list->size(), QSize(585, 48));
-    EXPECT_EQ(group->getHeight(), 30 + 48);
-    EXPECT_EQ(group->height(), 30 + 48);
+    EXPECT_EQ(list->size(), QSize(585, 66));
+    EXPECT_EQ(group->getHeight(), 30 + 66);
+    EXPECT_EQ(group->height(), 30 + 66);
     group->hideSubCategories();
     EXPECT_EQ(group->getHeight(), 30);
 

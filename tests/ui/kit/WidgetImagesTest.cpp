@@ -16,7 +16,7 @@ TEST(Resources, WidgetImagesLoadAtTheirSizes)
         std::vector<const char *> names;
     } groups[] = {
         {{12, 24}, {"AtomLeft", "AtomRight", "AtomLeftSet", "AtomRightSet"}},
-        {{30, 11}, {"ActiveSmall", "BlockSmall", "ActiveSmallDisable", "BlockSmallDisable"}},
+        {{36, 18}, {"ActiveSmall", "BlockSmall", "ActiveSmallDisable", "BlockSmallDisable"}},
         {{100, 20}, {"Authorise", "Blocked", "CategoryGroupBlockedDisabled", "Personality"}},
         {{20, 20},
          {"Categories_Up", "Categories_Down", "Art", "Parent_NewPortal", "Parent_Others",
