@@ -25,6 +25,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QSignalSpy>
+#include <QDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -369,7 +370,9 @@ TEST_F(ChildSettings, ASaveReloadsOnlyTheSavedPage)
         };
         clearEvents();
 
+        QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
         KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+        KDLogLine::setMaxLevel(5);
         const auto logCount = [](const char *line) {
             return kdtest::readFile(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")))
                 .count(line);
