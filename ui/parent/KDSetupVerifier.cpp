@@ -431,12 +431,16 @@ void KDSetupVerifier::removeCopyWhenEnded(kdwin::HANDLE process)
         // The setup program usually outlives the page and may end this
         // program too: a copy whose end is not seen here goes at the next
         // start.
-        std::thread([process, folder] {
-            if (kdwin::WaitForSingleObject(process, kdwin::INFINITE) == kdwin::WAIT_OBJECT_0)
-                removePrivateFolder(folder);
-            kdwin::CloseHandle(process);
-        }).detach();
-        return;
+        try {
+            std::thread([process, folder] {
+                if (kdwin::WaitForSingleObject(process, kdwin::INFINITE) == kdwin::WAIT_OBJECT_0)
+                    removePrivateFolder(folder);
+                kdwin::CloseHandle(process);
+            }).detach();
+            return;
+        } catch (const std::system_error &) {
+            break; // no thread to wait on: as if the program ended first
+        }
     default: // no process to wait for: the copy stays for the next start
         break;
     }
