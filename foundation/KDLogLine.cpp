@@ -308,17 +308,76 @@ struct SecondText
 };
 thread_local SecondText secondText;
 
-// Appends a value with its control characters escaped.
+// The length of the well-formed UTF-8 sequence at data[i] (2 to 4) and its
+// code point; 0 when the bytes there are no such sequence (a stray
+// continuation byte, a cut or overlong sequence, a surrogate, or a value
+// above U+10FFFF).
+size_t utf8Sequence(const char *data, size_t size, size_t i, uint32_t *code)
+{
+    const auto byte = [&](size_t at) { return static_cast<unsigned char>(data[at]); };
+    const unsigned char lead = byte(i);
+    size_t length = 0;
+    uint32_t value = 0;
+    uint32_t least = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1F;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0F;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07;
+        least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (size - i < length)
+        return 0;
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (byte(i + k) & 0x3F);
+    }
+    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    *code = value;
+    return length;
+}
+
+// Code points that a reader of the log could take for a line break, or that
+// reorder the text shown after them: C1 controls (U+0085 is a line break),
+// the line and paragraph separators, and the bidirectional embeddings,
+// overrides and isolates.
+bool escapedCodePoint(uint32_t code)
+{
+    return (code >= 0x80 && code <= 0x9F) || (code >= 0x2028 && code <= 0x202E)
+           || (code >= 0x2066 && code <= 0x2069);
+}
+
+// Appends a value with its control characters escaped: the usual ones by
+// their C names, other ASCII controls and bytes that are no well-formed
+// UTF-8 as "\xhh", and the code points above as "\uhhhh". Any other text
+// is written as it stands.
 void appendEscaped(std::string &out, const char *data, size_t size)
 {
     static const char hex[] = "0123456789abcdef";
     size_t plain = 0;
     for (size_t i = 0; i < size; ++i) {
         const unsigned char c = static_cast<unsigned char>(data[i]);
-        const bool c1
-            = c == 0xC2 && i + 1 < size && (static_cast<unsigned char>(data[i + 1]) & 0xE0) == 0x80;
-        if (c >= 0x20 && c != 0x7F && !c1)
+        if (c >= 0x20 && c < 0x7F)
             continue;
+        uint32_t code = 0;
+        size_t length = 0;
+        if (c >= 0x80) {
+            length = utf8Sequence(data, size, i, &code);
+            if (length != 0 && !escapedCodePoint(code)) {
+                i += length - 1;
+                continue;
+            }
+        }
         out.append(data + plain, i - plain);
         if (c == '\r') {
             out += "\\r";
@@ -326,11 +385,11 @@ void appendEscaped(std::string &out, const char *data, size_t size)
             out += "\\n";
         } else if (c == '\t') {
             out += "\\t";
-        } else if (c1) {
-            const unsigned char code = static_cast<unsigned char>(data[++i]);
-            out += "\\u00";
-            out += hex[code >> 4];
-            out += hex[code & 15];
+        } else if (length != 0) {
+            out += "\\u";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                out += hex[(code >> shift) & 15];
+            i += length - 1;
         } else {
             out += "\\x";
             out += hex[c >> 4];

@@ -9,9 +9,12 @@
 //
 // Texts fed as std::string or UTF-16 are values (names, addresses, anything a
 // peer or a user chose): their control characters are written escaped ("\r",
-// "\n", "\t", "\x1b", C1 controls as "\u0085"), so a value can never start a
-// line of its own. A NUL-terminated narrow text is the program's own wording
-// and is written as it stands.
+// "\n", "\t", "\x1b"), and so are the code points a reader could take for a
+// line break or that reorder what follows them (C1 controls as "\u0085",
+// U+2028 and U+2029, the bidirectional overrides and isolates as "\u202e")
+// and bytes that are no well-formed UTF-8 ("\x85"), so a value can never
+// start a line of its own nor disguise one. A NUL-terminated narrow text is
+// the program's own wording and is written as it stands.
 #pragma once
 
 #include <chrono>

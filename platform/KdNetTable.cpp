@@ -70,15 +70,18 @@ bool parseEndpoint(const std::string &text, bool ipv6, TcpEndpoint &endpoint)
     return parseAddress(text.substr(0, colon), ipv6, endpoint.address);
 }
 
-bool reachesLoopback(const std::array<uint32_t, 4> &w, bool ipv6)
+// A listener bound here takes a connection to 127.0.0.1: the IPv4 loopback
+// or any address, or an IPv6 socket on the any address (dual-stack, unless
+// it was made IPv6-only, which the tables do not tell) or on the mapped
+// 127.0.0.1. A socket on ::1 or on another 127.x address never sees it.
+bool takesIpv4Loopback(const std::array<uint32_t, 4> &w, bool ipv6)
 {
     if (!ipv6) // kept in its mapped form
         return w[3] == 0 || w[3] == 0x7F000001u;
     const bool prefixZero = w[0] == 0 && w[1] == 0;
     const bool any = prefixZero && w[2] == 0 && w[3] == 0;
-    const bool loopback = prefixZero && w[2] == 0 && w[3] == 1;
     const bool mapped = prefixZero && w[2] == 0x0000FFFFu && w[3] == 0x7F000001u;
-    return any || loopback || mapped;
+    return any || mapped;
 }
 
 struct Row
@@ -164,7 +167,7 @@ std::vector<uint32_t> loopbackListenerUids(const std::string &table, bool ipv6, 
     std::vector<uint32_t> uids;
     forEachRow(table, ipv6, [&](const Row &row) {
         if (row.state == kListenState && row.local.port == port
-            && reachesLoopback(row.local.address, ipv6))
+            && takesIpv4Loopback(row.local.address, ipv6))
             uids.push_back(row.uid);
         return true;
     });

@@ -14,9 +14,11 @@
 namespace kdwin {
 
 // The uids of the listening sockets in one table's text that would take a
-// connection to the loopback address on port: bound to 127.0.0.1, ::1, the
-// IPv4-mapped 127.0.0.1 or the any address. Lines that do not parse are
-// skipped.
+// connection to 127.0.0.1 on port, the only address the program connects
+// to: bound to 127.0.0.1, the IPv4-mapped 127.0.0.1 or an any address (an
+// IPv6 one may be IPv6-only, which the table does not show: it counts).
+// Listeners on ::1 or another 127.x address are not among them. Lines that
+// do not parse are skipped.
 std::vector<uint32_t> loopbackListenerUids(const std::string &table, bool ipv6, uint16_t port);
 
 // The same over both tables read from procNetDir ("tcp" and "tcp6"); a table

@@ -9,11 +9,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <mutex>
 #include <optional>
+#include <poll.h>
+#include <sys/syscall.h>
+#include <thread>
 #include <unistd.h>
 
 namespace kdwin {
@@ -319,6 +324,73 @@ BOOL TerminateProcess(HANDLE process, UINT /*exitCode*/)
         return FALSE;
     }
     return TRUE;
+}
+
+namespace {
+
+// The process a handle was opened for is still there: its pid names a
+// process with the same start time that has not exited (a zombie has).
+bool stillRunning(const detail::ProcessObject &object)
+{
+    const QByteArray stat = readProcFile(object.pid, "stat");
+    const int close = stat.lastIndexOf(')');
+    if (close < 0)
+        return false;
+    const QList<QByteArray> fields = stat.mid(close + 2).split(' ');
+    if (fields.size() < 20 || fields[0] == "Z" || fields[0] == "X")
+        return false;
+    bool ok = false;
+    return fields[19].toULongLong(&ok) == object.startTime && ok;
+}
+
+} // namespace
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds)
+{
+    const auto object = detail::processFromHandle(handle);
+    if (!object)
+        return WAIT_FAILED;
+    if (!object->real || object->fake || object->pid == GetCurrentProcessId()) {
+        SetLastError(ERROR_NOT_SUPPORTED);
+        return WAIT_FAILED;
+    }
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
+    const auto remainingMs = [&]() -> int {
+        if (milliseconds == INFINITE)
+            return -1;
+        const auto left
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now())
+                  .count();
+        return int(std::clamp<long long>(left, 0, INT_MAX));
+    };
+    // Opened before the start time is compared, so that it stands for the
+    // process that was compared and not for a later one with its pid.
+    const int pidFd = int(::syscall(SYS_pidfd_open, pid_t(object->pid), 0));
+    if (!stillRunning(*object)) {
+        if (pidFd >= 0)
+            ::close(pidFd);
+        return WAIT_OBJECT_0;
+    }
+    if (pidFd >= 0) {
+        // Readable once the process has exited, whoever reaps it.
+        pollfd watch = {pidFd, POLLIN, 0};
+        int ready = 0;
+        do {
+            ready = ::poll(&watch, 1, remainingMs());
+        } while ((ready < 0 && errno == EINTR) || (ready == 0 && remainingMs() != 0));
+        ::close(pidFd);
+        return ready > 0 ? WAIT_OBJECT_0 : ready == 0 ? WAIT_TIMEOUT : WAIT_FAILED;
+    }
+    // A kernel without process descriptors: look again now and then.
+    while (stillRunning(*object)) {
+        const int left = remainingMs();
+        if (left == 0)
+            return WAIT_TIMEOUT;
+        std::this_thread::sleep_for(
+            std::chrono::milliseconds(left < 0 ? 100 : std::min(left, 100)));
+    }
+    return WAIT_OBJECT_0;
 }
 
 HANDLE GetCurrentProcess()

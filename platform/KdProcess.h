@@ -58,6 +58,17 @@ BOOL Process32NextW(HANDLE snapshot, PROCESSENTRY32W *entry);
 HANDLE OpenProcess(DWORD desiredAccess, BOOL inheritHandle, DWORD processId);
 // Ends the process at once; Linux gives it no exit code of our choosing.
 BOOL TerminateProcess(HANDLE process, UINT exitCode);
+constexpr DWORD INFINITE = 0xFFFFFFFFu;
+constexpr DWORD WAIT_OBJECT_0 = 0;
+constexpr DWORD WAIT_TIMEOUT = 258;
+constexpr DWORD WAIT_FAILED = 0xFFFFFFFFu;
+// Waits for a process handle's process to end: WAIT_OBJECT_0 once it has
+// ended (also when it ended before the call), WAIT_TIMEOUT when it still
+// runs after the given time. WAIT_FAILED with ERROR_INVALID_HANDLE for a
+// handle that is no process handle, and with ERROR_NOT_SUPPORTED for this
+// process itself and for processes that no Linux process stands behind (a
+// fake table's, or a start the launch hook recorded).
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
 HANDLE GetCurrentProcess();
 DWORD GetCurrentProcessId();
 

@@ -163,21 +163,21 @@ PortFileResult readPortFile(const std::string &fileName)
 int servicePort(const std::string &fileName, const std::string &word, int defaultPort)
 {
     const PortFileResult file = readPortFile(fileName);
-    if (file.state != PortFileState::Missing)
-        KDLogLine::info() << "Found the file '" << fileName << "' => Read the " << word
-                          << " port...";
+    // Without a file nothing names the account whose listener may be
+    // trusted, so there is no connection at all.
+    if (file.state == PortFileState::Missing) {
+        KDLogLine::fatal() << "The file '" << fileName << "' is not exist => no connection to the "
+                           << word << " port";
+        return 0;
+    }
+    KDLogLine::info() << "Found the file '" << fileName << "' => Read the " << word << " port...";
     int port = defaultPort;
     if (file.state == PortFileState::Found) {
         KDLogLine::info() << "The " << word << " port is: " << file.port;
         port = file.port;
     } else {
-        KDLogLine::fatal() << "The file '" << fileName << "' is not exist => connect to the "
+        KDLogLine::fatal() << "The file '" << fileName << "' names no port => connect to the "
                            << word << " port (" << defaultPort << ")";
-    }
-    if (file.state == PortFileState::Missing) {
-        KDLogLine::fatal() << "No file '" << fileName << "' names the owner of the " << word
-                           << " port => no connection";
-        return 0;
     }
     if (file.writableByOthers) {
         KDLogLine::fatal() << "The file '" << fileName
@@ -198,10 +198,17 @@ int servicePort(const std::string &fileName, const std::string &word, int defaul
                            << " port";
         return 0;
     }
-    if (!listenerTrusted(port)) {
+    switch (portListener(port)) {
+    case ListenerState::None:
+        KDLogLine::fatal() << "Nothing listens on the " << word << " port (" << port
+                           << ") => no connection";
+        return 0;
+    case ListenerState::OtherAccount:
         KDLogLine::fatal() << "The " << word << " port (" << port
                            << ") is held by another user => no connection";
         return 0;
+    case ListenerState::Trusted:
+        break;
     }
     return port;
 }
@@ -230,18 +237,23 @@ std::optional<uint32_t> portFileOwner(const std::string &fileName)
     return owner;
 }
 
-bool listenerTrusted(int port)
+ListenerState portListener(int port)
 {
     if (port < 1 || port > 65535)
-        return false;
+        return ListenerState::None;
     const std::vector<uint32_t> uids = kdwin::loopbackListenerUids(static_cast<uint16_t>(port));
     if (uids.empty())
-        return false;
+        return ListenerState::None;
     for (const uint32_t uid : uids) {
         if (!isTrustedAccount(uid))
-            return false;
+            return ListenerState::OtherAccount;
     }
-    return true;
+    return ListenerState::Trusted;
+}
+
+bool listenerTrusted(int port)
+{
+    return portListener(port) == ListenerState::Trusted;
 }
 
 namespace testing {

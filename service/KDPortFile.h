@@ -39,9 +39,10 @@ PortFileResult readPortFile(const std::string &fileName);
 
 // The port to connect to, from the port file, with the log lines of the
 // connection that asks ("default" for requests, "broadcast" for broadcasts);
-// defaultPort when the file holds no port. 0 (with a FATAL line) when the
-// peer may not be trusted: a missing file, a file or folder that another
-// account owns or can write, or a listener on the port of another account.
+// defaultPort when the file holds no port. 0, with a FATAL line that names
+// the cause, when there is nothing to connect to or the peer may not be
+// trusted: a missing file, a file or folder that another account owns or can
+// write, nothing listening on the port, or a listener of another account.
 int servicePort(const std::string &fileName, const std::string &word, int defaultPort);
 
 // After a connect to the port servicePort gave: true when the socket at the
@@ -57,8 +58,16 @@ bool connectedPeerTrusted(intptr_t socketDescriptor, const std::string &word);
 // another account.
 std::optional<uint32_t> portFileOwner(const std::string &fileName);
 
-// True when every listener that would take a loopback connection on port
-// belongs to root or to this account, and there is one.
+// Who listens where a connection to 127.0.0.1 on port would arrive.
+enum class ListenerState {
+    None,         // nobody: a connection would be refused
+    Trusted,      // root or this account, and nobody else
+    OtherAccount, // another account, alone or beside a trusted listener
+};
+ListenerState portListener(int port);
+
+// True when every listener that would take a connection to 127.0.0.1 on
+// port belongs to root or to this account, and there is one.
 bool listenerTrusted(int port);
 
 // Root and the account this process runs as (its effective uid).

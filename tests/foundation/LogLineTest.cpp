@@ -203,9 +203,56 @@ TEST_F(LogLineTest, ControlCharactersInValuesAreEscaped)
     ASSERT_EQ(l.size(), 4);
     EXPECT_EQ(body(l[0]), "[ INFO] Successfully log into 5. Tom\\r\\n17/12/2026 10:00:00.000 "
                           "[ INFO] Successfully log into 1");
-    EXPECT_EQ(body(l[1]), QString::fromUtf8("[ INFO] a\\tb\\x1b[31mc\\x7f\\x01x\\u0085y\u2028z"));
+    EXPECT_EQ(body(l[1]), QString::fromUtf8("[ INFO] a\\tb\\x1b[31mc\\x7f\\x01x\\u0085y\\u2028z"));
     EXPECT_EQ(body(l[2]), QString::fromUtf8("[ INFO] caf\u00e9 \\ ok"));
     EXPECT_EQ(body(l[3]), "[DEBUG] CategoryID\t\tisAllow");
+}
+
+// Look-alike line breaks, text that reorders what follows it and bytes that
+// are no UTF-8 are escaped too, in narrow and wide values alike; ordinary
+// text outside ASCII stays as it is.
+TEST_F(LogLineTest, LookAlikeBreaksOverridesAndInvalidBytesAreEscaped)
+{
+    struct Case
+    {
+        const char *what;
+        std::string value;
+        const char *written; // the line's text after "[ INFO] "
+    };
+    const Case cases[] = {
+        {"line separator", "a\u2028b", "a\\u2028b"},
+        {"paragraph separator", "a\u2029b", "a\\u2029b"},
+        {"embeddings and overrides", "\u202a\u202b\u202c\u202d\u202e",
+         "\\u202a\\u202b\\u202c\\u202d\\u202e"},
+        {"isolates", "\u2066\u2067\u2068\u2069", "\\u2066\\u2067\\u2068\\u2069"},
+        {"first and last C1 control", "\u0080|\u0085|\u009f", "\\u0080|\\u0085|\\u009f"},
+        {"a lone 0x85 byte",
+         "a\x85"
+         "b",
+         "a\\x85b"},
+        {"a stray continuation and a cut sequence", "\xbf\xe2\x80", "\\xbf\\xe2\\x80"},
+        {"a cut sequence before ASCII",
+         "\xe2\x80"
+         "A",
+         "\\xe2\\x80A"},
+        {"an overlong line feed", "\xc0\x8a", "\\xc0\\x8a"},
+        {"an overlong slash in three bytes", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
+        {"a surrogate in UTF-8", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
+        {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"neighbours stay", "\u2027\u202f\u2065\u206a\u00a0", "\u2027\u202f\u2065\u206a\u00a0"},
+        {"French and emoji stay", "\u00c9l\u00e8ve \u00e0 No\u00ebl \U0001F600",
+         "\u00c9l\u00e8ve \u00e0 No\u00ebl \U0001F600"},
+    };
+    for (const Case &c : cases)
+        KDLogLine::info() << c.value;
+    KDLogLine::info() << std::u16string(u"x\u2028y\u202ez\x85\U0001F600");
+
+    const QStringList l = lines();
+    ASSERT_EQ(l.size(), int(std::size(cases)) + 1);
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(body(l[int(i)]), "[ INFO] " + QString::fromUtf8(cases[i].written))
+            << cases[i].what;
+    EXPECT_EQ(body(l.last()), QString::fromUtf8("[ INFO] x\\u2028y\\u202ez\\u0085\U0001F600"));
 }
 
 // Lines reach the file in batches, yet every line, in order: a FATAL line

@@ -8,8 +8,10 @@
 #include "SimUpdateSigning.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -187,6 +189,86 @@ TEST_F(SetupVerifier, PrivateCopyIsKeptOnlyForAStartedSetup)
         EXPECT_FALSE(setup.startElevated());
     }
     ASSERT_EQ(launches.requests.size(), 1u);
+}
+
+// A setup program that really starts: its private copy stays while it runs
+// and goes once it has ended, with or without the verifier still there.
+TEST_F(SetupVerifier, AFinishedInstallLeavesNoPrivateCopy)
+{
+    writeFile(root + "/system.json", "{}"); // "runas" starts the copy itself
+    kdwin::testing::resetForTest(root);
+    for (const QByteArray &setup :
+         {QByteArray("#!/bin/sh\nexit 0\n"), QByteArray("#!/bin/sh\nsleep 0.3\n")}) {
+        SCOPED_TRACE(setup.constData());
+        signedSetup(setup);
+        QString copy;
+        {
+            KDSetupVerifier verifier(kSetupPath);
+            ASSERT_EQ(verifier.verify(), Check::Ok);
+            copy = verifier.copyPath();
+            ASSERT_TRUE(verifier.startElevated()) << kdwin::GetLastError();
+        }
+        if (setup.contains("sleep")) {
+            EXPECT_TRUE(QFileInfo::exists(copy)) << "the running setup program keeps its copy";
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (!privateFolders().isEmpty() && waited.elapsed() < 10000)
+            QThread::msleep(10);
+        EXPECT_TRUE(privateFolders().isEmpty()) << privateFolders().join(' ').toStdString();
+    }
+}
+
+// At the next start, the folders an earlier run left are removed: only
+// folders of the running account, and nothing reached through a link.
+TEST_F(SetupVerifier, LeftoverCopiesOfThisAccountAreRemovedAndNothingElse)
+{
+    const QString temp = tempDir();
+    const QString outside = root + "/outside";
+    QDir(outside).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(outside + "/folder"));
+    writeFile(outside + "/kept.txt", "kept");
+    writeFile(outside + "/folder/kept.txt", "kept");
+
+    // Two copies of ours, one with a link out and a folder inside.
+    for (const char *name : {"tutelio-setup-1a2b", "tutelio-setup-zz"}) {
+        ASSERT_TRUE(QDir().mkpath(temp + "/" + name + "/inner"));
+        writeFile(temp + "/" + name + "/TutelioSetup.exe", kGenuine, 0700);
+        writeFile(temp + "/" + name + "/inner/file", "x");
+    }
+    ASSERT_EQ(::symlink(QFile::encodeName(outside + "/kept.txt").constData(),
+                        QFile::encodeName(temp + "/tutelio-setup-zz/link").constData()),
+              0);
+    ASSERT_EQ(::symlink(QFile::encodeName(outside + "/folder").constData(),
+                        QFile::encodeName(temp + "/tutelio-setup-zz/inner/dirlink").constData()),
+              0);
+    // What is not a leftover folder of ours.
+    ASSERT_EQ(::symlink(QFile::encodeName(outside + "/folder").constData(),
+                        QFile::encodeName(temp + "/tutelio-setup-link").constData()),
+              0);
+    writeFile(temp + "/tutelio-setup-file", "a file");
+    ASSERT_TRUE(QDir().mkpath(temp + "/another-program"));
+    const bool asRoot = ::geteuid() == 0;
+    if (asRoot) {
+        ASSERT_TRUE(QDir().mkpath(temp + "/tutelio-setup-other"));
+        writeFile(temp + "/tutelio-setup-other/TutelioSetup.exe", kForeign, 0700);
+        for (const char *name : {"tutelio-setup-other", "tutelio-setup-other/TutelioSetup.exe"})
+            ASSERT_EQ(::chown(QFile::encodeName(temp + "/" + name).constData(), 4200, 4200), 0);
+    }
+
+    KDSetupVerifier::removeLeftoverCopies();
+
+    QStringList expected = {"another-program", "tutelio-setup-file", "tutelio-setup-link"};
+    if (asRoot)
+        expected.append("tutelio-setup-other");
+    EXPECT_EQ(
+        QDir(temp).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+        expected);
+    EXPECT_EQ(readFile(outside + "/kept.txt"), "kept");
+    EXPECT_EQ(readFile(outside + "/folder/kept.txt"), "kept");
+    if (asRoot) {
+        EXPECT_EQ(readFile(temp + "/tutelio-setup-other/TutelioSetup.exe"), kForeign);
+    }
 }
 
 // Whoever may rename an entry of a folder above the download folder can

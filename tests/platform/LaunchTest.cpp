@@ -239,3 +239,44 @@ TEST(Launch, ModuleFileName)
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
     EXPECT_TRUE(AllowSetForegroundWindow(ASFW_ANY));
 }
+
+// A started program is waited for until it ends, however short or long it
+// runs; a recorded start and this process are nothing to wait for.
+TEST(Launch, WaitForAStartedProgramToEnd)
+{
+    kdtest::ScopedRoot root;
+    const QString folder = root.path() + "/drive_c/Tools";
+    writeFile(folder + "/waits.exe", "#!/bin/sh\nsleep 0.3\n", true);
+    QFile::copy("/bin/true", folder + "/quick.exe");
+
+    std::u16string line = u"waits.exe";
+    PROCESS_INFORMATION pi{};
+    ASSERT_TRUE(CreateProcessW(u"C:\\Tools\\waits.exe", line.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, nullptr, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 20), WAIT_TIMEOUT);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_OBJECT_0) << "it stays ended";
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+
+    line = u"quick.exe";
+    ASSERT_TRUE(CreateProcessW(u"C:\\Tools\\quick.exe", line.data(), nullptr, nullptr, FALSE, 0,
+                               nullptr, nullptr, nullptr, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, INFINITE), WAIT_OBJECT_0);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+
+    {
+        kdwin::testing::LaunchRecorder recorder;
+        ASSERT_TRUE(CreateProcessW(u"C:\\Tools\\quick.exe", line.data(), nullptr, nullptr, FALSE, 0,
+                                   nullptr, nullptr, nullptr, &pi));
+        EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_FAILED);
+        EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+        CloseHandle(pi.hProcess);
+        CloseHandle(pi.hThread);
+    }
+    EXPECT_EQ(WaitForSingleObject(GetCurrentProcess(), 0), WAIT_FAILED);
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 0), WAIT_FAILED) << "a closed handle";
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}

@@ -41,7 +41,9 @@ TEST(NetTable, Ipv4ListenersOnLoopbackOrAnyOfThePort)
     EXPECT_EQ(kdwin::loopbackListenerUids(table, true, 5000), Uids{}) << "v4 lines in a v6 table";
 }
 
-TEST(NetTable, Ipv6ListenersOnLoopbackAnyOrMappedLoopback)
+// Only sockets that a connection to 127.0.0.1 can reach: ::1 is another
+// address.
+TEST(NetTable, Ipv6ListenersOnAnyOrMappedLoopback)
 {
     const std::string table
         = kTcpHeader + line("00000000000000000000000001000000:1389", "0A", "1000") // ::1
@@ -51,7 +53,7 @@ TEST(NetTable, Ipv6ListenersOnLoopbackAnyOrMappedLoopback)
           + line("000080FE00000000000000000100000A:1389", "0A", "1004") // fe80::
           + line("00000000000000000000000001000000:1389", "01", "1005")
           + line("00000000000000000000000001000000:138A", "0A", "1006");
-    EXPECT_EQ(kdwin::loopbackListenerUids(table, true, 5001), (Uids{1000, 1001, 1002}));
+    EXPECT_EQ(kdwin::loopbackListenerUids(table, true, 5001), (Uids{1001, 1002}));
     EXPECT_EQ(kdwin::loopbackListenerUids(table, false, 5001), Uids{}) << "v6 lines in a v4 table";
 }
 
@@ -115,7 +117,7 @@ TEST(NetTable, ReadsBothTablesOfAFolderAndSkipsAMissingOne)
     };
     write("tcp", kTcpHeader + line("0100007F:1388", "0A", "5"));
     EXPECT_EQ(kdwin::loopbackListenerUids(5000, dir.path()), (Uids{5}));
-    write("tcp6", kTcpHeader + line("00000000000000000000000001000000:1388", "0A", "6"));
+    write("tcp6", kTcpHeader + line("00000000000000000000000000000000:1388", "0A", "6"));
     EXPECT_EQ(kdwin::loopbackListenerUids(5000, dir.path()), (Uids{5, 6}));
     EXPECT_EQ(kdwin::loopbackListenerUids(5000, dir.path() + "/none"), Uids{});
 }

@@ -43,12 +43,13 @@ inline bool writeAndRenameAs(uid_t uid, const std::string &path, const std::stri
            && WEXITSTATUS(status) == 0;
 }
 
-// A listener on 127.0.0.1 owned by uid, for as long as the object lives. It
-// never accepts: the kernel completes connections to it all the same.
+// A listener on 127.0.0.1 (or on the IPv6 address given) owned by uid, for
+// as long as the object lives. It never accepts: the kernel completes
+// connections to it all the same.
 class ListenerAs
 {
 public:
-    explicit ListenerAs(uid_t uid, uint16_t wantedPort = 0)
+    explicit ListenerAs(uid_t uid, uint16_t wantedPort = 0, const char *ipv6Address = nullptr)
     {
         int report[2];
         int hold[2];
@@ -68,18 +69,31 @@ public:
                     ::close(fd);
             }
             uint16_t bound = 0;
-            const int fd = dropTo(uid) ? ::socket(AF_INET, SOCK_STREAM, 0) : -1;
+            const int family = ipv6Address ? AF_INET6 : AF_INET;
+            const int fd = dropTo(uid) ? ::socket(family, SOCK_STREAM, 0) : -1;
             const int on = 1;
-            sockaddr_in address{};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            address.sin_port = htons(wantedPort);
-            socklen_t size = sizeof address;
-            if (fd >= 0 && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
-                && ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0
-                && ::listen(fd, 16) == 0
-                && ::getsockname(fd, reinterpret_cast<sockaddr *>(&address), &size) == 0)
-                bound = ntohs(address.sin_port);
+            sockaddr_storage storage{};
+            socklen_t size = 0;
+            bool named = true;
+            if (ipv6Address) {
+                auto *address = reinterpret_cast<sockaddr_in6 *>(&storage);
+                address->sin6_family = AF_INET6;
+                address->sin6_port = htons(wantedPort);
+                named = ::inet_pton(AF_INET6, ipv6Address, &address->sin6_addr) == 1;
+                size = sizeof *address;
+            } else {
+                auto *address = reinterpret_cast<sockaddr_in *>(&storage);
+                address->sin_family = AF_INET;
+                address->sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+                address->sin_port = htons(wantedPort);
+                size = sizeof *address;
+            }
+            auto *address = reinterpret_cast<sockaddr *>(&storage);
+            if (fd >= 0 && named && ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) == 0
+                && ::bind(fd, address, size) == 0 && ::listen(fd, 16) == 0
+                && ::getsockname(fd, address, &size) == 0)
+                bound = ntohs(ipv6Address ? reinterpret_cast<sockaddr_in6 *>(&storage)->sin6_port
+                                          : reinterpret_cast<sockaddr_in *>(&storage)->sin_port);
             if (::write(report[1], &bound, sizeof bound) != sizeof bound)
                 ::_exit(1);
             char byte;

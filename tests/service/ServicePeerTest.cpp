@@ -18,6 +18,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,6 +247,108 @@ TEST_F(ServicePeerTest, AnotherAccountsFilesAndListenersAreRefusedOnBothChannels
     EXPECT_TRUE(sim.waitForBroadcastClients(1, 3000)) << "the receiver keeps trying";
     EXPECT_TRUE(client.connectToService());
     receiver.shutdown();
+}
+
+// Each refusal is logged with its own cause, and only the address the
+// program connects to, 127.0.0.1, counts: a listener of another account on
+// ::1 neither receives the connection nor blocks it.
+TEST_F(ServicePeerTest, TheLogNamesWhyThereIsNoConnection)
+{
+    enum class Listen {
+        Nobody,
+        Running,
+        Other,
+        OtherOnIpv6Loopback,
+        RunningAndOtherOnIpv6Loopback,
+        OtherOnIpv6Any
+    };
+    struct Case
+    {
+        const char *what;
+        Listen listen;
+        bool portFile;
+        bool connects;
+        const char *line; // %1: the port named in the file
+    };
+    const Case cases[] = {
+        {"nothing listens", Listen::Nobody, true, false,
+         "[FATAL] Nothing listens on the default port (%1) => no connection"},
+        {"no port file", Listen::Running, false, false,
+         "[FATAL] The file 'DFPort.dat' is not exist => no connection to the default port"},
+        {"this account listens", Listen::Running, true, true, "The default port is: %1"},
+        {"another account listens", Listen::Other, true, false,
+         "[FATAL] The default port (%1) is held by another user => no connection"},
+        {"another account on ::1 beside this account's listener",
+         Listen::RunningAndOtherOnIpv6Loopback, true, true, "The default port is: %1"},
+        {"another account on ::1 alone", Listen::OtherOnIpv6Loopback, true, false,
+         "[FATAL] Nothing listens on the default port (%1) => no connection"},
+        {"another account on the IPv6 any address, which takes IPv4 too", Listen::OtherOnIpv6Any,
+         true, false, "[FATAL] The default port (%1) is held by another user => no connection"},
+    };
+    sim.stop();
+    const bool asRoot = ::geteuid() == 0;
+    std::optional<RunningAs> running;
+    if (asRoot)
+        running.emplace(kRunning);
+    const uid_t self = asRoot ? kRunning : ::geteuid();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const bool others = c.listen != Listen::Nobody && c.listen != Listen::Running;
+        if (others && !asRoot)
+            continue; // other accounts need root
+        std::optional<ListenerAs> ours;
+        std::optional<ListenerAs> theirs;
+        uint16_t port = 0;
+        switch (c.listen) {
+        case Listen::Nobody:
+            ours.emplace(self);
+            port = ours->port;
+            ours.reset(); // the port was free a moment ago and is again
+            break;
+        case Listen::Running:
+            ours.emplace(self);
+            port = ours->port;
+            break;
+        case Listen::Other:
+            theirs.emplace(kOther);
+            port = theirs->port;
+            break;
+        case Listen::OtherOnIpv6Loopback:
+            theirs.emplace(kOther, 0, "::1");
+            port = theirs->port;
+            break;
+        case Listen::RunningAndOtherOnIpv6Loopback:
+            ours.emplace(self);
+            port = ours->port;
+            theirs.emplace(kOther, port, "::1");
+            ASSERT_EQ(theirs->port, port);
+            break;
+        case Listen::OtherOnIpv6Any:
+            theirs.emplace(kOther, 0, "::");
+            port = theirs->port;
+            break;
+        }
+        ASSERT_NE(port, 0);
+        const QString file = portFile(root.path(), "DFPort.dat");
+        QFile::remove(file);
+        if (c.portFile) {
+            ASSERT_TRUE(writeFile(file, QByteArray::number(port), self, 0644));
+        }
+        const int before = log.text().size();
+        KDSocketClient fresh;
+        fresh.setTimeouts(client.getTimeouts());
+        EXPECT_EQ(fresh.connectToService(), c.connects);
+        EXPECT_EQ(KD::servicePort("DFPort.dat", "default", 5000), c.connects ? port : 0);
+        const QByteArray written = log.text().mid(before);
+        QString line = QString::fromLatin1(c.line);
+        if (line.contains("%1"))
+            line = line.arg(port);
+        EXPECT_TRUE(written.contains(line.toUtf8())) << written.constData();
+        const bool held = QByteArray(c.line).contains("held by another user");
+        EXPECT_EQ(written.contains("held by another user"), held);
+        EXPECT_EQ(written.contains("Nothing listens"), QByteArray(c.line).contains("Nothing"));
+        EXPECT_FALSE(written.contains("=> connect to")) << "no line announces a connect not made";
+    }
 }
 
 // A port where nobody listens, and listeners of this account, of root and

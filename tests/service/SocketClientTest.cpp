@@ -542,12 +542,14 @@ TEST(SocketClientPorts, BadFileFallsBackToTheDefaultPortMissingFileConnectsNowhe
         fast.connectMs = 50;
         client.setTimeouts(fast);
         EXPECT_EQ(client.connectToService(), text != nullptr) << (text ? text : "missing");
-        EXPECT_TRUE(log.contains(
-            "[FATAL] The file 'DFPort.dat' is not exist => connect to the default port (5000)"));
+        EXPECT_EQ(log.contains("[FATAL] The file 'DFPort.dat' names no port => connect to the "
+                               "default port (5000)"),
+                  text != nullptr);
         EXPECT_EQ(log.contains("Connecting to localhost:5000 server..."), text != nullptr);
-        EXPECT_EQ(log.contains("[FATAL] No file 'DFPort.dat' names the owner of the default port "
-                               "=> no connection"),
+        EXPECT_EQ(log.contains("[FATAL] The file 'DFPort.dat' is not exist => no connection to "
+                               "the default port"),
                   text == nullptr);
+        EXPECT_FALSE(log.contains("is not exist => connect to"));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -37,8 +38,23 @@ protected:
         ASSERT_TRUE(simulator.start());
         // start() publishes the service as running; each case says otherwise.
         kdwin::removeServiceState(QStringLiteral("rador"));
+        // A start that goes on removes leftover setup copies: only below the
+        // test's root, never in the machine's folder for temporary files.
+        savedTmp = qgetenv("TMPDIR");
+        ASSERT_TRUE(QDir().mkpath(tempDir()));
+        QFile::setPermissions(tempDir(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        qputenv("TMPDIR", QFile::encodeName(tempDir()));
     }
-    void TearDown() override { simulator.stop(); }
+    void TearDown() override
+    {
+        simulator.stop();
+        if (savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
+    }
+
+    QString tempDir() const { return root.path() + "/tmp"; }
 
     static FakeProcess process(uint32_t pid, const std::u16string &name, uid_t uid = ::geteuid())
     {
@@ -52,6 +68,7 @@ protected:
 
     kdtest::ScopedRoot root;
     kdsim::ServiceSimulator simulator;
+    QByteArray savedTmp;
 };
 
 TEST_F(Startup, RefusalsEndTheStartBeforeAnyRequest)
@@ -196,6 +213,27 @@ TEST_F(Startup, OneProcessListServesEveryCheck)
     const int before = kdwin::testing::snapshotCount();
     EXPECT_TRUE(KD::checkStartup());
     EXPECT_EQ(kdwin::testing::snapshotCount() - before, 1);
+}
+
+// A setup copy left by an earlier run goes when the program goes on, not
+// while another copy of the program runs (its setup program may use it).
+TEST_F(Startup, LeftoverSetupCopiesGoOnlyWhenTheProgramGoesOn)
+{
+    kdwin::publishServiceState(QStringLiteral("rador"), kdwin::SERVICE_RUNNING, ::getpid());
+    const QString leftover = tempDir() + "/tutelio-setup-k3q9";
+    ASSERT_TRUE(QDir().mkpath(leftover));
+    QFile setup(leftover + "/TutelioSetup.exe");
+    ASSERT_TRUE(setup.open(QIODevice::WriteOnly));
+    setup.close();
+    {
+        kdwin::testing::ScopedFakeProcessTable table(
+            {{process(11, ownName()), process(12, ownName())}, 0});
+        EXPECT_FALSE(KD::checkStartup());
+    }
+    EXPECT_TRUE(QFileInfo::exists(leftover));
+    kdwin::testing::ScopedFakeProcessTable table({{process(11, ownName())}, 0});
+    EXPECT_TRUE(KD::checkStartup());
+    EXPECT_FALSE(QFileInfo::exists(leftover));
 }
 
 TEST_F(Startup, AFailingProcessListStartsTheInterfaceWithoutWaiting)

@@ -5,6 +5,7 @@
 #include "KdHandle.h"
 #include "KdLaunch.h"
 #include "KdPlatform.h"
+#include "KdProcess.h"
 #include "KdSystemConfig.h"
 
 #include <QDir>
@@ -16,11 +17,13 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -167,6 +170,9 @@ QByteArray publicKey()
     return key.size() == 32 && !KDSetupVerifier::weakPublicKey(key) ? key : QByteArray();
 }
 
+// The name of every private folder starts with it.
+constexpr char kCopyPrefix[] = "tutelio-setup-";
+
 // A fresh folder that only this account can change, below the account's
 // folder for temporary files, with the copy's name in it.
 struct PrivateFolder
@@ -183,7 +189,7 @@ PrivateFolder makePrivateFolder()
     if (!parent)
         return PrivateFolder();
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString name = QStringLiteral("tutelio-setup-")
+        const QString name = QLatin1String(kCopyPrefix)
                              + QString::number(QRandomGenerator::system()->generate64(), 36);
         const QByteArray native = QFile::encodeName(name);
         if (::mkdirat(parent.get(), native.constData(), 0700) != 0) {
@@ -202,6 +208,55 @@ PrivateFolder makePrivateFolder()
         return {std::move(folder), base + QLatin1Char('/') + name};
     }
     return PrivateFolder();
+}
+
+// The names in a folder, but "." and "..".
+QList<QByteArray> entryNames(int folderFd)
+{
+    QList<QByteArray> names;
+    DIR *dir = ::fdopendir(::fcntl(folderFd, F_DUPFD_CLOEXEC, 0));
+    if (!dir)
+        return names;
+    ::rewinddir(dir); // the duplicate shares the offset of a folder read before
+    while (const struct dirent *entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        if (name != "." && name != "..")
+            names.append(name);
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// Removes the folder name in parentFd with all it holds, when it is a folder
+// of the running account; never through a symbolic link (a link inside is
+// removed as a link). Folders of others inside it are left, and so it too.
+bool removeOwnFolder(int parentFd, const QByteArray &name)
+{
+    const Fd folder(
+        ::openat(parentFd, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    struct stat info = {};
+    if (!folder || ::fstat(folder.get(), &info) != 0 || info.st_uid != ::geteuid())
+        return false;
+    for (const QByteArray &entry : entryNames(folder.get())) {
+        struct stat inner = {};
+        if (::fstatat(folder.get(), entry.constData(), &inner, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(inner.st_mode))
+            removeOwnFolder(folder.get(), entry);
+        else
+            ::unlinkat(folder.get(), entry.constData(), 0);
+    }
+    return ::unlinkat(parentFd, name.constData(), AT_REMOVEDIR) == 0;
+}
+
+// A private folder made by makePrivateFolder, by its path.
+void removePrivateFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    Check check = Check::Ok;
+    const Fd parent = openTrustedFolder(info.absolutePath(), &check);
+    if (parent)
+        removeOwnFolder(parent.get(), QFile::encodeName(info.fileName()));
 }
 
 // The small-order points of Ed25519 by their y coordinate, also in the
@@ -246,9 +301,23 @@ KDSetupVerifier::~KDSetupVerifier()
 void KDSetupVerifier::removeCopy()
 {
     if (!copyFolder.isEmpty())
-        QDir(copyFolder).removeRecursively();
+        removePrivateFolder(copyFolder);
     copyFolder.clear();
     copy.clear();
+}
+
+void KDSetupVerifier::removeLeftoverCopies()
+{
+    // Where makePrivateFolder puts them; a folder it would refuse holds
+    // none of ours.
+    Check check = Check::Ok;
+    const Fd parent = openTrustedFolder(QFileInfo(QDir::tempPath()).canonicalFilePath(), &check);
+    if (!parent)
+        return;
+    for (const QByteArray &name : entryNames(parent.get())) {
+        if (name.startsWith(kCopyPrefix))
+            removeOwnFolder(parent.get(), name);
+    }
 }
 
 KDSetupVerifier::Check KDSetupVerifier::verify()
@@ -343,10 +412,39 @@ bool KDSetupVerifier::startElevated()
     info.nShow = kdwin::SW_SHOWNORMAL;
     started = kdwin::ShellExecuteExW(&info) && info.hProcess;
     const kdwin::DWORD error = kdwin::GetLastError();
-    if (info.hProcess)
+    if (started)
+        removeCopyWhenEnded(info.hProcess);
+    else if (info.hProcess)
         kdwin::CloseHandle(info.hProcess);
     kdwin::SetLastError(error);
     return started;
+}
+
+void KDSetupVerifier::removeCopyWhenEnded(kdwin::HANDLE process)
+{
+    const QString folder = copyFolder;
+    switch (kdwin::WaitForSingleObject(process, 0)) {
+    case kdwin::WAIT_OBJECT_0:
+        removePrivateFolder(folder);
+        break;
+    case kdwin::WAIT_TIMEOUT:
+        // The setup program usually outlives the page and may end this
+        // program too: a copy whose end is not seen here goes at the next
+        // start.
+        try {
+            std::thread([process, folder] {
+                if (kdwin::WaitForSingleObject(process, kdwin::INFINITE) == kdwin::WAIT_OBJECT_0)
+                    removePrivateFolder(folder);
+                kdwin::CloseHandle(process);
+            }).detach();
+            return;
+        } catch (const std::system_error &) {
+            break; // no thread to wait on: as if the program ended first
+        }
+    default: // no process to wait for: the copy stays for the next start
+        break;
+    }
+    kdwin::CloseHandle(process);
 }
 
 const char *KDSetupVerifier::checkName(Check check)

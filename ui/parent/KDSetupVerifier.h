@@ -5,9 +5,11 @@
 // through the descriptor that was checked into a fresh folder that only the
 // running account can change, the signature is verified on that copy, and
 // the copy is what starts. Whoever changes the download folder after the
-// checks changes nothing that runs.
+// checks changes nothing that runs. The copy goes once the setup program has
+// ended, or, when this program ended first, at its next start.
 #pragma once
 
+#include "KdHandle.h"
 #include "KdWinTypes.h"
 
 #include <QByteArray>
@@ -36,7 +38,8 @@ public:
 
     // path: the setup program as the service names it (Windows or native).
     explicit KDSetupVerifier(const std::u16string &path);
-    // Removes the private copy unless a started setup program uses it.
+    // Removes the private copy unless a started setup program uses it; that
+    // one is removed when the program ends.
     ~KDSetupVerifier();
     KDSetupVerifier(const KDSetupVerifier &) = delete;
     KDSetupVerifier &operator=(const KDSetupVerifier &) = delete;
@@ -60,6 +63,11 @@ public:
 
     static const char *checkName(Check check);
 
+    // Removes the private folders that earlier runs left in the folder for
+    // temporary files: only folders of the running account, never through
+    // a symbolic link.
+    static void removeLeftoverCopies();
+
     // A public key that cannot be trusted whatever it signs: a point of small
     // order, in any of its encodings.
     static bool weakPublicKey(const QByteArray &key);
@@ -69,6 +77,9 @@ public:
 
 private:
     void removeCopy();
+    // Takes the started process's handle and removes the copy's folder once
+    // the process has ended, waiting on a thread of its own.
+    void removeCopyWhenEnded(kdwin::HANDLE process);
 
     std::u16string path;
     QString checked;

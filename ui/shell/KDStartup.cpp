@@ -5,6 +5,7 @@
 #include "KDMainParent.h"
 #include "KDMessageBox.h"
 #include "KDRequestBroadcast.h"
+#include "KDSetupVerifier.h"
 #include "KDSocketClient.h"
 #include "KDWinProcess.h"
 
@@ -70,6 +71,9 @@ bool checkStartup(const StartupOptions &options)
         KDLogLine::fatal() << "Check duplicated failed";
         KDLogLine::fatal() << error;
     }
+    // Only the copy that goes on: while another runs, a setup program it
+    // started may still use its private copy.
+    KDSetupVerifier::removeLeftoverCopies();
     return true;
 }
 

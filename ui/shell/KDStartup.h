@@ -19,7 +19,8 @@ struct StartupOptions
 
 // Runs the start-up checks once the log and the application object exist.
 // True when the program goes on to its controller window, false when it
-// ends (with exit code 0).
+// ends (with exit code 0). A program that goes on first removes the private
+// setup copies that an earlier run left.
 bool checkStartup(const StartupOptions &options = StartupOptions());
 
 // Builds the controller window and runs the event loop; shuts the broadcast
