@@ -11,7 +11,9 @@
 #include "SimFixture.h"
 #include "SimServiceModel.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -292,6 +294,31 @@ TEST_F(LoginUser, EyeAndSettingsLink)
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(form.field->text().isEmpty());
     EXPECT_TRUE(loginRequests().empty());
+}
+
+// A Tab round from the password field: each stop it passes draws its focus,
+// so a person using the keyboard always sees where it is.
+TEST_F(LoginUser, EveryTabStopShowsItsFocus)
+{
+    KDLoginUser dialog;
+    Form form = showAndType(dialog, "bob", "");
+    QApplication::setActiveWindow(&dialog);
+    form.field->setFocus();
+    QStringList stops;
+    for (int step = 0; step < 8; ++step) {
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_Tab);
+        QWidget *stop = dialog.focusWidget();
+        if (stop == form.field)
+            break;
+        ASSERT_NE(stop, nullptr);
+        stops << stop->objectName();
+        const QImage focused = stop->grab().toImage();
+        stop->clearFocus();
+        EXPECT_NE(stop->grab().toImage(), focused) << stop->objectName().toStdString();
+        stop->setFocus(Qt::TabFocusReason);
+    }
+    EXPECT_TRUE(stops.contains("comboBoxUser")) << stops.join(' ').toStdString();
+    EXPECT_TRUE(stops.contains("pushButtonDialogSettings")) << stops.join(' ').toStdString();
 }
 
 } // namespace

@@ -14,11 +14,13 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocumentFragment>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -103,6 +105,8 @@ public:
             const QLabel *label = kdtest::child<QLabel>(box, "labelMain");
             messages << label->text();
             plain << (label->textFormat() == Qt::PlainText);
+            places << box->geometry();
+            owners << box->windowHandle()->transientParent();
             const bool answer = answers.front();
             answers.erase(answers.begin());
             QTest::mouseClick(
@@ -113,6 +117,8 @@ public:
     }
     QStringList messages;
     QList<bool> plain;
+    QList<QRect> places;
+    QList<QWindow *> owners;
 
 private:
     std::vector<bool> answers;
@@ -388,6 +394,37 @@ TEST_F(SystemTray, EntriesEmitTheirRequests)
     clickEntry(tray, "Choisir un utilisateur");
     EXPECT_EQ(userWanted.count(), 1);
     EXPECT_EQ(entry(tray, "Signaler un site non bloqué"), nullptr);
+}
+
+// A tray question belongs to the program's window in use and opens centred on
+// it, so that a window manager keeps it above that window; with none of ours
+// active it opens in the middle of the screen.
+TEST_F(SystemTray, QuestionsOpenOverTheWindowInUse)
+{
+    arrangeCache(true, {parent, offline, logged(lea), zoe});
+    KDSystemTray tray;
+    tray.setUpdateAvailable(true);
+    QWidget home(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    home.setGeometry(30, 40, 600, 400);
+    home.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&home));
+
+    QApplication::setActiveWindow(&home);
+    {
+        BoxAnswers answers({false});
+        clickEntry(tray, "Mettre à jour");
+        ASSERT_EQ(answers.places.size(), 1);
+        EXPECT_EQ(answers.places[0].center(), home.frameGeometry().center());
+        EXPECT_EQ(answers.owners[0], home.windowHandle());
+    }
+
+    home.hide();
+    QApplication::setActiveWindow(nullptr);
+    BoxAnswers answers({false});
+    clickEntry(tray, "Mettre à jour");
+    ASSERT_EQ(answers.places.size(), 1);
+    const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
+    EXPECT_LE((answers.places[0].center() - middle).manhattanLength(), 1);
 }
 
 TEST_F(SystemTray, WithoutANotificationAreaItSaysSoOnceAndKeepsWorking)

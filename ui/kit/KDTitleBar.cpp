@@ -24,6 +24,10 @@ KDTitleBar::KDTitleBar(QWidget *parent)
     ui->pushButtonClose->setStyleSheet(
         KD::pictureButtonStyle(QStringLiteral("QPushButton#pushButtonClose"),
                                QStringLiteral(":/images/CloseWin10_Gris.png"), pressed, pressed));
+    // Drawn without a focus frame, the close button would be a Tab stop
+    // nobody sees, where Space closes the window: as on any desktop title
+    // bar, it is for the mouse only.
+    ui->pushButtonClose->setFocusPolicy(Qt::NoFocus);
     setIcon(QStringLiteral(":/images/app.bmp"));
     applyLabelStyles(ui->labelTitle->font());
 }

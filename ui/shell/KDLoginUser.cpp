@@ -37,7 +37,11 @@ KDLoginUser::KDLoginUser(QWidget *parent)
                        "QComboBox#comboBoxUser::down-arrow{image: url(:/images/DownArrow.png);"
                        " width: 16px; height: 16px; border: none;}"
                        "QComboBox#comboBoxUser QAbstractItemView{selection-background-color:")
-        + KD::paletteText(16) + QStringLiteral(";}"));
+        + KD::paletteText(16)
+        + QStringLiteral(";}")
+        // A Tab stop like the others: its grey border alone would not tell
+        // that the arrow keys now choose the profile.
+        + KD::focusFrame(QStringLiteral("QComboBox#comboBoxUser"), KD::paletteText(13)));
     form->pushButtonDialogSettings->setStyleSheet(
         QStringLiteral("QPushButton#pushButtonDialogSettings{text-align: left; border: none;"
                        " outline: none; background-color: transparent; color:")

@@ -9,6 +9,7 @@
 #include "KDUserInfo.h"
 #include "KDWindowPlacement.h"
 
+#include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QLabel>
@@ -64,6 +65,16 @@ QString plainMenuText(const QString &text)
     return escaped.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
+// The tray's boxes open over the program's window in use, whose transient
+// they are, or in the middle of the screen when none of ours is active.
+void placeTrayBox(KDMessageBox &box)
+{
+    if (QWidget *active = QApplication::activeWindow())
+        box.placeOver(active);
+    else
+        KD::centerOnScreen(&box);
+}
+
 // The two-button question box of the tray, centred and run modally.
 int askYesNo(const QString &message)
 {
@@ -73,7 +84,7 @@ int askYesNo(const QString &message)
     if (QLabel *label = box.findChild<QLabel *>(QStringLiteral("labelMain")))
         label->setTextFormat(Qt::PlainText);
     box.setType(2, QString(), QString(), commonText("ids_NO"), commonText("ids_YES"));
-    KD::centerOnScreen(&box);
+    placeTrayBox(box);
     box.exec();
     return box.result;
 }
@@ -356,7 +367,7 @@ void KDSystemTray::confirmDisconnect()
     KDMessageBox failure(nullptr);
     failure.setMessage(QStringLiteral("Impossible d'effectuer cette modification"));
     failure.setType(0, QString(), QString(), QString(), QString());
-    KD::centerOnScreen(&failure);
+    placeTrayBox(failure);
     failure.exec();
 }
 

@@ -77,6 +77,15 @@ TEST_F(MessageBoxTest, AnswersByEveryWayOfClosing)
                   }),
                   KDMessageBox::No);
     }
+    // Tab goes from answer to answer: the title bar's close button, drawn
+    // without a focus frame, is no stop in between.
+    EXPECT_EQ(answer([](QWidget *box) {
+                  QTest::keyClick(box->focusWidget(), Qt::Key_Tab);
+                  QTest::keyClick(box->focusWidget(), Qt::Key_Tab);
+                  EXPECT_EQ(box->focusWidget(), button(box, "pushButtonYes"));
+                  QTest::keyClick(box->focusWidget(), Qt::Key_Return);
+              }),
+              KDMessageBox::Yes);
 }
 
 // The box belongs to a window: a window manager keeps it above that window,
