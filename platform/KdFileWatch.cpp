@@ -8,6 +8,7 @@ namespace kdwin {
 
 namespace {
 std::atomic<int> g_settleMs{2000};
+std::atomic<int> g_statusReads{0};
 
 int64_t nanoseconds(const struct timespec &t)
 {
@@ -20,6 +21,7 @@ namespace detail {
 bool FileWatch::changed(const std::string &filePath)
 {
     Status now;
+    g_statusReads.fetch_add(1, std::memory_order_relaxed);
     struct stat st;
     if (::stat(filePath.c_str(), &st) == 0) {
         now.exists = true;
@@ -47,6 +49,11 @@ namespace testing {
 int setFileSettleTime(int milliseconds)
 {
     return g_settleMs.exchange(milliseconds);
+}
+
+int fileStatusReads()
+{
+    return g_statusReads.load();
 }
 } // namespace testing
 

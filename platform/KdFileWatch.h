@@ -50,6 +50,8 @@ namespace testing {
 // the same tick leaves them as they were). Default 2000 ms; returns the
 // previous value.
 int setFileSettleTime(int milliseconds);
+// How many times a file's status was read to tell whether it changed.
+int fileStatusReads();
 } // namespace testing
 
 } // namespace kdwin

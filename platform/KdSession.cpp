@@ -5,6 +5,7 @@
 #include "KdPlatform.h"
 #include "KdSystemConfig.h"
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QString>
@@ -157,6 +158,12 @@ BOOL WTSQuerySessionInformationW(HANDLE server, DWORD sessionId, WTS_INFO_CLASS 
 void WTSFreeMemory(void *memory)
 {
     std::free(memory);
+}
+
+std::vector<std::string> sessionSourceFiles()
+{
+    return {QFile::encodeName(platformRoot() + QStringLiteral("/system.json")).toStdString(),
+            "/etc/passwd"};
 }
 
 } // namespace kdwin

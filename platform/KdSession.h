@@ -14,6 +14,9 @@
 #include "KdHandle.h"
 #include "KdWinTypes.h"
 
+#include <string>
+#include <vector>
+
 namespace kdwin {
 
 enum WTS_CONNECTSTATE_CLASS {
@@ -61,5 +64,10 @@ BOOL WTSEnumerateSessionsW(HANDLE server, DWORD reserved, DWORD version,
 BOOL WTSQuerySessionInformationW(HANDLE server, DWORD sessionId, WTS_INFO_CLASS infoClass,
                                  WCHAR **buffer, DWORD *bytesReturned);
 void WTSFreeMemory(void *memory);
+
+// The files the answers of the two session calls above and of GetUserNameW
+// are read from, as native paths: system.json under the current root and the
+// passwd database. While none of them changes, neither do those answers.
+std::vector<std::string> sessionSourceFiles();
 
 } // namespace kdwin

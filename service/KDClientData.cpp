@@ -89,6 +89,7 @@ void KDClientData::clear()
 {
     WriteLock guard(rwLock);
     users.clear();
+    userListChanged();
     config = KDConfigEntry();
     serviceStatus = 0;
 }
@@ -152,6 +153,11 @@ bool KDClientData::findUserInfo(int userId, KDUserInfo &out) const
         return false;
     out = it->second.info;
     return true;
+}
+
+uint64_t KDClientData::getUserListChangeCount() const
+{
+    return userListChanges.load(std::memory_order_acquire);
 }
 
 std::map<int, KDUserInfo> KDClientData::getUserInfoList() const
@@ -336,6 +342,7 @@ bool KDClientData::setUserInfo(int userId, const KDUserInfo &info)
     entry.categories = KDUserData::getDefaultCategories(info.level);
     WriteLock guard(rwLock);
     users[userId] = std::move(entry);
+    userListChanged();
     return true;
 }
 
@@ -351,13 +358,17 @@ bool KDClientData::addUser(int userId, const std::u16string &name, KD::UserLevel
     entry.categories = KDUserData::getDefaultCategories(level);
     WriteLock guard(rwLock);
     users[userId] = std::move(entry);
+    userListChanged();
     return true;
 }
 
 bool KDClientData::deleteUser(int userId)
 {
     WriteLock guard(rwLock);
-    return users.erase(userId) != 0;
+    if (users.erase(userId) == 0)
+        return false;
+    userListChanged();
+    return true;
 }
 
 bool KDClientData::setUserName(int userId, const std::u16string &name)
@@ -367,6 +378,7 @@ bool KDClientData::setUserName(int userId, const std::u16string &name)
     if (it == users.end())
         return false;
     it->second.info.setName(name.substr(0, kMaxNameUnits));
+    userListChanged();
     return true;
 }
 
@@ -377,6 +389,7 @@ bool KDClientData::setLevel(int userId, KD::UserLevel level)
     if (it == users.end())
         return false;
     it->second.info.level = level;
+    userListChanged();
     return true;
 }
 
@@ -461,6 +474,7 @@ bool KDClientData::setDisabled(int userId, bool disabled)
         flags = uint16_t((flags | KDUserInfo::FlagDisabled) & ~KDUserInfo::FlagLogged);
     else
         flags = uint16_t(flags & ~KDUserInfo::FlagDisabled);
+    userListChanged();
     return true;
 }
 
@@ -477,6 +491,7 @@ bool KDClientData::setLogged(int userId)
             for (auto &entry : users)
                 entry.second.info.flags &= uint16_t(~KDUserInfo::FlagLogged);
             users[userId].info.flags |= KDUserInfo::FlagLogged;
+            userListChanged();
         }
     }
     if (!found)
@@ -501,6 +516,7 @@ bool KDClientData::setPasswordHash(const std::u16string &hash, uint8_t passwordT
         info.passwordType = passwordType;
         if (passwordType == 2)
             info.passwordSalt = salt;
+        userListChanged();
         return true;
     }
     return false;

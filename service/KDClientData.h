@@ -9,6 +9,7 @@
 #include "KDReadWriteLock.h"
 #include "KDUserInfo.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -107,6 +108,11 @@ public:
     KDUserInfo getUserInfo(int userId) const;
     bool findUserInfo(int userId, KDUserInfo &out) const;
     std::map<int, KDUserInfo> getUserInfoList() const;
+    // Grows with every change of what getUserInfoList returns (an entry added,
+    // removed or replaced; a name, level, flag or password changed), so that
+    // a watcher can tell the list unchanged without a copy or the lock. Read
+    // it before the list: a change made in between shows at the next read.
+    uint64_t getUserListChangeCount() const;
     KDPersonalList getPersonalList(int userId) const;
     KDCategoryMap getCategoryList(int userId) const;
     void getPlanning(int userId, uint8_t *out) const;
@@ -150,9 +156,12 @@ public:
 
 private:
     KDUserEntry findFirst(bool (*match)(const KDUserInfo &, uint32_t), uint32_t arg) const;
+    // Callers hold the write lock and changed the user list.
+    void userListChanged() { userListChanges.fetch_add(1, std::memory_order_release); }
 
     std::map<int, KDUserData> users;
     KDConfigEntry config;
     uint8_t serviceStatus = 0;
     mutable KDReadWriteLock rwLock;
+    std::atomic<uint64_t> userListChanges{0};
 };

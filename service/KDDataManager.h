@@ -68,6 +68,8 @@ public:
     // Cache queries.
     bool getUserInfo(int userId, KDUserInfo &out);
     std::map<int, KDUserInfo> getUserInfoList();
+    // See KDClientData::getUserListChangeCount.
+    uint64_t getUserListChangeCount() const { return cache.getUserListChangeCount(); }
     bool getLoggedUser(KDUserEntry &out);
     bool getLoggedUserInfo(KDUserInfo &out);
     bool getDefaultUser(KDUserEntry &out);

@@ -4,6 +4,8 @@
 #include "KDLogLine.h"
 #include "KDWinProcess.h"
 #include "KdAccounts.h"
+#include "KdFileChanges.h"
+#include "KdSession.h"
 
 #include <pthread.h>
 
@@ -30,24 +32,21 @@ KDUserWatcher::KDUserWatcher(int firstDelayMs, int stepMs, QObject *parent) : QO
     qRegisterMetaType<KDUserWatcher::UserList>();
     if (firstDelayMs < 0)
         return;
+    // Before the thread starts, so that no change after this point is missed.
+    sessionSources = std::make_unique<kdwin::FileChanges>(kdwin::sessionSourceFiles());
     thread = std::thread([this, firstDelayMs, stepMs] { run(firstDelayMs, stepMs); });
 }
 
 KDUserWatcher::~KDUserWatcher()
 {
-    {
-        std::lock_guard<std::mutex> lock(stopMutex);
-        stopping = true;
-    }
-    stopWake.notify_all();
+    stop.set();
     if (thread.joinable())
         thread.join();
 }
 
 bool KDUserWatcher::stopRequested()
 {
-    std::lock_guard<std::mutex> lock(stopMutex);
-    return stopping;
+    return stop.isSet();
 }
 
 void KDUserWatcher::run(int firstDelayMs, int stepMs)
@@ -55,13 +54,10 @@ void KDUserWatcher::run(int firstDelayMs, int stepMs)
     pthread_setname_np(pthread_self(), "KDUserWatcher");
     using Clock = std::chrono::steady_clock;
     Clock::time_point due = Clock::now() + std::chrono::milliseconds(firstDelayMs);
-    std::unique_lock<std::mutex> lock(stopMutex);
     for (;;) {
-        // An absolute deadline on the steady clock: one precise wake-up,
-        // however often the wait is woken for nothing.
-        if (stopWake.wait_until(lock, due, [this] { return stopping; }))
+        // An absolute deadline on the steady clock: one precise wake-up.
+        if (stop.waitUntil(due))
             return;
-        lock.unlock();
         // Session and account functions can throw; one failed look must not
         // end the watch.
         try {
@@ -74,26 +70,48 @@ void KDUserWatcher::run(int firstDelayMs, int stepMs)
             KDLogLine::fatal() << "KDHome::updateUserList failed";
         }
         due = Clock::now() + std::chrono::milliseconds(stepMs);
-        lock.lock();
     }
 }
 
-void KDUserWatcher::check()
+bool KDUserWatcher::sessionIsOurs()
 {
+    const bool watching = sessionSources && sessionSources->watching();
+    // Taken before the files are read: a change made during the read shows
+    // at the next look.
+    const uint64_t changes = watching ? sessionSources->count() : 0;
+    if (watching && sessionKnown && changes == seenSourceChanges)
+        return sessionOurs;
+    sessionKnown = false;
     std::u16string sessionUser;
     try {
         sessionUser = KD::WinHelper::getSessionUserName(KD::WinHelper::getActiveSessionId());
     } catch (const std::system_error &error) {
         KDLogLine::debug() << "KDHome::updateUserList: no session user: " << error;
-        return;
+        sessionOurs = false;
+        sessionKnown = true;
+        seenSourceChanges = changes;
+        return false;
     }
-    // The program's user does not change during a run.
-    static const std::u16string ownUser = programUserName();
-    if (!ownUser.empty() && ownUser != sessionUser)
+    const std::u16string ownUser = programUserName();
+    sessionOurs = ownUser.empty() || ownUser == sessionUser;
+    sessionKnown = true;
+    seenSourceChanges = changes;
+    return sessionOurs;
+}
+
+void KDUserWatcher::check()
+{
+    if (!sessionIsOurs())
         return;
 
     KDDataManager *data = KDDataManager::instance();
+    // The count before the copy: a change made during the copy shows at the
+    // next look.
+    const uint64_t listChanges = data->getUserListChangeCount();
+    if (!compareAgain.exchange(false) && listChanges == seenListChanges)
+        return;
     const UserList fresh = data->getUserInfoList();
+    seenListChanges = listChanges;
     {
         std::lock_guard<std::mutex> lock(lastMutex);
         if (KD::sameUserLists(fresh, last))
@@ -117,14 +135,20 @@ void KDUserWatcher::check()
 
     // The list as read before the tries: a change they made is seen by the
     // next look.
-    setCurrentList(fresh);
+    {
+        std::lock_guard<std::mutex> lock(lastMutex);
+        last = fresh;
+    }
     emit userListChanged(fresh);
 }
 
 void KDUserWatcher::setCurrentList(const UserList &users)
 {
-    std::lock_guard<std::mutex> lock(lastMutex);
-    last = users;
+    {
+        std::lock_guard<std::mutex> lock(lastMutex);
+        last = users;
+    }
+    compareAgain.store(true);
 }
 
 namespace KD {

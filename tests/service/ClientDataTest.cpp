@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -228,6 +229,52 @@ TEST(ClientDataTest, PasswordHashGoesToTheFirstParent)
 }
 
 // The GUI thread and the home screen's worker use the cache at once.
+// The user list's change count moves with every change of what
+// getUserInfoList returns, and only then: a watcher that trusts it misses no
+// change and copies nothing for a change elsewhere.
+TEST(ClientDataTest, UserListChangeCountFollowsTheListOnly)
+{
+    KDClientData cache;
+    cache.setUserInfo(1, record(u"Parent", KD::UserLevel(7), KDUserInfo::FlagParent));
+    cache.addUser(2, u"Emma", KD::UserLevel(1), 0);
+    uint8_t planning[KDUserData::PlanningSize] = {};
+    uint8_t quota[KDUserData::QuotaSize] = {};
+    struct Step
+    {
+        const char *what;
+        std::function<void()> change;
+        bool listChanged;
+    };
+    const std::vector<Step> steps = {
+        {"setUserInfo", [&] { cache.setUserInfo(3, record(u"Léo", KD::UserLevel(2), 0)); }, true},
+        {"addUser", [&] { cache.addUser(4, u"Zoé", KD::UserLevel(3), 1001); }, true},
+        {"setUserName", [&] { cache.setUserName(2, u"Emma B."); }, true},
+        {"setLevel", [&] { cache.setLevel(2, KD::UserLevel(2)); }, true},
+        {"setDisabled", [&] { cache.setDisabled(2, true); }, true},
+        {"setLogged", [&] { cache.setLogged(3); }, true},
+        {"setPasswordHash", [&] { cache.setPasswordHash(u"ABCD", 2, 7); }, true},
+        {"deleteUser", [&] { cache.deleteUser(4); }, true},
+        {"deleteUser of an absent id", [&] { cache.deleteUser(42); }, false},
+        {"setUserName of an absent id", [&] { cache.setUserName(42, u"X"); }, false},
+        {"setLogged of an absent id", [&] { cache.setLogged(42); }, false},
+        {"addPersonalListItem", [&] { cache.addPersonalListItem(3, u"a.fr", 1); }, false},
+        {"addCategory", [&] { cache.addCategory(3, KD::CategoryID(1), 0, 0); }, false},
+        {"setDefaultCategories", [&] { cache.setDefaultCategories(3, KD::UserLevel(1)); }, false},
+        {"setPlanning", [&] { cache.setPlanning(3, planning); }, false},
+        {"setQuota", [&] { cache.setQuota(3, quota); }, false},
+        {"setSafeSearch", [&] { cache.setSafeSearch(3, 1); }, false},
+        {"setEmail", [&] { cache.setEmail(u"parent@example.org"); }, false},
+        {"setServiceStatus", [&] { cache.setServiceStatus(1); }, false},
+        {"clear", [&] { cache.clear(); }, true},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.what);
+        const uint64_t before = cache.getUserListChangeCount();
+        step.change();
+        EXPECT_EQ(cache.getUserListChangeCount() != before, step.listChanged);
+    }
+}
+
 TEST(ClientDataTest, ConcurrentReadersAndWritersSeeOneLoggedProfile)
 {
     KDClientData cache;

@@ -333,8 +333,13 @@ void printTable(const Options &options, const std::vector<Row> &rows)
                     "start-up: from exec to the first window after the splash;\nRSS and idle: "
                     "the program at its home screen with the demo family, the bare program "
                     "showing\na window, watched side by side for %d s. Read the ratios: the "
-                    "machine's noise touches both sides.\n",
-                    BenchApplication::kQuietMs, options.idleSeconds);
+                    "machine's noise touches both sides.\n\"waiting for a CPU\": the part of "
+                    "the start-up the main thread was ready to run while the\nmachine ran "
+                    "other work; a slow start-up with a long wait is the machine's, not the "
+                    "program's.\n\"vs ticking\": the bare side is the bare program waking as the "
+                    "idle program must (a thread every\n%d ms, a timer every %d ms) and doing "
+                    "nothing else: what those wake-ups alone cost on this machine.\n",
+                    BenchApplication::kQuietMs, options.idleSeconds, kIdleStepMs, kIdlePollMs);
 }
 
 void dropDebugMessages(QtMsgType type, const QMessageLogContext &, const QString &message)
@@ -406,34 +411,53 @@ int main(int argc, char **argv)
     Row demoOpen{"open child (demo)", "demo family", "ms", "<= 100"};
     Row save{"after Oui", "demo family", "ms", "<= 50"};
     Row start{"start-up", "demo family", "ms", "<= bare + 300"};
+    Row startWait{"start-up waiting for a CPU", "demo family", "ms", ""};
     Row rss{"RSS at home", "demo family", "MiB", "<= 1.2x"};
     Row cpu{"idle CPU", count(options.idleSeconds, "s"), "%", "<= 0.1"};
     Row wakeups{"idle wake-ups", count(options.idleSeconds, "s"), "/s", ""};
+    // The same beside the bare program ticking as the idle program must: the
+    // floor a wake-up costs on this machine.
+    Row cpuTicking{"idle CPU vs ticking", count(options.idleSeconds, "s"), "%", "floor"};
+    Row wakeupsTicking{"idle wake-ups vs ticking", count(options.idleSeconds, "s"), "/s", "floor"};
 
     bool ok = busyFamilyRows(options, model, open, add, remove, wizard)
               && homeListRow(options, model, home) && demoRows(options, model, demoOpen, save);
     KDBroadcastReceiver::shutdownInstance();
     simulator.stop();
+    ProcessSamples program;
+    ProcessSamples plain;
+    ProcessSamples ticking;
     if (ok) {
         progress(options, "the programs' start-up, memory and idle time");
-        ProcessBench processes(root.path() + QStringLiteral("/programs"), options.idleSeconds);
-        ProcessSamples program;
-        ProcessSamples plain;
+        ProcessBench processes(root.path() + QStringLiteral("/programs"), options.idleSeconds,
+                               !options.quiet);
         ok = processes.startService();
         for (int r = 0; ok && r < options.rounds; ++r)
-            ok = processes.round(program, plain);
+            ok = processes.round(program, plain, ticking);
         start.product = program.startMs;
         start.bare = plain.startMs;
+        startWait.product = program.startWaitMs;
+        startWait.bare = plain.startWaitMs;
         rss.product = program.rssMiB;
         rss.bare = plain.rssMiB;
         cpu.product = program.cpuPercent;
         cpu.bare = plain.cpuPercent;
         wakeups.product = program.wakeups;
         wakeups.bare = plain.wakeups;
+        cpuTicking.product = program.cpuPercent;
+        cpuTicking.bare = ticking.cpuPercent;
+        wakeupsTicking.product = program.wakeups;
+        wakeupsTicking.bare = ticking.wakeups;
     }
     if (!ok)
         return 1;
-    printTable(options,
-               {open, add, remove, home, wizard, demoOpen, save, start, rss, cpu, wakeups});
+    printTable(options, {open, add, remove, home, wizard, demoOpen, save, start, rss, cpu, wakeups,
+                         startWait, cpuTicking, wakeupsTicking});
+    if (!options.quiet) {
+        std::printf("\nIdle, thread by thread (medians and p90 over the rounds):\n");
+        printThreads("product", program);
+        printThreads("bare", plain);
+        printThreads("bare, ticking", ticking);
+    }
     return 0;
 }
