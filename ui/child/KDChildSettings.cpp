@@ -194,10 +194,17 @@ void KDChildSettings::setCommonScreen(QWidget *host)
 
 void KDChildSettings::activateAllWindows()
 {
+    bool activated = false;
     for (int tab : kAskOrder) {
-        if (pages[tab])
+        if (pages[tab]) {
             pages[tab]->pageWidget()->activateWindow();
+            activated = true;
+        }
     }
+    // Pages not built yet: the window they would have brought forward is
+    // this one's.
+    if (!activated)
+        activateWindow();
     if (pages[TabAccount])
         pages[TabAccount]->pageWidget()->raise();
 }
