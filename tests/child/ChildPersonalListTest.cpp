@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -275,18 +276,27 @@ TEST_F(PersonalListPage, AReloadDuringAnEditCheckDeletesNoRowInUse)
     EXPECT_TRUE(page.findChild<QLineEdit *>("lineEditSiteBlock")->isEnabled());
 }
 
+// The cache holds child 7 alone with `count` sites "s0000.example" on, every
+// other one allowed when `alternate`, else all blocked.
+bool cacheSites(int count, bool alternate)
+{
+    KDClientData &cache = KDDataManager::instance()->clientData();
+    cache.clear();
+    bool ok = cache.addUser(7, u"Léa", KD::UserLevel(3), 0);
+    for (int i = 0; ok && i < count; ++i) {
+        const QString url = QStringLiteral("s%1.example").arg(i, 4, 10, QLatin1Char('0'));
+        ok = cache.addPersonalListItem(7, url.toStdU16String(), alternate ? uint8_t(i % 2) : 0);
+    }
+    return ok;
+}
+
 // Long lists: a row gets its widget only when it comes into view, so loading
 // or changing a list of thousands builds a handful of rows; the rows the
 // parent scrolls to still show their addresses and act.
 TEST_F(PersonalListPage, LongListsBuildOnlyTheRowsInView)
 {
     KDClientData &cache = KDDataManager::instance()->clientData();
-    cache.clear();
-    ASSERT_TRUE(cache.addUser(7, u"Léa", KD::UserLevel(3), 0));
-    for (int i = 0; i < 2000; ++i) {
-        const QString url = QStringLiteral("s%1.example").arg(i, 4, 10, QLatin1Char('0'));
-        ASSERT_TRUE(cache.addPersonalListItem(7, url.toStdU16String(), uint8_t(i % 2)));
-    }
+    ASSERT_TRUE(cacheSites(2000, true));
     page.loadData(7);
     QListWidget *list = blockedList(&page);
     ASSERT_EQ(list->count(), 1000);
@@ -313,6 +323,82 @@ TEST_F(PersonalListPage, LongListsBuildOnlyTheRowsInView)
     EXPECT_EQ(boxes.messages, QStringList{common("ids_confirmDeleteURL")});
     EXPECT_EQ(list->count(), 1000);
     EXPECT_FALSE(rows(list).contains("zz.example"));
+    page.loadData(0);
+    cache.clear();
+}
+
+// However far the parent scrolled, the rows alive stay a few views' worth;
+// an add or a removal then puts in or takes out its one row, the other rows
+// keeping their items, and the rows in view show their addresses.
+TEST_F(PersonalListPage, AfterAFullScrollAnAddOrARemovalTouchesOneRow)
+{
+    KDClientData &cache = KDDataManager::instance()->clientData();
+    ASSERT_TRUE(cacheSites(3000, false));
+    page.loadData(7);
+    QListWidget *list = blockedList(&page);
+    auto *panel = qobject_cast<KDSiteListPanel *>(list->parentWidget());
+    ASSERT_EQ(list->count(), 3000);
+    const auto liveRows = [&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return list->viewport()->findChildren<KDURLLine *>().size();
+    };
+    const auto viewShowsItsRows = [&] {
+        const int first = list->verticalScrollBar()->value();
+        for (int row = first; row < std::min(list->count(), first + 4); ++row) {
+            auto *line = qobject_cast<KDURLLine *>(list->itemWidget(list->item(row)));
+            if (!line || line->text() != panel->addresses.at(row)
+                || list->item(row)->toolTip() != KD::plainToolTip(panel->addresses.at(row)))
+                return false;
+        }
+        return true;
+    };
+    constexpr int kBound = 40;
+    QSignalSpy built(panel, &KDSiteListPanel::rowCreated);
+    // A few views a step: the test need not stop at every row.
+    QScrollBar *bar = list->verticalScrollBar();
+    for (; bar->value() < bar->maximum(); bar->setValue(bar->value() + 3 * bar->pageStep()))
+        QCoreApplication::processEvents();
+    EXPECT_GE(built.size(), 1000);
+    EXPECT_LE(liveRows(), kBound);
+    EXPECT_EQ(panel->builtRowCount(), liveRows());
+
+    // In the middle of the list, by the address's order.
+    list->scrollToItem(list->item(2500), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    QListWidgetItem *before = list->item(2500);
+    QListWidgetItem *after = list->item(2501);
+    built.clear();
+    EXPECT_TRUE(type(&page, false, "s2500a.example").isEmpty());
+    ASSERT_EQ(list->count(), 3001);
+    EXPECT_EQ(list->item(2500), before);
+    EXPECT_EQ(list->item(2502), after);
+    EXPECT_LE(built.size(), 1);
+    EXPECT_TRUE(viewShowsItsRows());
+    EXPECT_EQ(page.findChild<QLabel *>("labelSiteBlock")->text(), "Sites bloqués (3001)");
+    EXPECT_LE(liveRows(), kBound);
+
+    for (bar->setValue(0); bar->value() < bar->maximum();
+         bar->setValue(bar->value() + 3 * bar->pageStep()))
+        QCoreApplication::processEvents();
+    list->scrollToItem(list->item(2500), QAbstractItemView::PositionAtTop);
+    QCoreApplication::processEvents();
+    built.clear();
+    ASSERT_EQ(panel->rowOf(list->item(2501))->text(), "s2500a.example");
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualItemRect(list->item(2501)).center());
+    BoxAnswers boxes({Answer::Yes});
+    QTest::mouseClick(
+        kdtest::child<QWidget>(list->itemWidget(list->item(2501)), "pushButtonDelete"),
+        Qt::LeftButton);
+    EXPECT_EQ(boxes.messages, QStringList{common("ids_confirmDeleteURL")});
+    ASSERT_EQ(list->count(), 3000);
+    EXPECT_EQ(list->item(2500), before);
+    EXPECT_EQ(list->item(2501), after);
+    EXPECT_FALSE(panel->addresses.contains("s2500a.example"));
+    // At most the row that came into view from below.
+    EXPECT_LE(built.size(), 1);
+    EXPECT_TRUE(viewShowsItsRows());
+    EXPECT_LE(liveRows(), kBound);
     page.loadData(0);
     cache.clear();
 }

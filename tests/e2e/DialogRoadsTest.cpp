@@ -219,7 +219,17 @@ TEST_F(DialogRoads, RowClickOpensItsProfileWhenARefreshRebuildsTheList)
     late.mode = kdsim::SimFault::Delay;
     late.delayMs = 100;
     e2e::model().addFault(late);
-    QMetaObject::invokeMethod(home, &KDHome::updateHomeScreen, Qt::QueuedConnection);
+    // The refresh brings a change to the clicked profile's row, which is
+    // then built anew (a refresh replaces only the rows that changed).
+    std::map<int, KDUserInfo> changed = KDDataManager::instance()->getUserInfoList();
+    changed[int(profileId)].flags ^= KDUserInfo::FlagDisabled;
+    QMetaObject::invokeMethod(
+        home,
+        [home, changed] {
+            home->takeUserList(changed, 1);
+            home->updateHomeScreen();
+        },
+        Qt::QueuedConnection);
     home->itemUserClick(list->item(last));
     EXPECT_TRUE(clicked.isNull()) << "the refresh ran while the settings opened";
     ASSERT_TRUE(home->isSettingsOpen());

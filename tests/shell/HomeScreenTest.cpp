@@ -459,7 +459,8 @@ TEST_F(HomeScreen, UpdateBannerCoversNothing)
 }
 
 // A family of hundreds costs one plain item per profile: a row's widget is
-// built when it comes into view, and it shows its own profile.
+// built when it comes into view, and it shows its own profile; the widgets
+// stay bounded by the view, and a profile added or removed touches one row.
 TEST_F(HomeScreen, LongFamiliesBuildOnlyTheRowsInView)
 {
     KDHome home;
@@ -491,6 +492,32 @@ TEST_F(HomeScreen, LongFamiliesBuildOnlyTheRowsInView)
     EXPECT_EQ(last->getUserName(), "Enfant 1000");
     EXPECT_EQ(last->getProfileID(), 1000);
     EXPECT_LE(built(), 60);
+
+    // Every row scrolled through, the rows far from the view have let their
+    // widgets go; a profile that comes or goes puts in or takes out its one
+    // row, the others keeping their items.
+    QScrollBar *bar = list->verticalScrollBar();
+    for (bar->setValue(0); bar->value() < bar->maximum(); bar->setValue(bar->value() + 1))
+        QApplication::processEvents();
+    EXPECT_LE(built(), 60);
+    QListWidgetItem *before = list->item(498);
+    QListWidgetItem *after = list->item(499);
+    users[1001] = makeUser(u"Enfant 0500a", 1, 0);
+    show(home, users);
+    ASSERT_EQ(list->count(), 1000);
+    EXPECT_EQ(list->item(498), before);
+    EXPECT_EQ(list->item(500), after);
+    EXPECT_LE(built(), 60);
+    users.erase(1001);
+    show(home, users);
+    ASSERT_EQ(list->count(), 999);
+    EXPECT_EQ(list->item(498), before);
+    EXPECT_EQ(list->item(499), after);
+    list->scrollToItem(after);
+    QApplication::processEvents();
+    auto *moved = qobject_cast<KDListWidgetItem *>(list->itemWidget(after));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved->getUserName(), "Enfant 0501");
 }
 
 TEST_F(HomeScreen, UpdateAsksFirstUnlessTheInstallationModeSaysOtherwise)

@@ -181,6 +181,12 @@ bool BareHome::closeChild()
     return settle();
 }
 
+bool BareHome::scrollAllSites()
+{
+    tabs->setCurrentIndex(TabSites);
+    return scrollThrough(allowed) && scrollThrough(blocked);
+}
+
 bool BareHome::addSite(const QString &address, std::vector<double> &samples)
 {
     tabs->setCurrentIndex(TabSites);

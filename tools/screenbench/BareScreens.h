@@ -36,6 +36,7 @@ public:
     bool openChild(int profileId, std::vector<double> &samples) override;
     bool openSites(int profileId) override;
     bool closeChild() override;
+    bool scrollAllSites() override;
     bool addSite(const QString &address, std::vector<double> &samples) override;
     bool removeSite(const QString &address, std::vector<double> &samples) override;
     bool saveAfterYes(const QString &address, std::vector<double> &samples) override;

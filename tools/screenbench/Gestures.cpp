@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QListWidget>
+#include <QScrollBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace screenbench {
@@ -52,6 +54,20 @@ void clickRow(QListWidget *list, QListWidgetItem *item)
 {
     list->scrollToItem(item);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(item).center());
+}
+
+bool scrollThrough(QListWidget *list)
+{
+    if (!list)
+        return failed("a list to scroll is missing");
+    QScrollBar *bar = list->verticalScrollBar();
+    bar->setValue(bar->minimum());
+    QCoreApplication::processEvents();
+    while (bar->value() < bar->maximum()) {
+        bar->setValue(bar->value() + std::max(1, bar->pageStep()));
+        QCoreApplication::processEvents();
+    }
+    return settle();
 }
 
 ModalDriver::ModalDriver(std::function<bool(QWidget *)> action) : act(std::move(action))

@@ -39,6 +39,9 @@ bool settle(const std::function<bool()> &ready = [] { return true; });
 void clickAt(QWidget *widget, QPoint at = QPoint(-1, -1));
 // A click in the middle of a list's row, given to the list's viewport.
 void clickRow(QListWidget *list, QListWidgetItem *item);
+// Scrolls a list from its top to its end a view at a time, each step's
+// events delivered; then waits until the screen is still.
+bool scrollThrough(QListWidget *list);
 
 // Polls for the application's modal window from inside the loop that runs
 // it; `act` gets it and returns true once it has done its work there, which
@@ -68,6 +71,9 @@ public:
     virtual bool openSites(int profileId) = 0;
     // Back to the home screen.
     virtual bool closeChild() = 0;
+    // Untimed, on the sites page: both lists scrolled from their top to
+    // their end a view at a time, so that every row has been in view.
+    virtual bool scrollAllSites() = 0;
     // On the sites page: an address typed, then "add" until its row shows.
     virtual bool addSite(const QString &address, std::vector<double> &samples) = 0;
     // Its row selected and deleted, untimed; then the time from "yes" in the

@@ -138,6 +138,12 @@ bool ProductHome::closeChild()
            || failed("the child settings did not close");
 }
 
+bool ProductHome::scrollAllSites()
+{
+    return scrollThrough(part<QListWidget>(settings(), "listWidgetListSiteAuthorise"))
+           && scrollThrough(part<QListWidget>(settings(), "listWidgetListSiteBlock"));
+}
+
 bool ProductHome::addSite(const QString &address, std::vector<double> &samples)
 {
     auto *field = part<QLineEdit>(settings(), "lineEditSiteAuthorise");

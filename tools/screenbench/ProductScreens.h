@@ -32,6 +32,7 @@ public:
     bool openSites(int profileId) override;
     // A save question is answered "Non".
     bool closeChild() override;
+    bool scrollAllSites() override;
     bool addSite(const QString &address, std::vector<double> &samples) override;
     bool removeSite(const QString &address, std::vector<double> &samples) override;
     // Less the time the service took for the requests meanwhile.

@@ -8,13 +8,15 @@
 // program run as processes for start-up, memory and idle time (see
 // ProcessBench.h).
 //
-//   screenbench [--profiles N] [--home-profiles N] [--sites M] [--rounds R]
-//               [--idle-seconds S] [--quiet]
+//   screenbench [--profiles N] [--home-profiles N] [--sites M]
+//               [--scroll-sites M[,M...]] [--rounds R] [--idle-seconds S] [--quiet]
 //
 // --profiles       the family of the child with many sites and of the
 //                  wizard (5 to 999, default 200)
 // --home-profiles  the family whose home list is built (4 to 999, default 999)
 // --sites          sites in each of that child's two lists (default 1000)
+// --scroll-sites   the list sizes at which a site is added and removed after
+//                  both lists were scrolled through (default 1000,5000)
 // --rounds         timed rounds of each gesture (default 5)
 // --idle-seconds   how long the programs are watched idle (default 10)
 // --quiet          the table only, no progress or notes
@@ -63,6 +65,7 @@ struct Options
     int profiles = 200;
     int homeProfiles = 999;
     int sites = 1000;
+    std::vector<int> scrollSites{1000, 5000};
     int rounds = 5;
     int idleSeconds = 10;
     bool quiet = false;
@@ -80,6 +83,16 @@ bool parseOptions(const QStringList &args, Options &options)
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--quiet")) {
             options.quiet = true;
+            continue;
+        }
+        if (args.at(i) == QLatin1String("--scroll-sites") && i + 1 < args.size()) {
+            options.scrollSites.clear();
+            for (const QString &size : args.at(++i).split(QLatin1Char(','))) {
+                bool ok = false;
+                options.scrollSites.push_back(size.toInt(&ok));
+                if (!ok || options.scrollSites.back() < 1)
+                    return false;
+            }
             continue;
         }
         int *value = nullptr;
@@ -257,6 +270,33 @@ bool busyFamilyRows(const Options &options, kdsim::SimServiceModel &model, Row &
                      });
 }
 
+// Both lists scrolled through first, so that every row has been in view:
+// then one site added, and (in later rounds) removed, at each list size.
+bool scrolledListRows(const Options &options, kdsim::SimServiceModel &model, int sites, Row &add,
+                      Row &remove)
+{
+    model.setState(family(options.profiles, sites));
+    if (!importFamily())
+        return false;
+    const int rows = childRows(options.profiles);
+    ProductHome home;
+    BareHome bare(rows, sites);
+    if (!home.show(rows) || !home.openSites(kBusyChild) || !bare.openSites(kBusyChild))
+        return false;
+    const auto address = [sites](int round) {
+        return siteName("autorise", sites / 2) + QStringLiteral("d") + QString::number(round);
+    };
+    const Gesture addOne = [&](HomeGestures &screens, std::vector<double> &samples, int round) {
+        return screens.scrollAllSites() && screens.addSite(address(round), samples);
+    };
+    const Gesture removeOne = [&](HomeGestures &screens, std::vector<double> &samples, int round) {
+        return screens.scrollAllSites() && screens.removeSite(address(round), samples);
+    };
+    return bothSides(options, home, bare, add, addOne)
+           && bothSides(options, home, bare, remove, removeOne) && home.closeChild()
+           && bare.closeChild();
+}
+
 bool homeListRow(const Options &options, kdsim::SimServiceModel &model, Row &row)
 {
     progress(options, "building the home list");
@@ -272,7 +312,8 @@ bool homeListRow(const Options &options, kdsim::SimServiceModel &model, Row &row
 }
 
 // The demo family: a click on a child, and "Oui" after one page changed.
-bool demoRows(const Options &options, kdsim::SimServiceModel &model, Row &open, Row &save)
+bool demoRows(const Options &options, kdsim::SimServiceModel &model, Row &firstOpen, Row &open,
+              Row &save)
 {
     progress(options, "the demo family's screens");
     QString error;
@@ -293,6 +334,15 @@ bool demoRows(const Options &options, kdsim::SimServiceModel &model, Row &open, 
     }
     // The demo's children have a handful of sites each.
     constexpr int kDemoSites = 3;
+    // A fresh home each round: its first click builds the settings window.
+    for (int r = 0; r < options.rounds; ++r) {
+        ProductHome freshHome;
+        BareHome freshBare(rows, kDemoSites);
+        if (!freshHome.show(rows) || !freshHome.openChild(child, firstOpen.product)
+            || !freshHome.closeChild() || !freshBare.openChild(child, firstOpen.bare)
+            || !freshBare.closeChild())
+            return false;
+    }
     ProductHome home;
     BareHome bare(rows, kDemoSites);
     if (!home.show(rows) || !bothSides(options, home, bare, open, openAndClose(child)))
@@ -372,7 +422,8 @@ int main(int argc, char **argv)
     if (!parseOptions(app.arguments(), options)) {
         std::fprintf(stderr,
                      "usage: screenbench [--profiles N (5-999)] [--home-profiles N (4-999)] "
-                     "[--sites M] [--rounds R] [--idle-seconds S] [--quiet]\n");
+                     "[--sites M] [--scroll-sites M[,M...]] [--rounds R] [--idle-seconds S] "
+                     "[--quiet]\n");
         return 2;
     }
     qInstallMessageHandler(dropDebugMessages);
@@ -408,6 +459,7 @@ int main(int argc, char **argv)
     Row remove{"remove one site", sites, "ms", "< 50"};
     Row home{"home list built", count(options.homeProfiles, "profiles"), "ms", "< 500"};
     Row wizard{"wizard finish", family, "ms", "< 300"};
+    Row firstOpen{"first open of a child", "demo family", "ms", "<= 100"};
     Row demoOpen{"open child (demo)", "demo family", "ms", "<= 100"};
     Row save{"after Oui", "demo family", "ms", "<= 50"};
     Row start{"start-up", "demo family", "ms", "<= bare + 300"};
@@ -420,8 +472,19 @@ int main(int argc, char **argv)
     Row cpuTicking{"idle CPU vs ticking", count(options.idleSeconds, "s"), "%", "floor"};
     Row wakeupsTicking{"idle wake-ups vs ticking", count(options.idleSeconds, "s"), "/s", "floor"};
 
+    std::vector<Row> scrolled;
+    for (int size : options.scrollSites) {
+        scrolled.emplace_back("add after full scroll", count(size, "sites/list"), "ms", "< 50");
+        scrolled.emplace_back("remove after full scroll", count(size, "sites/list"), "ms", "< 50");
+    }
     bool ok = busyFamilyRows(options, model, open, add, remove, wizard)
-              && homeListRow(options, model, home) && demoRows(options, model, demoOpen, save);
+              && homeListRow(options, model, home)
+              && demoRows(options, model, firstOpen, demoOpen, save);
+    for (size_t i = 0; ok && i < options.scrollSites.size(); ++i) {
+        progress(options, "adding and removing a site after a full scroll");
+        ok = scrolledListRows(options, model, options.scrollSites[i], scrolled[2 * i],
+                              scrolled[2 * i + 1]);
+    }
     KDBroadcastReceiver::shutdownInstance();
     simulator.stop();
     ProcessSamples program;
@@ -451,8 +514,10 @@ int main(int argc, char **argv)
     }
     if (!ok)
         return 1;
-    printTable(options, {open, add, remove, home, wizard, demoOpen, save, start, rss, cpu, wakeups,
-                         startWait, cpuTicking, wakeupsTicking});
+    std::vector<Row> table{open, add, remove, home, wizard, firstOpen, demoOpen, save};
+    table.insert(table.end(), scrolled.begin(), scrolled.end());
+    table.insert(table.end(), {start, rss, cpu, wakeups, startWait, cpuTicking, wakeupsTicking});
+    printTable(options, table);
     if (!options.quiet) {
         std::printf("\nIdle, thread by thread (medians and p90 over the rounds):\n");
         printThreads("product", program);

@@ -433,6 +433,9 @@ bool KDChildPersonalList::loadData(uint32_t id)
         panel->field()->clear();
     }
     fillFromCache();
+    // A child's lists open at their top; an add or a removal keeps the place.
+    for (KDSiteListPanel *panel : {allowedPanel, blockedPanel})
+        panel->list()->scrollToTop();
     return true;
 }
 

@@ -79,6 +79,35 @@ const char *changeLog(int tab)
     }
 }
 
+// A tab's own page, as the container builds it.
+std::unique_ptr<KDSettingsPage> buildPage(int tab)
+{
+    switch (tab) {
+    case KDChildSettings::TabActivity:
+        return std::make_unique<KDChildActivite>();
+    case KDChildSettings::TabPlanning: {
+        auto planning = std::make_unique<KDChildPlanning>();
+        KD::setWidgetTextColor(planning.get(), 11);
+        return planning;
+    }
+    case KDChildSettings::TabCategories: {
+        auto categories = std::make_unique<KDChildCategory>();
+        categories->setHeaderColor(7);
+        return categories;
+    }
+    case KDChildSettings::TabSites:
+        return std::make_unique<KDChildPersonalList>();
+    case KDChildSettings::TabAccount: {
+        auto account = std::make_unique<KDChildAccount>();
+        account->setNormalColor(KDColor::Color(11));
+        account->setEditorColor(KDColor::Color(1));
+        return account;
+    }
+    default:
+        return nullptr;
+    }
+}
+
 } // namespace
 
 KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::KDChildSettings)
@@ -98,18 +127,9 @@ KDChildSettings::KDChildSettings(QWidget *parent) : QWidget(parent), ui(new Ui::
     ui->labelMemberName->setTextFormat(Qt::PlainText);
     for (int tab = 0; tab < TabCount; ++tab)
         applyTabStyle(tab, tab == m_currentTab);
-    setPage(TabActivity, std::make_unique<KDChildActivite>());
-    auto categories = std::make_unique<KDChildCategory>();
-    categories->setHeaderColor(7);
-    setPage(TabCategories, std::move(categories));
-    auto planning = std::make_unique<KDChildPlanning>();
-    KD::setWidgetTextColor(planning.get(), 11);
-    setPage(TabPlanning, std::move(planning));
-    setPage(TabSites, std::make_unique<KDChildPersonalList>());
-    auto account = std::make_unique<KDChildAccount>();
-    account->setNormalColor(KDColor::Color(11));
-    account->setEditorColor(KDColor::Color(1));
-    setPage(TabAccount, std::move(account));
+    // The other pages wait for their tab: the categories and sites pages
+    // alone cost several times a bare window.
+    ensurePage(m_currentTab);
     KDLogLine::trace() << "KDChildSettings::KDChildSettings"
                        << " OUT";
 }
@@ -143,9 +163,28 @@ void KDChildSettings::setPage(int tab, std::unique_ptr<KDSettingsPage> page)
         connect(widget, SIGNAL(deleteRequested(uint32_t)), this, SLOT(deleteProfile(uint32_t)));
 }
 
-KDSettingsPage *KDChildSettings::page(int tab) const
+KDSettingsPage *KDChildSettings::page(int tab)
 {
-    return tab >= 0 && tab < TabCount ? pages[tab].get() : nullptr;
+    if (tab < 0 || tab >= TabCount)
+        return nullptr;
+    ensurePage(tab);
+    return pages[tab].get();
+}
+
+bool KDChildSettings::isPageBuilt(int tab) const
+{
+    return tab >= 0 && tab < TabCount && pages[tab];
+}
+
+void KDChildSettings::ensurePage(int tab)
+{
+    if (tab < 0 || tab >= TabCount || pages[tab])
+        return;
+    setPage(tab, buildPage(tab));
+    // It shows the child the other pages show, as if it had been loaded
+    // with them.
+    if (pages[tab] && m_pagesLoaded)
+        pages[tab]->loadData(m_pagesUserId);
 }
 
 void KDChildSettings::setCommonScreen(QWidget *host)
@@ -155,10 +194,17 @@ void KDChildSettings::setCommonScreen(QWidget *host)
 
 void KDChildSettings::activateAllWindows()
 {
+    bool activated = false;
     for (int tab : kAskOrder) {
-        if (pages[tab])
+        if (pages[tab]) {
             pages[tab]->pageWidget()->activateWindow();
+            activated = true;
+        }
     }
+    // Pages not built yet: the window they would have brought forward is
+    // this one's.
+    if (!activated)
+        activateWindow();
     if (pages[TabAccount])
         pages[TabAccount]->pageWidget()->raise();
 }
@@ -206,6 +252,8 @@ bool KDChildSettings::loadData(uint32_t userID)
     showHeader(info);
 
     KDLogLine::info() << "User ID:" << userID;
+    m_pagesLoaded = true;
+    m_pagesUserId = userID;
     for (int tab : {TabActivity, TabAccount, TabPlanning, TabCategories, TabSites}) {
         if (pages[tab])
             pages[tab]->loadData(userID);
@@ -494,6 +542,7 @@ void KDChildSettings::switchToTab(int tab)
     applyTabStyle(m_currentTab, false);
     applyTabStyle(tab, true);
     m_currentTab = tab;
+    ensurePage(tab);
     showOnlyPage(tab);
     if (tab == TabActivity || tab == TabAccount)
         emit tabChanged();

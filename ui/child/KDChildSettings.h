@@ -4,9 +4,11 @@
 // anything changed, is complete and valid, offers to save, complete or
 // cancel; after a cancel it reloads every page from the service, after a
 // save only the saved page from the cache.
-// The container builds its categories page itself; the other pages are
-// plugged in with setPage. A tab without a page switches and shows an empty
-// area.
+// The container builds a tab's page the first time the tab is shown (the
+// opening tab at once): a page never shown costs nothing, and one that was
+// never built holds no change to ask about or save. A page built after a
+// child was loaded loads that child as it is built. Pages can also be plugged
+// in with setPage; a tab without a page switches and shows an empty area.
 #pragma once
 
 #include "KDLanguageSetup.h"
@@ -42,7 +44,11 @@ public:
     // return signals (returnPressed(), done(), doneEditing()) end the page;
     // an account page's deleteRequested(uint32_t) deletes the profile.
     void setPage(int tab, std::unique_ptr<KDSettingsPage> page);
-    KDSettingsPage *page(int tab) const;
+    // The page of a tab, built (and loaded with the shown child) now if its
+    // tab was never shown.
+    KDSettingsPage *page(int tab);
+    // Whether the tab's page exists yet, without building it.
+    bool isPageBuilt(int tab) const;
 
     void setCommonScreen(QWidget *host);
     void activateAllWindows();
@@ -94,6 +100,8 @@ private:
     void lockScreen(bool lock);
     void switchToTab(int tab);
     void showOnlyPage(int tab);
+    // Builds the tab's own page when it has none yet.
+    void ensurePage(int tab);
     bool isPageVisible(int tab) const;
     KDPushButton *tabButton(int tab) const;
     void applyTabStyle(int tab, bool selected);
@@ -102,6 +110,10 @@ private:
     QWidget *commonScreen = nullptr;
     std::array<std::unique_ptr<KDSettingsPage>, TabCount> pages;
     uint32_t m_userId = 0;
+    // The child the pages were last loaded with: a page built later loads
+    // it as it is built.
+    bool m_pagesLoaded = false;
+    uint32_t m_pagesUserId = 0;
     int m_currentTab = TabActivity;
     TipsDialog *tipsDialog = nullptr;
     std::array<bool, TabCount> tipsPending = {false, true, true, true, true};

@@ -126,22 +126,42 @@ void KDSiteListPanel::setInputLocked(bool locked)
 void KDSiteListPanel::rebuild()
 {
     addresses.sort(Qt::CaseSensitive);
-    // Clearing deletes the items, so no pointer to one may outlive it.
+    // An item that goes takes its pointer with it, and a rebuild forgets the
+    // row clicked.
     clickedItem = nullptr;
-    listWidget->clear();
-    // Plain items first, while no row has a widget: the view lays itself out
-    // once for all of them, and only the rows in view get a widget.
+    listWidget->clearSelection();
     const QSize size(listWidget->width(), kRowHeight);
-    for (const QString &address : qAsConst(addresses)) {
-        auto *item = new QListWidgetItem();
-        item->setToolTip(KD::plainToolTip(address));
-        item->setSizeHint(size);
-        listWidget->addItem(item);
+    lazyRows->replaceRows(
+        shownAddresses.size(), addresses.size(),
+        [this](int oldRow, int newRow) {
+            return shownAddresses.at(oldRow) == addresses.at(newRow);
+        },
+        [this, size](int row) {
+            auto *item = new QListWidgetItem();
+            item->setToolTip(KD::plainToolTip(addresses.at(row)));
+            item->setSizeHint(size);
+            return item;
+        });
+    shownAddresses = addresses;
+    // A kept row may have been selected, edited or typed into.
+    for (int row : lazyRows->builtRows()) {
+        auto *line = qobject_cast<KDURLLine *>(listWidget->itemWidget(listWidget->item(row)));
+        if (!line)
+            continue;
+        if (line->isSelected() || line->isEditing())
+            line->setSelected(false);
+        if (line->text() != addresses.at(row))
+            line->setText(addresses.at(row));
     }
     lazyRows->fill();
     title->setText(
         (allowed ? QStringLiteral("Sites autorisés (") : QStringLiteral("Sites bloqués ("))
         + QString::number(addresses.size()) + QStringLiteral(")"));
+}
+
+int KDSiteListPanel::builtRowCount() const
+{
+    return int(lazyRows->builtRows().size());
 }
 
 KDURLLine *KDSiteListPanel::buildRow(int index)

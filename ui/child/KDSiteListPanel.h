@@ -40,7 +40,9 @@ public:
     QListWidgetItem *clickedItem = nullptr;
 
     // Sorts the addresses and shows them as rows; the list shows while it
-    // is not empty, and the title shows the count.
+    // is not empty, and the title shows the count. Only the rows that differ
+    // from those shown are replaced (one on an add or a removal); the rows
+    // kept show their address again, unselected, as new rows would.
     void rebuild();
     // The row of an item, built now if it was not seen yet; null for none.
     KDURLLine *rowOf(QListWidgetItem *item);
@@ -61,6 +63,8 @@ public:
     void arrange();
     // The growth of the list while it shows rows.
     static constexpr int kGrowth = 60;
+    // The rows that have a widget now (they stay bounded by the view).
+    int builtRowCount() const;
 
 signals:
     // A row widget was built: its signals are to be connected.
@@ -76,6 +80,8 @@ private:
     QListWidget *listWidget;
     QLabel *cover;
     KDLazyRows *lazyRows;
+    // The addresses the list's rows stand for, in their order.
+    QStringList shownAddresses;
     QString enabledStyle;
     QString disabledStyle;
 };

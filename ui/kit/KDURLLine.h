@@ -27,6 +27,7 @@ public:
     // Unselecting ends an edit without a signal and shows the text from
     // before it again.
     void setSelected(bool value);
+    bool isSelected() const { return selected; }
     void cancelEditing();
     bool isEditing() const;
 

@@ -508,7 +508,6 @@ void KDHome::updateHomeScreen()
     KDLogLine::trace() << "KDHome::updateHomeScreen"
                        << " IN";
     QListWidget *list = ui->listWidgetUsers;
-    list->clear();
     KDLogLine::info() << "Update user list in home screen";
     numberOfRows = 0;
 
@@ -562,16 +561,26 @@ void KDHome::updateHomeScreen()
     std::stable_sort(looks.begin(), looks.end(), [](const RowLook &a, const RowLook &b) {
         return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
     });
+    // Only the rows that changed are replaced (one when a profile comes or
+    // goes); the others keep their items and widgets. Plain items: only the
+    // rows in view get a widget.
+    std::vector<RowLook> shown = std::move(rowLooks);
     rowLooks = std::move(looks);
-    // Plain items first, while no row has a widget: the view lays itself out
-    // once for all of them, and only the rows in view get a widget.
-    const QSize size(list->width(), kRowHeight);
-    for (const RowLook &look : rowLooks) {
-        auto *item = new QListWidgetItem();
-        item->setSizeHint(size);
-        item->setToolTip(KD::plainToolTip(look.name));
-        list->addItem(item);
+    if (size_t(list->count()) != shown.size()) {
+        list->clear();
+        shown.clear();
     }
+    list->clearSelection();
+    const QSize size(list->width(), kRowHeight);
+    lazyRows->replaceRows(
+        int(shown.size()), int(rowLooks.size()),
+        [&](int oldRow, int newRow) { return shown[size_t(oldRow)] == rowLooks[size_t(newRow)]; },
+        [&](int row) {
+            auto *item = new QListWidgetItem();
+            item->setSizeHint(size);
+            item->setToolTip(KD::plainToolTip(rowLooks[size_t(row)].name));
+            return item;
+        });
     lazyRows->fill();
 
     const bool scrollable = numberOfRows > 3;

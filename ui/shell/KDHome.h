@@ -175,6 +175,12 @@ private:
         QString profileText;
         QString status;
         bool disabled;
+        bool operator==(const RowLook &other) const
+        {
+            return id == other.id && name == other.name && avatar == other.avatar
+                   && profileText == other.profileText && status == other.status
+                   && disabled == other.disabled;
+        }
     };
     std::vector<RowLook> rowLooks;
     KDLazyRows *lazyRows;
