@@ -51,8 +51,8 @@ void CXRProfile::clearRestrictions()
 {
     restrictions.clear();
     // Open walks now point at nothing: they end at their next step.
-    for (auto &walk : openEnums)
-        walk->position = walk->end = restrictions.end();
+    openEnums.forEach(
+        [&](RestrictionEnum &walk) { walk.position = walk.end = restrictions.end(); });
 }
 
 HRESULT CXRProfile::Export(CUBuffer &target)
@@ -164,8 +164,7 @@ CXRProfile::findFirstRestriction(CXRRestriction **restriction, const CXRRestrict
             walk->end = range.second;
         }
     }
-    RestrictionEnum *handle = walk.get();
-    openEnums.push_back(std::move(walk));
+    RestrictionEnum *handle = openEnums.open(std::move(walk));
     if (!findNextRestriction(handle, restriction)) {
         findClose(handle);
         return nullptr;
@@ -177,12 +176,8 @@ bool CXRProfile::findNextRestriction(RestrictionFindHandle handle, CXRRestrictio
 {
     if (restriction)
         *restriction = nullptr;
-    const auto open = std::find_if(openEnums.begin(), openEnums.end(),
-                                   [&](const auto &walk) { return walk.get() == handle; });
-    if (!handle || open == openEnums.end()) {
-        kdwin::SetLastError(kdwin::ERROR_INVALID_HANDLE);
+    if (!openEnums.find(handle))
         return false;
-    }
     auto matches = [&](const CXRRestriction &candidate) {
         if (!handle->hasFilter || !handle->resource || handle->resource->isNil())
             return true;
@@ -200,14 +195,5 @@ bool CXRProfile::findNextRestriction(RestrictionFindHandle handle, CXRRestrictio
 
 bool CXRProfile::findClose(RestrictionFindHandle handle)
 {
-    const auto open = std::find_if(openEnums.begin(), openEnums.end(),
-                                   [&](const auto &walk) { return walk.get() == handle; });
-    // An unknown handle (closed already, or another profile's) is refused
-    // rather than freed twice.
-    if (!handle || open == openEnums.end()) {
-        kdwin::SetLastError(kdwin::ERROR_INVALID_HANDLE);
-        return false;
-    }
-    openEnums.erase(open);
-    return true;
+    return openEnums.close(handle);
 }
