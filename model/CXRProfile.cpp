@@ -164,12 +164,9 @@ CXRProfile::findFirstRestriction(CXRRestriction **restriction, const CXRRestrict
             walk->end = range.second;
         }
     }
-    RestrictionEnum *handle = openEnums.open(std::move(walk));
-    if (!findNextRestriction(handle, restriction)) {
-        findClose(handle);
-        return nullptr;
-    }
-    return handle;
+    return openEnums.start(std::move(walk), [&](RestrictionEnum *handle) {
+        return findNextRestriction(handle, restriction);
+    });
 }
 
 bool CXRProfile::findNextRestriction(RestrictionFindHandle handle, CXRRestriction **restriction)

@@ -164,14 +164,8 @@ CXRRestriction::ListFindHandle CXRRestriction::findFirstList(CXRParamList **list
             walk->name = std::u16string(filter->name);
         walk->type = filter->type;
     }
-    ListEnum *handle = openEnums.open(std::move(walk));
-    if (!findNextList(handle, list)) {
-        const kdwin::DWORD error = kdwin::GetLastError();
-        findClose(handle);
-        kdwin::SetLastError(error);
-        return nullptr;
-    }
-    return handle;
+    return openEnums.start(std::move(walk),
+                           [&](ListEnum *handle) { return findNextList(handle, list); });
 }
 
 bool CXRRestriction::findNextList(ListFindHandle handle, CXRParamList **list)

@@ -20,11 +20,20 @@ public:
     XRFindHandles(const XRFindHandles &) = delete;
     XRFindHandles &operator=(const XRFindHandles &) = delete;
 
-    // Keeps the walk; its handle.
-    Walk *open(std::unique_ptr<Walk> walk)
+    // Keeps the walk and takes its first step; its handle, or null (and the
+    // walk freed, the step's last error kept) when the first step finds
+    // nothing.
+    template<typename Step>
+    Walk *start(std::unique_ptr<Walk> walk, Step firstStep)
     {
         walks.push_back(std::move(walk));
-        return walks.back().get();
+        Walk *handle = walks.back().get();
+        if (firstStep(handle))
+            return handle;
+        const kdwin::DWORD error = kdwin::GetLastError();
+        close(handle);
+        kdwin::SetLastError(error);
+        return nullptr;
     }
 
     // The walk of a handle this owner holds; null otherwise.
