@@ -31,6 +31,19 @@ int ansiByte(char16_t c)
     return -1;
 }
 
+// The units to convert: a count of -1 takes the text up to and including
+// its NUL.
+template<typename Unit>
+size_t unitCount(const Unit *text, int count)
+{
+    if (count != -1)
+        return static_cast<size_t>(count);
+    size_t n = 0;
+    while (text[n] != 0)
+        ++n;
+    return n + 1;
+}
+
 int failWith(DWORD error)
 {
     SetLastError(error);
@@ -67,13 +80,7 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR *wide, int wideC
     if (codePage == CP_UTF8 && (defaultChar || usedDefaultChar))
         return failWith(ERROR_INVALID_PARAMETER);
 
-    size_t count = static_cast<size_t>(wideCount);
-    if (wideCount == -1) {
-        count = 0;
-        while (wide[count] != 0)
-            ++count;
-        ++count;
-    }
+    const size_t count = unitCount(wide, wideCount);
     if (codePage == CP_UTF8)
         return deliver(utf8::fromUtf16(wide, count), multi, multiSize);
     std::string out;
@@ -108,13 +115,7 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char *multi, int multi
     if (!isAnsi(codePage) && codePage != CP_UTF8)
         return failWith(ERROR_INVALID_PARAMETER);
 
-    size_t count = static_cast<size_t>(multiCount);
-    if (multiCount == -1) {
-        count = 0;
-        while (multi[count] != 0)
-            ++count;
-        ++count;
-    }
+    const size_t count = unitCount(multi, multiCount);
     const auto *bytes = reinterpret_cast<const unsigned char *>(multi);
     if (codePage == CP_UTF8)
         return deliver(utf8::toUtf16(bytes, count), wide, wideSize);
