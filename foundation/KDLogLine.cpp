@@ -2,6 +2,7 @@
 
 #include "KDTextConversion.h"
 #include "KdPlatform.h"
+#include "KdUtf8.h"
 
 #include <cerrno>
 #include <condition_variable>
@@ -309,42 +310,17 @@ struct SecondText
 thread_local SecondText secondText;
 
 // The length of the well-formed UTF-8 sequence at data[i] (2 to 4) and its
-// code point; 0 when the bytes there are no such sequence (a stray
-// continuation byte, a cut or overlong sequence, a surrogate, or a value
-// above U+10FFFF).
+// code point; 0 when the bytes there are no such sequence.
 size_t utf8Sequence(const char *data, size_t size, size_t i, uint32_t *code)
 {
-    const auto byte = [&](size_t at) { return static_cast<unsigned char>(data[at]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    uint32_t value = 0;
-    uint32_t least = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        value = lead & 0x1F;
-        least = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        value = lead & 0x0F;
-        least = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        value = lead & 0x07;
-        least = 0x10000;
-    } else {
-        return 0;
-    }
-    if (size - i < length)
-        return 0;
-    for (size_t k = 1; k < length; ++k) {
-        if ((byte(i + k) & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (byte(i + k) & 0x3F);
-    }
-    if (value < least || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+    size_t next = i;
+    bool wellFormed = false;
+    const char32_t value = kdwin::utf8::decode(reinterpret_cast<const unsigned char *>(data), size,
+                                               next, &wellFormed);
+    if (!wellFormed)
         return 0;
     *code = value;
-    return length;
+    return next - i;
 }
 
 // Code points that a reader of the log could take for a line break, or that

@@ -51,8 +51,8 @@ void CXRProfile::clearRestrictions()
 {
     restrictions.clear();
     // Open walks now point at nothing: they end at their next step.
-    for (auto &walk : openEnums)
-        walk->position = walk->end = restrictions.end();
+    openEnums.forEach(
+        [&](RestrictionEnum &walk) { walk.position = walk.end = restrictions.end(); });
 }
 
 HRESULT CXRProfile::Export(CUBuffer &target)
@@ -164,25 +164,17 @@ CXRProfile::findFirstRestriction(CXRRestriction **restriction, const CXRRestrict
             walk->end = range.second;
         }
     }
-    RestrictionEnum *handle = walk.get();
-    openEnums.push_back(std::move(walk));
-    if (!findNextRestriction(handle, restriction)) {
-        findClose(handle);
-        return nullptr;
-    }
-    return handle;
+    return openEnums.start(std::move(walk), [&](RestrictionEnum *handle) {
+        return findNextRestriction(handle, restriction);
+    });
 }
 
 bool CXRProfile::findNextRestriction(RestrictionFindHandle handle, CXRRestriction **restriction)
 {
     if (restriction)
         *restriction = nullptr;
-    const auto open = std::find_if(openEnums.begin(), openEnums.end(),
-                                   [&](const auto &walk) { return walk.get() == handle; });
-    if (!handle || open == openEnums.end()) {
-        kdwin::SetLastError(kdwin::ERROR_INVALID_HANDLE);
+    if (!openEnums.find(handle))
         return false;
-    }
     auto matches = [&](const CXRRestriction &candidate) {
         if (!handle->hasFilter || !handle->resource || handle->resource->isNil())
             return true;
@@ -200,14 +192,5 @@ bool CXRProfile::findNextRestriction(RestrictionFindHandle handle, CXRRestrictio
 
 bool CXRProfile::findClose(RestrictionFindHandle handle)
 {
-    const auto open = std::find_if(openEnums.begin(), openEnums.end(),
-                                   [&](const auto &walk) { return walk.get() == handle; });
-    // An unknown handle (closed already, or another profile's) is refused
-    // rather than freed twice.
-    if (!handle || open == openEnums.end()) {
-        kdwin::SetLastError(kdwin::ERROR_INVALID_HANDLE);
-        return false;
-    }
-    openEnums.erase(open);
-    return true;
+    return openEnums.close(handle);
 }

@@ -6,6 +6,7 @@
 #include "CXRPlanning.h"
 #include "CXRRestriction.h"
 #include "IXRSerialize.h"
+#include "XRFindHandles.h"
 
 #include <map>
 #include <memory>
@@ -75,5 +76,5 @@ private:
     void clearRestrictions();
 
     std::multimap<int32_t, CXRRestriction> restrictions;
-    std::vector<std::unique_ptr<RestrictionEnum>> openEnums;
+    XRFindHandles<RestrictionEnum> openEnums;
 };

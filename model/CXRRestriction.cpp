@@ -70,8 +70,7 @@ void CXRRestriction::forgetContent()
     lists.clear();
     planning.reset();
     // Open walks now point at nothing: they end at their next step.
-    for (auto &walk : openEnums)
-        walk->position = SIZE_MAX;
+    openEnums.forEach([](ListEnum &walk) { walk.position = SIZE_MAX; });
 }
 
 void CXRRestriction::setPlanning(const CXRPlanning *newPlanning)
@@ -165,27 +164,16 @@ CXRRestriction::ListFindHandle CXRRestriction::findFirstList(CXRParamList **list
             walk->name = std::u16string(filter->name);
         walk->type = filter->type;
     }
-    ListEnum *handle = walk.get();
-    openEnums.push_back(std::move(walk));
-    if (!findNextList(handle, list)) {
-        const kdwin::DWORD error = kdwin::GetLastError();
-        findClose(handle);
-        kdwin::SetLastError(error);
-        return nullptr;
-    }
-    return handle;
+    return openEnums.start(std::move(walk),
+                           [&](ListEnum *handle) { return findNextList(handle, list); });
 }
 
 bool CXRRestriction::findNextList(ListFindHandle handle, CXRParamList **list)
 {
     if (list)
         *list = nullptr;
-    const auto open = std::find_if(openEnums.begin(), openEnums.end(),
-                                   [&](const auto &walk) { return walk.get() == handle; });
-    if (!handle || open == openEnums.end()) {
-        kdwin::SetLastError(kdwin::ERROR_INVALID_HANDLE);
+    if (!openEnums.find(handle))
         return false;
-    }
     if (handle->position >= lists.size()) {
         kdwin::SetLastError(kdwin::ERROR_NO_MORE_ITEMS);
         return false;
@@ -212,14 +200,5 @@ bool CXRRestriction::findNextList(ListFindHandle handle, CXRParamList **list)
 
 bool CXRRestriction::findClose(ListFindHandle handle)
 {
-    const auto open = std::find_if(openEnums.begin(), openEnums.end(),
-                                   [&](const auto &walk) { return walk.get() == handle; });
-    // An unknown handle (closed already, or another restriction's) is refused
-    // rather than freed twice.
-    if (!handle || open == openEnums.end()) {
-        kdwin::SetLastError(kdwin::ERROR_INVALID_HANDLE);
-        return false;
-    }
-    openEnums.erase(open);
-    return true;
+    return openEnums.close(handle);
 }

@@ -5,6 +5,7 @@
 #include "CXRParamList.h"
 #include "CXRPlanning.h"
 #include "CXRResID.h"
+#include "XRFindHandles.h"
 
 #include <memory>
 #include <vector>
@@ -65,5 +66,5 @@ private:
 
     std::vector<std::unique_ptr<CXRParamList>> lists;
     std::unique_ptr<CXRPlanning> planning;
-    std::vector<std::unique_ptr<ListEnum>> openEnums;
+    XRFindHandles<ListEnum> openEnums;
 };

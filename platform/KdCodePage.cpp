@@ -1,6 +1,7 @@
 #include "KdCodePage.h"
 
 #include "KdPlatform.h"
+#include "KdUtf8.h"
 
 #include <string>
 
@@ -30,58 +31,17 @@ int ansiByte(char16_t c)
     return -1;
 }
 
-void appendUtf8(std::string &out, char32_t cp)
+// The units to convert: a count of -1 takes the text up to and including
+// its NUL.
+template<typename Unit>
+size_t unitCount(const Unit *text, int count)
 {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
-}
-
-// Decodes one UTF-8 sequence at text[i] (n bytes in all) and advances i; a
-// malformed, overlong or surrogate sequence gives U+FFFD for the bytes read.
-char32_t decodeUtf8(const unsigned char *text, size_t n, size_t &i)
-{
-    const unsigned char lead = text[i++];
-    if (lead < 0x80)
-        return lead;
-    int more;
-    char32_t cp;
-    char32_t minimum;
-    if ((lead & 0xE0) == 0xC0) {
-        more = 1;
-        cp = lead & 0x1F;
-        minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-        more = 2;
-        cp = lead & 0x0F;
-        minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-        more = 3;
-        cp = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        return 0xFFFD;
-    }
-    for (int k = 0; k < more; ++k) {
-        if (i >= n || (text[i] & 0xC0) != 0x80)
-            return 0xFFFD;
-        cp = (cp << 6) | (text[i++] & 0x3F);
-    }
-    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-        return 0xFFFD;
-    return cp;
+    if (count != -1)
+        return static_cast<size_t>(count);
+    size_t n = 0;
+    while (text[n] != 0)
+        ++n;
+    return n + 1;
 }
 
 int failWith(DWORD error)
@@ -120,13 +80,9 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR *wide, int wideC
     if (codePage == CP_UTF8 && (defaultChar || usedDefaultChar))
         return failWith(ERROR_INVALID_PARAMETER);
 
-    size_t count = static_cast<size_t>(wideCount);
-    if (wideCount == -1) {
-        count = 0;
-        while (wide[count] != 0)
-            ++count;
-        ++count;
-    }
+    const size_t count = unitCount(wide, wideCount);
+    if (codePage == CP_UTF8)
+        return deliver(utf8::fromUtf16(wide, count), multi, multiSize);
     std::string out;
     out.reserve(count);
     bool usedDefault = false;
@@ -134,16 +90,6 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, const WCHAR *wide, int wideC
         const char16_t unit = wide[i];
         const bool pair = unit >= 0xD800 && unit <= 0xDBFF && i + 1 < count && wide[i + 1] >= 0xDC00
                           && wide[i + 1] <= 0xDFFF;
-        if (codePage == CP_UTF8) {
-            if (pair) {
-                appendUtf8(out,
-                           0x10000 + ((char32_t(unit) - 0xD800) << 10) + (wide[i + 1] - 0xDC00));
-                ++i;
-            } else {
-                appendUtf8(out, (unit >= 0xD800 && unit <= 0xDFFF) ? 0xFFFD : unit);
-            }
-            continue;
-        }
         const int byte = pair ? -1 : ansiByte(unit);
         if (byte < 0) {
             out += defaultChar ? *defaultChar : '?';
@@ -169,31 +115,16 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, const char *multi, int multi
     if (!isAnsi(codePage) && codePage != CP_UTF8)
         return failWith(ERROR_INVALID_PARAMETER);
 
-    size_t count = static_cast<size_t>(multiCount);
-    if (multiCount == -1) {
-        count = 0;
-        while (multi[count] != 0)
-            ++count;
-        ++count;
-    }
+    const size_t count = unitCount(multi, multiCount);
     const auto *bytes = reinterpret_cast<const unsigned char *>(multi);
+    if (codePage == CP_UTF8)
+        return deliver(utf8::toUtf16(bytes, count), wide, wideSize);
     std::u16string out;
     out.reserve(count);
-    size_t i = 0;
-    while (i < count) {
-        if (isAnsi(codePage)) {
-            const unsigned char b = bytes[i++];
-            const char16_t mapped = (b >= 0x80 && b <= 0x9F) ? kHighBlock[b - 0x80] : b;
-            out += mapped ? mapped : static_cast<char16_t>(b);
-            continue;
-        }
-        const char32_t cp = decodeUtf8(bytes, count, i);
-        if (cp >= 0x10000) {
-            out += static_cast<char16_t>(0xD800 + ((cp - 0x10000) >> 10));
-            out += static_cast<char16_t>(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += static_cast<char16_t>(cp);
-        }
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char b = bytes[i];
+        const char16_t mapped = (b >= 0x80 && b <= 0x9F) ? kHighBlock[b - 0x80] : b;
+        out += mapped ? mapped : static_cast<char16_t>(b);
     }
     return deliver(out, wide, wideSize);
 }

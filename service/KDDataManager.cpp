@@ -20,7 +20,29 @@
 
 void KDDataManager::traceOut(const char *method)
 {
-    KDServiceTransport::traceOut(method);
+    KDLogLine::trace() << "KDDataManager::" << method << " OUT";
+}
+
+bool KDDataManager::waitOrGiveUp(const char *method)
+{
+    if (transport.waitForSocket())
+        return true;
+    KDLogLine::fatal() << "Socket is busy!!!";
+    traceOut(method);
+    return false;
+}
+
+KDDataManager::Sent KDDataManager::sendOnce(const char *method, KDSocketStructure &request,
+                                            std::vector<char> &reply)
+{
+    if (!waitOrGiveUp(method))
+        return Sent::Busy;
+    if (transport.exchange(request, reply, 1) == 0) {
+        KDLogLine::fatal() << "Send data failed";
+        traceOut(method);
+        return Sent::NoReply;
+    }
+    return Sent::Replied;
 }
 
 KDDataManager *KDDataManager::instance()
@@ -221,7 +243,7 @@ std::vector<KDCategoryGroupRecord> KDDataManager::getAllCategory()
 {
     static const char *const method = "getAllCategory";
     KDLogLine::trace() << "KDDataManager::getAllCategory IN";
-    if (!transport.waitOrGiveUp(method))
+    if (!waitOrGiveUp(method))
         return {};
     KDRequestCategoryList request;
     transport.recordMessage(request, 0, 0);
@@ -244,7 +266,7 @@ bool KDDataManager::getSafeSearch(int userId)
 {
     static const char *const method = "getSafeSearch";
     KDLogLine::trace() << "KDDataManager::getSafeSearch IN";
-    if (!transport.waitOrGiveUp(method))
+    if (!waitOrGiveUp(method))
         return false;
     KDRequestSafeSearch request;
     request.setUserId(userId);

@@ -161,10 +161,32 @@ private:
     enum class UserInfoImport { Imported, Refused, NoReply };
     bool importUserInfo(int userId, UserInfoImport *outcome);
 
-    using Sent = KDServiceTransport::Sent;
+    // How a request ended before its reply was looked at.
+    enum class Sent { Busy, NoReply, Replied };
+    // How a command answered by true or false ended: Lost when no reply came
+    // (the socket stayed busy or the exchange failed).
+    enum class Answer { Lost, No, Yes };
 
-    // TRACE "KDDataManager::" + method + " OUT".
+    // Every IN and OUT line of a method that talks to the service is written
+    // here, never by the transport. TRACE "KDDataManager::" + method + " OUT".
     static void traceOut(const char *method);
+    // The wait; on a busy socket writes "Socket is busy!!!" and the method's
+    // OUT line.
+    bool waitOrGiveUp(const char *method);
+    // Wait and one exchange; "Socket is busy!!!" or "Send data failed" with
+    // the OUT line when it gives no reply.
+    Sent sendOnce(const char *method, KDSocketStructure &request, std::vector<char> &reply);
+    // A command answered by true or false: the request is recorded before the
+    // wait, the reply once decoded; a reply that does not decode is No. A
+    // lost request has written its OUT line.
+    Answer ask(const char *method, KDSocketStructure &request, int userId, uint8_t level);
+    // A command from its send to the method's OUT line: on No `refused`
+    // writes its line, on Yes `agreed` writes its line and follows in the
+    // cache; the OUT line comes last, after a Yes only when `lastOfCall` (a
+    // call that sends in several requests ends after its last).
+    bool command(const char *method, KDSocketStructure &request, int userId, uint8_t level,
+                 const std::function<void()> &refused, const std::function<void()> &agreed,
+                 bool lastOfCall = true);
     // A command answered by a 207: recorded, sent once; a 200 saying no is
     // recorded, logged with `failText` and gives false.
     bool sendForAnswer(const char *method, KDSocketStructure &request, const char *failText,

@@ -53,7 +53,55 @@ bool isRefusal(const std::vector<char> &bytes)
     return reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0 && !reply.getResult();
 }
 
+// Calls `send(from, to)` for the slices of [0, n) of at most `maxItems`, in
+// order, until one fails; once with an empty slice when n is 0.
+template<typename Send>
+bool inSlices(size_t n, size_t maxItems, Send send)
+{
+    size_t start = 0;
+    do {
+        const size_t end = std::min(n, start + maxItems);
+        if (!send(start, end))
+            return false;
+        start = end;
+    } while (start < n);
+    return true;
+}
+
 } // namespace
+
+KDDataManager::Answer KDDataManager::ask(const char *method, KDSocketStructure &request, int userId,
+                                         uint8_t level)
+{
+    transport.recordMessage(request, userId, level);
+    std::vector<char> bytes;
+    if (sendOnce(method, request, bytes) != Sent::Replied)
+        return Answer::Lost;
+    KDReplyTrueFalse reply;
+    const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
+    transport.recordMessage(reply, userId, level);
+    return decoded && reply.getResult() ? Answer::Yes : Answer::No;
+}
+
+bool KDDataManager::command(const char *method, KDSocketStructure &request, int userId,
+                            uint8_t level, const std::function<void()> &refused,
+                            const std::function<void()> &agreed, bool lastOfCall)
+{
+    switch (ask(method, request, userId, level)) {
+    case Answer::Lost:
+        return false;
+    case Answer::No:
+        refused();
+        traceOut(method);
+        return false;
+    case Answer::Yes:
+        break;
+    }
+    agreed();
+    if (lastOfCall)
+        traceOut(method);
+    return true;
+}
 
 // ---- profile commands ------------------------------------------------------
 
@@ -70,7 +118,7 @@ bool KDDataManager::addNewUser(int &userId, KDNewUserInfo info)
     const uint8_t level = cachedLevel(userId);
     transport.recordMessage(request, userId, level);
     std::vector<char> bytes;
-    if (transport.sendOnce(method, request, bytes) != Sent::Replied)
+    if (sendOnce(method, request, bytes) != Sent::Replied)
         return false;
     KDReplyAddUser reply;
     const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
@@ -99,19 +147,14 @@ bool KDDataManager::changeLevel(int userId, KD::UserLevel level)
     KDRequestChangeLevel request;
     request.setUserId(userId);
     request.setLevel(level);
-    Sent sent;
-    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
-        if (sent == Sent::Replied) {
-            KDLogLine::info() << "Failed to change level user";
-            traceOut(method);
-        }
-        return false;
-    }
-    KDLogLine::info() << "Change level of user successfully";
-    cache.setLevel(userId, level);
-    cache.setDefaultCategories(userId, level);
-    traceOut(method);
-    return true;
+    return command(
+        method, request, userId, cachedLevel(userId),
+        [] { KDLogLine::info() << "Failed to change level user"; },
+        [&] {
+            KDLogLine::info() << "Change level of user successfully";
+            cache.setLevel(userId, level);
+            cache.setDefaultCategories(userId, level);
+        });
 }
 
 bool KDDataManager::changeLoggedUser(int userId, bool localOnly)
@@ -137,18 +180,13 @@ bool KDDataManager::changeLoggedUser(int userId, bool localOnly)
     }
     KDRequestChangeLoggedUser request;
     request.setUserId(userId);
-    Sent sent;
-    if (!transport.sendCommand(method, request, userId, uint8_t(info.level), &sent)) {
-        if (sent == Sent::Replied) {
-            KDLogLine::fatal() << "Failed to log into " << userId << ". " << info.getName();
-            traceOut(method);
-        }
-        return false;
-    }
-    KDLogLine::info() << "Successfully log into " << userId << ". " << info.getName();
-    cache.setLogged(userId);
-    traceOut(method);
-    return true;
+    return command(
+        method, request, userId, uint8_t(info.level),
+        [&] { KDLogLine::fatal() << "Failed to log into " << userId << ". " << info.getName(); },
+        [&] {
+            KDLogLine::info() << "Successfully log into " << userId << ". " << info.getName();
+            cache.setLogged(userId);
+        });
 }
 
 bool KDDataManager::changePassword(int userId, const std::u16string &newPassword)
@@ -159,22 +197,17 @@ bool KDDataManager::changePassword(int userId, const std::u16string &newPassword
     request.setUserId(userId);
     request.setOldPassword(std::u16string());
     request.setPassword(newPassword);
-    Sent sent;
-    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
-        if (sent == Sent::Replied) {
-            KDLogLine::info() << "Failed to change password of user";
-            traceOut(method);
-        }
-        return false;
-    }
-    KDLogLine::info() << "Change password of user successfully";
-    // The cache is not edited: the service's hashes are read back instead.
-    if (userId != 0)
-        importData();
-    else
-        importConfig();
-    traceOut(method);
-    return true;
+    return command(
+        method, request, userId, cachedLevel(userId),
+        [] { KDLogLine::info() << "Failed to change password of user"; },
+        [&] {
+            KDLogLine::info() << "Change password of user successfully";
+            // The cache is not edited: the service's hashes are read back instead.
+            if (userId != 0)
+                importData();
+            else
+                importConfig();
+        });
 }
 
 bool KDDataManager::changeUserName(int userId, const std::u16string &name)
@@ -190,7 +223,7 @@ bool KDDataManager::changeUserName(int userId, const std::u16string &name)
     KDLogLine::info() << "- UserID: " << userId;
     KDLogLine::info() << "- Username: " << name;
     std::vector<char> bytes;
-    if (transport.sendOnce(method, request, bytes) != Sent::Replied)
+    if (sendOnce(method, request, bytes) != Sent::Replied)
         return false;
     KDReplyTrueFalse reply;
     const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
@@ -240,10 +273,10 @@ bool KDDataManager::checkUserPassword(int userId, const std::u16string &password
         KDRequestValidatePassword request;
         request.setName(name);
         request.setPassword(password);
-        Sent sent;
-        result = transport.sendCommand(method, request, userId, uint8_t(info.level), &sent);
-        if (sent != Sent::Replied)
+        const Answer answer = ask(method, request, userId, uint8_t(info.level));
+        if (answer == Answer::Lost)
             return false;
+        result = answer == Answer::Yes;
     }
 
     if (userId == 0)
@@ -274,18 +307,13 @@ bool KDDataManager::deleteUser(int userId, bool localOnly)
     }
     KDRequestDeleteUser request;
     request.setUserId(userId);
-    Sent sent;
-    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
-        if (sent == Sent::Replied) {
-            KDLogLine::info() << "Failed to delete user";
-            traceOut(method);
-        }
-        return false;
-    }
-    KDLogLine::info() << "Delete user successfully";
-    cache.deleteUser(userId);
-    traceOut(method);
-    return true;
+    return command(
+        method, request, userId, cachedLevel(userId),
+        [] { KDLogLine::info() << "Failed to delete user"; },
+        [&] {
+            KDLogLine::info() << "Delete user successfully";
+            cache.deleteUser(userId);
+        });
 }
 
 bool KDDataManager::enableUser(int userId, bool enable)
@@ -295,18 +323,14 @@ bool KDDataManager::enableUser(int userId, bool enable)
     KDRequestEnableUser request;
     request.setUserId(userId);
     request.setEnabled(enable ? 1 : 0);
-    Sent sent;
-    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
-        if (sent == Sent::Replied) {
-            KDLogLine::info() << (enable ? "Failed to enable user" : "Failed to disable user");
-            traceOut(method);
-        }
-        return false;
-    }
-    KDLogLine::info() << (enable ? "Enable user successfully" : "Disable user successfully");
-    cache.setDisabled(userId, !enable);
-    traceOut(method);
-    return true;
+    return command(
+        method, request, userId, cachedLevel(userId),
+        [&] { KDLogLine::info() << (enable ? "Failed to enable user" : "Failed to disable user"); },
+        [&] {
+            KDLogLine::info() << (enable ? "Enable user successfully"
+                                         : "Disable user successfully");
+            cache.setDisabled(userId, !enable);
+        });
 }
 
 bool KDDataManager::checkCurrentLoggedOnWindowsAccount(std::u16string &rid)
@@ -347,30 +371,23 @@ bool KDDataManager::modifyCategory(int userId, const std::vector<KD::CategoryID>
     }
     // One request carries at most MaxItems pairs; more go in further
     // requests, and the cache follows each one the service accepted.
-    size_t start = 0;
-    do {
-        const size_t end = std::min<size_t>(n, start + KDRequestAllowCategory::MaxItems);
+    return inSlices(n, KDRequestAllowCategory::MaxItems, [&](size_t start, size_t end) {
         KDRequestAllowCategory request;
         request.setUserId(userId);
         for (size_t i = start; i < end; ++i)
             request.addItem(ids[i], allowed[i]);
-        Sent sent;
-        if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
-            if (sent == Sent::Replied) {
-                KDLogLine::info() << "Failed to modify category";
-                traceOut(method);
-            }
-            return false;
-        }
-        KDLogLine::info() << "Modify category successfully";
-        for (size_t i = start; i < end; ++i) {
-            if (!cache.addCategory(userId, ids[i], allowed[i] ? 1 : 0, 0))
-                KDLogLine::fatal() << " - addCategory failed";
-        }
-        start = end;
-    } while (start < n);
-    traceOut(method);
-    return true;
+        return command(
+            method, request, userId, cachedLevel(userId),
+            [] { KDLogLine::info() << "Failed to modify category"; },
+            [&] {
+                KDLogLine::info() << "Modify category successfully";
+                for (size_t i = start; i < end; ++i) {
+                    if (!cache.addCategory(userId, ids[i], allowed[i] ? 1 : 0, 0))
+                        KDLogLine::fatal() << " - addCategory failed";
+                }
+            },
+            end == n);
+    });
 }
 
 bool KDDataManager::modifyPersonalList(int userId, const std::vector<std::u16string> &urls,
@@ -407,27 +424,20 @@ bool KDDataManager::modifyPersonalList(int userId, const std::vector<std::u16str
         KDLogLine::debug() << "  isAllow: " << boolText(allowed[i]);
         KDLogLine::debug() << "  isAdd: " << boolText(add[i]);
     }
-    size_t start = 0;
-    do {
-        const size_t end = std::min<size_t>(n, start + KDRequestAddPersonalList::MaxItems);
+    return inSlices(n, KDRequestAddPersonalList::MaxItems, [&](size_t start, size_t end) {
         KDRequestAddPersonalList request;
         request.setUserId(userId);
         for (size_t i = start; i < end; ++i)
             request.addItem(unified[i], add[i], !allowed[i]);
-        Sent sent;
-        if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
-            if (sent == Sent::Replied) {
-                KDLogLine::info() << "Failed to modify personal list";
-                traceOut(method);
-            }
-            return false;
-        }
-        KDLogLine::info() << "Modify personal list successfully";
-        applyToCache(start, end);
-        start = end;
-    } while (start < n);
-    traceOut(method);
-    return true;
+        return command(
+            method, request, userId, cachedLevel(userId),
+            [] { KDLogLine::info() << "Failed to modify personal list"; },
+            [&] {
+                KDLogLine::info() << "Modify personal list successfully";
+                applyToCache(start, end);
+            },
+            end == n);
+    });
 }
 
 bool KDDataManager::modifyPlanning(int userId, const uint8_t *planning)
@@ -444,18 +454,13 @@ bool KDDataManager::modifyPlanning(int userId, const uint8_t *planning)
     KDRequestModifyPlanning request;
     request.setUserId(userId);
     request.setPlanning(planning);
-    Sent sent;
-    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
-        if (sent == Sent::Replied) {
-            KDLogLine::info() << "Failed to modify planning";
-            traceOut(method);
-        }
-        return false;
-    }
-    KDLogLine::info() << "Modify planning successfully";
-    cache.setPlanning(userId, planning);
-    traceOut(method);
-    return true;
+    return command(
+        method, request, userId, cachedLevel(userId),
+        [] { KDLogLine::info() << "Failed to modify planning"; },
+        [&] {
+            KDLogLine::info() << "Modify planning successfully";
+            cache.setPlanning(userId, planning);
+        });
 }
 
 bool KDDataManager::modifyQuota(int userId, const uint8_t *quota)
@@ -471,18 +476,13 @@ bool KDDataManager::modifyQuota(int userId, const uint8_t *quota)
     request.setFriday(quota[4]);
     request.setSaturday(quota[5]);
     request.setSunday(quota[6]);
-    Sent sent;
-    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
-        if (sent == Sent::Replied) {
-            KDLogLine::info() << "Failed to modify quota";
-            traceOut(method);
-        }
-        return false;
-    }
-    KDLogLine::info() << "Modify quota successfully";
-    cache.setQuota(userId, quota);
-    traceOut(method);
-    return true;
+    return command(
+        method, request, userId, cachedLevel(userId),
+        [] { KDLogLine::info() << "Failed to modify quota"; },
+        [&] {
+            KDLogLine::info() << "Modify quota successfully";
+            cache.setQuota(userId, quota);
+        });
 }
 
 bool KDDataManager::updateSafeSearchState(int userId, int state)
@@ -492,20 +492,17 @@ bool KDDataManager::updateSafeSearchState(int userId, int state)
     KDRequestSetSafeSearch request;
     request.setUserId(userId);
     request.setState(state);
-    Sent sent;
-    if (!transport.sendCommand(method, request, userId, cachedLevel(userId), &sent)) {
-        if (sent == Sent::Replied) {
+    return command(
+        method, request, userId, cachedLevel(userId),
+        [&] {
             KDLogLine::info() << (state == 1 ? "Failed to enable safeSearch"
                                              : "Failed to disable safeSearch");
-            traceOut(method);
-        }
-        return false;
-    }
-    KDLogLine::info() << (state == 1 ? "Enable safeSearch successfully"
-                                     : "Disable safeSearch successfully");
-    cache.setSafeSearch(userId, state);
-    traceOut(method);
-    return true;
+        },
+        [&] {
+            KDLogLine::info() << (state == 1 ? "Enable safeSearch successfully"
+                                             : "Disable safeSearch successfully");
+            cache.setSafeSearch(userId, state);
+        });
 }
 
 bool KDDataManager::unifyURL(std::u16string &url)
@@ -544,7 +541,7 @@ bool KDDataManager::sendForAnswer(const char *method, KDSocketStructure &request
 {
     transport.recordMessage(request, 0, 0);
     std::vector<char> bytes;
-    if (transport.sendOnce(method, request, bytes) != Sent::Replied)
+    if (sendOnce(method, request, bytes) != Sent::Replied)
         return false;
     // A 200 saying no is a refusal and must not be taken for a change.
     if (isRefusal(bytes)) {
@@ -582,18 +579,12 @@ bool KDDataManager::changeEmail(const std::u16string &email)
     KDLogLine::trace() << "KDDataManager::changeEmail IN";
     KDRequestChangeEmail request;
     request.setEmail(email);
-    Sent sent;
-    if (!transport.sendCommand(method, request, 0, 0, &sent)) {
-        if (sent == Sent::Replied) {
-            KDLogLine::info() << "Failed to change email";
-            traceOut(method);
-        }
-        return false;
-    }
-    KDLogLine::info() << "Change email successfully";
-    cache.setEmail(email);
-    traceOut(method);
-    return true;
+    return command(
+        method, request, 0, 0, [] { KDLogLine::info() << "Failed to change email"; },
+        [&] {
+            KDLogLine::info() << "Change email successfully";
+            cache.setEmail(email);
+        });
 }
 
 bool KDDataManager::changeQuestionAnswer(const std::u16string &question,
@@ -660,7 +651,7 @@ bool KDDataManager::requestDownloadUpdate()
     KDLogLine::trace() << "KDDataManager::requestDownloadUpdate IN";
     KDRequestDownloadUpdate request;
     transport.recordMessage(request, 0, 0);
-    if (!transport.waitOrGiveUp(method))
+    if (!waitOrGiveUp(method))
         return false;
     std::vector<char> bytes;
     if (transport.exchange(request, bytes, 1) == 0) {
@@ -687,7 +678,7 @@ bool KDDataManager::requestLoadProfileHistory(int userId)
     KDRequestLoadProfileHistory request;
     request.setUserId(uint32_t(userId));
     transport.recordMessage(request, 0, 0);
-    if (!transport.waitOrGiveUp(method))
+    if (!waitOrGiveUp(method))
         return false;
     std::vector<char> bytes;
     if (transport.exchange(request, bytes, 1) == 0) {

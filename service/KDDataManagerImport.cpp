@@ -104,7 +104,7 @@ bool KDDataManager::importConfig()
     KDLogLine::trace() << "KDDataManager::importConfig IN";
     KDRequestConfigEntry request;
     transport.recordMessage(request, 0, 0);
-    if (!transport.waitOrGiveUp(method))
+    if (!waitOrGiveUp(method))
         return false;
     std::vector<char> bytes;
     const int received = transport.exchange(request, bytes, 6);
@@ -243,9 +243,9 @@ bool KDDataManager::importUser(int userId)
     // A timer on a thread that is already inside this import's exchange would
     // wait for the import lock forever: it takes the busy road first.
     if (KDServiceTransport::isBusyOnThisThread())
-        return transport.waitOrGiveUp(method);
+        return waitOrGiveUp(method);
     std::lock_guard<std::mutex> importLock(importUserMutex);
-    if (!transport.waitOrGiveUp(method))
+    if (!waitOrGiveUp(method))
         return false;
     KDRequestUser request;
     request.setUserId(userId);

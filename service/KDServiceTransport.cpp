@@ -2,7 +2,6 @@
 
 #include "KDLogLine.h"
 #include "KDMonitoring.h"
-#include "KDReplyTrueFalse.h"
 #include "KDSocketClient.h"
 #include "KDSocketStructure.h"
 #include "KdPlatform.h"
@@ -17,11 +16,6 @@ constexpr int kPauseMs = 10;
 } // namespace
 
 KDServiceTransport::KDServiceTransport(KD::Monitoring &recorder) : recorder(recorder) {}
-
-void KDServiceTransport::traceOut(const char *method)
-{
-    KDLogLine::trace() << "KDDataManager::" << method << " OUT";
-}
 
 bool KDServiceTransport::isBusyOnThisThread()
 {
@@ -59,15 +53,6 @@ bool KDServiceTransport::waitForSocket()
     return false;
 }
 
-bool KDServiceTransport::waitOrGiveUp(const char *method)
-{
-    if (waitForSocket())
-        return true;
-    KDLogLine::fatal() << "Socket is busy!!!";
-    traceOut(method);
-    return false;
-}
-
 void KDServiceTransport::recordMessage(const KDSocketStructure &message, int userId, uint8_t value)
 {
     recorder.record(message, userId, value);
@@ -99,36 +84,6 @@ int KDServiceTransport::exchange(KDSocketStructure &request, std::vector<char> &
             break;
     }
     return received > 0 ? received : 0;
-}
-
-KDServiceTransport::Sent KDServiceTransport::sendOnce(const char *method,
-                                                      KDSocketStructure &request,
-                                                      std::vector<char> &reply)
-{
-    if (!waitOrGiveUp(method))
-        return Sent::Busy;
-    if (exchange(request, reply, 1) == 0) {
-        KDLogLine::fatal() << "Send data failed";
-        traceOut(method);
-        return Sent::NoReply;
-    }
-    return Sent::Replied;
-}
-
-bool KDServiceTransport::sendCommand(const char *method, KDSocketStructure &request, int userId,
-                                     uint8_t value, Sent *sent)
-{
-    recordMessage(request, userId, value);
-    std::vector<char> bytes;
-    const Sent outcome = sendOnce(method, request, bytes);
-    if (sent)
-        *sent = outcome;
-    if (outcome != Sent::Replied)
-        return false;
-    KDReplyTrueFalse reply;
-    const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
-    recordMessage(reply, userId, value);
-    return decoded && reply.getResult();
 }
 
 int KDServiceTransport::sendWithoutReply(KDSocketStructure &request)

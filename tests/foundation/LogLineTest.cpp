@@ -239,6 +239,8 @@ TEST_F(LogLineTest, LookAlikeBreaksOverridesAndInvalidBytesAreEscaped)
         {"an overlong slash in three bytes", "\xe0\x80\xaf", "\\xe0\\x80\\xaf"},
         {"a surrogate in UTF-8", "\xed\xa0\x80", "\\xed\\xa0\\x80"},
         {"beyond U+10FFFF", "\xf4\x90\x80\x80", "\\xf4\\x90\\x80\\x80"},
+        {"a lead of five bytes", "\xf8\x88", "\\xf8\\x88"},
+        {"a replacement character stays", "a\ufffdb", "a\ufffdb"},
         {"neighbours stay", "\u2027\u202f\u2065\u206a\u00a0", "\u2027\u202f\u2065\u206a\u00a0"},
         {"French and emoji stay", "\u00c9l\u00e8ve \u00e0 No\u00ebl \U0001F600",
          "\u00c9l\u00e8ve \u00e0 No\u00ebl \U0001F600"},

@@ -1,6 +1,7 @@
 #include "KDColor.h"
 #include "KDTextConversion.h"
 #include "KDWinError.h"
+#include "KdCodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,77 @@ TEST(TextConversion, RoundTripsAndReplacements)
     for (const auto &c : cases) {
         EXPECT_EQ(fromUtf8(c.in), c.out);
         EXPECT_EQ(fromUtf8ToUcs2(c.in), c.out);
+    }
+}
+
+// The conversions of this layer and of the platform's code pages read and
+// write UTF-8 alike, down to what a malformed sequence becomes: a lead byte
+// and the continuation bytes read before the fault give one U+FFFD, and the
+// byte that broke the sequence starts the next one.
+TEST(TextConversion, MalformedInputTable)
+{
+    struct Case
+    {
+        const char *what;
+        std::string in;
+        std::u16string out;
+    } cases[] = {
+        {"stray continuations",
+         "\x80\xBF"
+         "a",
+         u"\uFFFD\uFFFDa"},
+        {"overlong two bytes", "\xC0\x80\xC1\xBF", u"\uFFFD\uFFFD"},
+        {"overlong three bytes", "\xE0\x80\xAF", u"\uFFFD"},
+        {"overlong four bytes", "\xF0\x8F\xBF\xBF", u"\uFFFD"},
+        {"encoded surrogates", "\xED\xA0\x80\xED\xBF\xBF", u"\uFFFD\uFFFD"},
+        {"last code point", "\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+        {"beyond the last", "\xF4\x90\x80\x80\xF7\xBF\xBF\xBF", u"\uFFFD\uFFFD"},
+        {"leads of five bytes and more", "\xF8\x88\x80\x80\x80z",
+         u"\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDz"},
+        {"bytes FE and FF", "\xFE\xFF", u"\uFFFD\uFFFD"},
+        {"a sequence broken by ASCII", "\xE2\x28\xA1", u"\uFFFD(\uFFFD"},
+        {"a sequence broken by a lead", "\xF0\x9F\xC3\xA9", u"\uFFFD\u00E9"},
+        {"cut at the end", "a\xF0\x9F\x98", u"a\uFFFD"},
+        {"a real replacement character", "\xEF\xBF\xBD", u"\uFFFD"},
+        {"a NUL inside", std::string("a\0\xC3", 3), std::u16string(u"a\0\uFFFD", 3)},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(fromUtf8(c.in), c.out) << c.what;
+        // One unit a character: a pair becomes U+FFFD.
+        std::u16string ucs2;
+        for (char16_t unit : c.out) {
+            if (unit >= 0xD800 && unit <= 0xDBFF)
+                ucs2 += u'\uFFFD';
+            else if (unit < 0xDC00 || unit > 0xDFFF)
+                ucs2 += unit;
+        }
+        EXPECT_EQ(fromUtf8ToUcs2(c.in), ucs2) << c.what;
+        char16_t wide[32] = {};
+        const int n = kdwin::MultiByteToWideChar(kdwin::CP_UTF8, 0, c.in.data(), int(c.in.size()),
+                                                 wide, 32);
+        EXPECT_EQ(std::u16string(wide, size_t(n)), c.out) << c.what;
+    }
+    // UTF-16 to UTF-8: an unpaired surrogate, wherever it stands, is U+FFFD.
+    const std::u16string unpaired[] = {
+        {char16_t(0xDC00), u'a'},
+        {u'a', char16_t(0xD83D)},
+        {char16_t(0xD83D), char16_t(0xD83D), char16_t(0xDE00)},
+        {char16_t(0xDE00), char16_t(0xD83D)},
+    };
+    const std::string unpairedOut[] = {
+        "\xEF\xBF\xBD"
+        "a",
+        "a\xEF\xBF\xBD",
+        "\xEF\xBF\xBD\xF0\x9F\x98\x80",
+        "\xEF\xBF\xBD\xEF\xBF\xBD",
+    };
+    for (size_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(toUtf8(unpaired[i]), unpairedOut[i]) << i;
+        char narrow[32] = {};
+        const int n
+            = kdwin::WideCharToMultiByte(kdwin::CP_UTF8, 0, unpaired[i].data(),
+                                         int(unpaired[i].size()), narrow, 32, nullptr, nullptr);
+        EXPECT_EQ(std::string(narrow, size_t(n)), unpairedOut[i]) << i;
     }
 }
 
