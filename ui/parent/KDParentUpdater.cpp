@@ -5,6 +5,7 @@
 #include "KDBackground.h"
 #include "KDConfirmationPopUp.h"
 #include "KDDataManager.h"
+#include "KDInstallMode.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDLooks.h"
@@ -170,19 +171,7 @@ void KDParentUpdater::writeLastCheckTime(const QString &time)
 
 void KDParentUpdater::setInstallationMode(int mode)
 {
-    const std::u16string path
-        = KD::WinHelper::isWow64()
-              ? u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador"
-              : u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador";
-    kdwin::HKEY key = nullptr;
-    if (!KD::WinHelper::createRegistryKey(HKEY_LOCAL_MACHINE, path, key)) {
-        KDLogLine::info() << "Could not open app key to set installation mode !!!";
-        return;
-    }
-    if (!KD::WinHelper::writeRegistryString(key, u"InstallMode",
-                                            QString::number(mode).toStdU16String()))
-        KDLogLine::info() << "Could not set installation mode !!!";
-    kdwin::RegCloseKey(key);
+    KD::InstallMode::write(mode);
 }
 
 void KDParentUpdater::setLinkLook(bool link)
