@@ -78,6 +78,11 @@ constexpr DWORD kLongestPath = 32768;
 
 } // namespace
 
+QString nativePath(const std::u16string &path)
+{
+    return kdwin::nativePath(path);
+}
+
 std::u16string getExecutablePath()
 {
     // A path longer than MAX_PATH is read whole: a cut one would name

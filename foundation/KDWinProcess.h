@@ -10,6 +10,8 @@
 #include "KdToken.h"
 #include "KdWinTypes.h"
 
+#include <QString>
+
 #include <functional>
 #include <string>
 #include <vector>
@@ -18,6 +20,9 @@ namespace KD {
 namespace WinHelper {
 
 std::u16string getExecutablePath();
+// Where a Windows path (or a native one, passed through) lies on this file
+// system.
+QString nativePath(const std::u16string &path);
 // The path's part after its last '/' or '\'.
 std::u16string getExecutableName();
 

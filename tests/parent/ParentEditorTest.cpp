@@ -12,6 +12,7 @@
 #include "KDHome.h"
 #include "KDLineEdit.h"
 #include "KDLogLine.h"
+#include "KDMailedCodeCheck.h"
 #include "KDMainParent.h"
 #include "KDMonitoring.h"
 #include "KDParentEditor.h"

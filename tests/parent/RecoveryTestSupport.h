@@ -4,9 +4,11 @@
 #pragma once
 
 #include "ChildTestSupport.h"
+#include "KDAnswerThrottle.h"
 #include "KDDataManager.h"
 #include "KDGuessLimits.h"
 #include "KDLogLine.h"
+#include "KDMailedCodeCheck.h"
 #include "KdRegistry.h"
 #include "KdTestSupport.h"
 #include "ServiceSimulator.h"

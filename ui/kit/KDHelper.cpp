@@ -1,5 +1,6 @@
 #include "KDHelper.h"
 
+#include "KDInstallMode.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDMessageBox.h"
@@ -14,7 +15,7 @@
 
 namespace {
 
-const char16_t kUninstallKey[] = u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador";
+const char16_t *const kUninstallKey = KD::InstallMode::UninstallKey;
 
 // Letters, digits, '-', the blank and the accented letters a French account
 // name may hold; '_' and '.' are deliberately absent.

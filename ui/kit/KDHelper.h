@@ -4,7 +4,7 @@
 // before protection changes, text elision and the tool-tip style.
 #pragma once
 
-#include "KdRegistry.h"
+#include "KDWinRegistry.h"
 
 #include <QRect>
 #include <QString>

@@ -1,7 +1,7 @@
 // The recovery page on which the parent types a code e-mailed by the web
 // service. Every showing makes and sends a new code and forgets the one
 // before; the code lives in memory only and is never logged. The code takes
-// a few wrong tries and expires (KDGuessLimits.h); then only a new showing,
+// a few wrong tries and expires (KDMailedCodeCheck.h); then only a new showing,
 // that is a new mail, gives a code that can be typed.
 #pragma once
 

@@ -1,8 +1,8 @@
 // The recovery page on which the parent answers the secret question. The
-// answer is checked here, against the hashes the service keeps for it; the
-// answer itself never leaves the page and is never logged. After a few wrong
-// answers every try waits (KDGuessLimits.h): the field is disabled, and Next
-// with it, until the wait has run out.
+// answer is checked against the hashes the service keeps for it
+// (KDAnswerCheck.h); it is never sent or logged. After a few wrong answers
+// every try waits (KDAnswerThrottle.h): the field is disabled, and Next with
+// it, until the wait has run out.
 #pragma once
 
 #include <QString>
@@ -34,11 +34,6 @@ public:
     bool isWaiting() const;
     void clearAnswer();
 
-    // The stored forms: hex SHA-256 of the answer's UTF-16LE units and NUL;
-    // else Base64 SHA-1 of the same bytes followed by the Base64-decoded salt.
-    // With a SHA-256 form present the older pair is not consulted.
-    static bool answerMatches(const QString &answer, const std::u16string &hash256,
-                              const std::u16string &hash, const std::u16string &salt);
     // The question cut to the label's width with "..." at its end.
     static QString elideQuestion(const QString &question, const QLabel *label);
 

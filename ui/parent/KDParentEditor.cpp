@@ -2,11 +2,11 @@
 
 #include "KDCursor.h"
 #include "KDDataManager.h"
-#include "KDGuessLimits.h"
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDLooks.h"
+#include "KDMailedCodeCheck.h"
 #include "KDMessageBox.h"
 #include "KDPasswordRules.h"
 #include "KDStyle.h"

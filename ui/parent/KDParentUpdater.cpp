@@ -5,6 +5,7 @@
 #include "KDBackground.h"
 #include "KDConfirmationPopUp.h"
 #include "KDDataManager.h"
+#include "KDInstallMode.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDLooks.h"
@@ -15,8 +16,6 @@
 #include "KDWebServiceClient.h"
 #include "KDWinProcess.h"
 #include "KDWinRegistry.h"
-#include "KdPlatform.h"
-#include "KdSystemConfig.h"
 #include "jsonxx.h"
 #include "ui_KDParentUpdater.h"
 
@@ -147,7 +146,7 @@ QString KDParentUpdater::readLastCheckTime()
         return QString::fromStdU16String(value);
     QString own;
     try {
-        own = kdwin::nativePath(KD::WinHelper::getExecutablePath());
+        own = KD::WinHelper::nativePath(KD::WinHelper::getExecutablePath());
     } catch (const std::system_error &) {
         return QString();
     }
@@ -170,19 +169,7 @@ void KDParentUpdater::writeLastCheckTime(const QString &time)
 
 void KDParentUpdater::setInstallationMode(int mode)
 {
-    const std::u16string path
-        = KD::WinHelper::isWow64()
-              ? u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador"
-              : u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador";
-    kdwin::HKEY key = nullptr;
-    if (!KD::WinHelper::createRegistryKey(HKEY_LOCAL_MACHINE, path, key)) {
-        KDLogLine::info() << "Could not open app key to set installation mode !!!";
-        return;
-    }
-    if (!KD::WinHelper::writeRegistryString(key, u"InstallMode",
-                                            QString::number(mode).toStdU16String()))
-        KDLogLine::info() << "Could not set installation mode !!!";
-    kdwin::RegCloseKey(key);
+    KD::InstallMode::write(mode);
 }
 
 void KDParentUpdater::setLinkLook(bool link)
@@ -393,7 +380,7 @@ void KDParentUpdater::showUpdateProgress(int code, const std::u16string &text)
         showCheckUpdateStatus(1, std::u16string());
         break;
     case 419:
-        if (!text.empty() && QFileInfo::exists(kdwin::nativePath(text))) {
+        if (!text.empty() && QFileInfo::exists(KD::WinHelper::nativePath(text))) {
             KDLogLine::info() << "[KDW-5570]  file exists, start install! File: " << text;
             setLinkText("ids_download_finish");
             handleWithInstallDownloadedFile(text);
@@ -447,7 +434,7 @@ bool KDParentUpdater::StartInstallUpdate(const std::u16string &path)
         KDLogLine::warn() << "[KDW-5570] The setup program is refused: "
                           << KDSetupVerifier::checkName(check);
     if (!setup.startElevated()) {
-        const kdwin::DWORD error = kdwin::GetLastError();
+        const kdwin::DWORD error = setup.startError();
         KDLogLine::info() << "[KDW-5570] Cancel the install update, error code:  " << error;
         showCheckUpdateStatus(5, std::u16string());
         return false;

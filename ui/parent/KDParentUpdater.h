@@ -9,7 +9,6 @@
 #include "KDMessageBox.h"
 #include "KDSetupVerifier.h"
 #include "KDUpdateWatchdog.h"
-#include "KdWinTypes.h"
 
 #include <QString>
 #include <QWidget>

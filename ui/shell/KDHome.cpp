@@ -6,6 +6,7 @@
 #include "KDDataManager.h"
 #include "KDHelper.h"
 #include "KDHomeFrame.h"
+#include "KDInstallMode.h"
 #include "KDLabelClick.h"
 #include "KDLanguage.h"
 #include "KDLazyRows.h"
@@ -18,8 +19,6 @@
 #include "KDPushButton.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
-#include "KDWinProcess.h"
-#include "KDWinRegistry.h"
 #include "KDWindowPlacement.h"
 #include "TipsDialog.h"
 #include "ui_KDHome.h"
@@ -353,31 +352,7 @@ void KDHome::startUpdateDownload()
 
 int KDHome::getInstallationMode()
 {
-    const std::u16string path
-        = KD::WinHelper::isWow64()
-              ? u"Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador"
-              : u"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\rador";
-    kdwin::HKEY key = nullptr;
-    if (!KD::WinHelper::createRegistryKey(HKEY_LOCAL_MACHINE, path, key))
-        return 0;
-    int mode = 0;
-    std::u16string text;
-    if (KD::WinHelper::readRegistryString(key, u"InstallMode", text)) {
-        // A leading decimal number; anything else counts as 0.
-        const QString value = QString::fromStdU16String(text);
-        int digits = 0;
-        while (digits < value.size() && value.at(digits).isDigit()
-               && value.at(digits).unicode() < 128)
-            ++digits;
-        bool ok = false;
-        mode = value.left(digits).toInt(&ok);
-        if (!ok)
-            mode = 0;
-    } else {
-        KD::WinHelper::writeRegistryString(key, u"InstallMode", u"0");
-    }
-    kdwin::RegCloseKey(key);
-    return mode;
+    return KD::InstallMode::read();
 }
 
 void KDHome::on_pushButtonParentSettings_clicked()

@@ -166,6 +166,7 @@ TEST_F(SetupVerifier, PrivateCopyIsKeptOnlyForAStartedSetup)
         KDSetupVerifier setup(kSetupPath);
         EXPECT_FALSE(setup.startElevated());
         EXPECT_EQ(kdwin::GetLastError(), KDSetupVerifier::ErrorSetupRefused);
+        EXPECT_EQ(setup.startError(), KDSetupVerifier::ErrorSetupRefused);
         ASSERT_EQ(setup.verify(), Check::Ok);
         EXPECT_EQ(readFile(setup.copyPath()), kGenuine);
         EXPECT_EQ(setup.checkedPath(),
@@ -178,6 +179,9 @@ TEST_F(SetupVerifier, PrivateCopyIsKeptOnlyForAStartedSetup)
         ASSERT_EQ(setup.verify(), Check::Ok);
         EXPECT_FALSE(setup.startElevated());
         EXPECT_EQ(kdwin::GetLastError(), 1223u);
+        // Kept past later calls that set the last error again.
+        kdwin::SetLastError(0);
+        EXPECT_EQ(setup.startError(), 1223u);
     }
     EXPECT_TRUE(privateFolders().isEmpty());
     writeFile(downloadDir() + "/TutelioSetup.exe.sig", kdsim::signUpdateBytes(kForeign));

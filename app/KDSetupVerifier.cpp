@@ -399,7 +399,8 @@ KDSetupVerifier::Check KDSetupVerifier::verify()
 bool KDSetupVerifier::startElevated()
 {
     if (result != Check::Ok || copy.isEmpty()) {
-        kdwin::SetLastError(ErrorSetupRefused);
+        failure = ErrorSetupRefused;
+        kdwin::SetLastError(failure);
         return false;
     }
     const std::u16string file = copy.toStdU16String();
@@ -416,6 +417,8 @@ bool KDSetupVerifier::startElevated()
         removeCopyWhenEnded(info.hProcess);
     else if (info.hProcess)
         kdwin::CloseHandle(info.hProcess);
+    if (!started)
+        failure = error;
     kdwin::SetLastError(error);
     return started;
 }

@@ -1,27 +1,13 @@
-// How many guesses the parent's secrets allow. A code mailed to the parent
-// takes a few wrong tries and lives a few minutes; the secret answer makes
-// every try after a few wrong ones wait, longer each time. The state belongs
-// to the account, not to a dialog or a process: closing a dialog or ending
-// the program and opening it again gives no fresh tries. The shared checks
-// keep their state in one owner-only file per account under the platform
-// root, written whole at each change; a file that cannot be read or trusted
-// counts as every limit reached. GUI thread only.
+// The code last mailed to the parent for one purpose, and the tries made on
+// it; its limits are kept for the account (KDGuessLimits.h).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
 
 #include <cstdint>
-#include <functional>
 
 namespace KD {
-
-// Milliseconds of the wall clock (it has to mean the same in the next
-// process); tests put their own clock in.
-using GuessClock = std::function<int64_t()>;
-// An empty clock puts the wall clock back.
-void setGuessClock(GuessClock clock);
-int64_t guessClockNow();
 
 // The code last mailed for one purpose, and the tries made on it.
 class MailedCodeCheck
@@ -83,46 +69,5 @@ private:
     mutable State state;
     mutable int loadedRoot = -1;
 };
-
-// The secret answer's tries: the first few wrong answers are free, each
-// further one makes the next try wait, doubling up to a minute.
-class AnswerThrottle
-{
-public:
-    static constexpr int FreeWrongAnswers = 5;
-    static constexpr int64_t FirstWaitMs = 1000;
-    static constexpr int64_t LongestWaitMs = 60 * 1000;
-
-    // Kept: the state is the account's kept one; otherwise the object's own.
-    explicit AnswerThrottle(bool kept = false);
-
-    void reset();
-    // 0 when an answer may be checked now.
-    int64_t remainingWaitMs() const;
-    void recordWrong();
-    // The parent proved to be the parent: the count starts again.
-    void recordRight();
-    int wrongAnswers() const;
-
-    static AnswerThrottle &instance();
-
-private:
-    struct State
-    {
-        int wrong = 0;
-        int64_t lastWrongAt = 0;
-    };
-    State &current() const;
-    void save() const;
-
-    bool kept;
-    mutable State state;
-    mutable int loadedRoot = -1;
-};
-
-namespace testing {
-// The file that keeps the current account's limits under the current root.
-QString guessLimitsFile();
-} // namespace testing
 
 } // namespace KD

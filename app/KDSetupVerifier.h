@@ -55,6 +55,8 @@ public:
     // False when it did not start, with the last error set (ErrorSetupRefused
     // when verify did not pass).
     bool startElevated();
+    // The last error of the start that failed; 0 before one did.
+    kdwin::DWORD startError() const { return failure; }
 
     // The real path that was checked, once it lies in the download folder.
     const QString &checkedPath() const { return checked; }
@@ -87,4 +89,5 @@ private:
     QString copyFolder;
     Check result = Check::OutsideDownloadFolder;
     bool started = false;
+    kdwin::DWORD failure = 0;
 };

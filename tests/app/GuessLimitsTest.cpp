@@ -1,7 +1,9 @@
 // The tries on the parent's secrets, on a clock the test moves: a mailed
 // code takes five wrong tries and lives ten minutes, the secret answer makes
 // every try after five wrong ones wait, doubling from one second to a minute.
+#include "KDAnswerThrottle.h"
 #include "KDGuessLimits.h"
+#include "KDMailedCodeCheck.h"
 #include "KdPlatform.h"
 #include "KdTestSupport.h"
 
