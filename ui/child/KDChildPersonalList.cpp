@@ -21,7 +21,6 @@ using KD::commonText;
 
 namespace {
 
-constexpr int kRowFlags = 0x35;
 constexpr int kPanelLeft = 40;
 // Below the explanation, which takes two lines within the fields' width.
 constexpr int kAllowedTop = 85;
@@ -354,7 +353,8 @@ void KDChildPersonalList::editingText(KDSiteListPanel *panel, KDSiteListPanel *o
             panel->oldText = row->text();
             panel->setRowsEnabled(false);
             other->setRowsEnabled(false);
-            panel->clickedItem->setFlags(panel->clickedItem->flags() | Qt::ItemFlags(kRowFlags));
+            panel->clickedItem->setFlags(panel->clickedItem->flags()
+                                         | Qt::ItemFlags(KDSiteListPanel::RowFlags));
             setInputsLocked(true);
         }
     } else {

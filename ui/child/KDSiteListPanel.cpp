@@ -18,7 +18,6 @@ constexpr int kRowHeight = 20;
 constexpr int kWidth = 650;
 constexpr int kListTop = 90;
 constexpr int kListHeight = 30;
-const Qt::ItemFlags kRowFlags = Qt::ItemFlags(0x35);
 
 // Only what is named is set: the rest comes from the page, as in a form.
 QFont arial(int points, bool bold)
@@ -205,7 +204,8 @@ void KDSiteListPanel::setRowsEnabled(bool enabled)
 {
     for (int i = 0; i < listWidget->count(); ++i) {
         QListWidgetItem *item = listWidget->item(i);
-        const Qt::ItemFlags flags = enabled ? item->flags() | kRowFlags : Qt::ItemFlags();
+        const Qt::ItemFlags flags
+            = enabled ? item->flags() | Qt::ItemFlags(RowFlags) : Qt::ItemFlags();
         // Each change repaints its row; most rows have the flags already.
         if (item->flags() != flags)
             item->setFlags(flags);

@@ -24,6 +24,11 @@ public:
     // object names of that list.
     explicit KDSiteListPanel(bool allowed, QWidget *parent = nullptr);
 
+    // What a site's row may do while its list can be edited: be selected,
+    // dragged and checked.
+    static constexpr Qt::ItemFlags::Int RowFlags = Qt::ItemIsSelectable | Qt::ItemIsDragEnabled
+                                                   | Qt::ItemIsUserCheckable | Qt::ItemIsEnabled;
+
     bool isAllowedList() const { return allowed; }
     QListWidget *list() const { return listWidget; }
     QLineEdit *field() const { return lineEdit; }
