@@ -1,11 +1,13 @@
 #include "KDHome.h"
 
-#include "KDChildSettings.h"
+#include "KDChildSettingsHost.h"
 #include "KDCommonScreen.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
+#include "KDFamilyList.h"
 #include "KDHelper.h"
 #include "KDHomeFrame.h"
+#include "KDHomeLooks.h"
 #include "KDInstallMode.h"
 #include "KDLabelClick.h"
 #include "KDLanguage.h"
@@ -13,32 +15,22 @@
 #include "KDListWidgetItem.h"
 #include "KDLogLine.h"
 #include "KDLooks.h"
-#include "KDMessageBox.h"
-#include "KDParentUpdater.h"
+#include "KDParentSettingsHost.h"
 #include "KDProfileCreation.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
 #include "KDTitleBar.h"
-#include "KDWindowPlacement.h"
-#include "TipsDialog.h"
+#include "KDUpdateBanner.h"
 #include "ui_KDHome.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QListWidget>
-#include <QPainter>
-#include <QPixmap>
-#include <QPushButton>
-#include <QRegularExpression>
 #include <QScrollBar>
 #include <QThread>
 #include <QtDebug>
 
-#include <algorithm>
-#include <system_error>
 #include <vector>
 
 namespace {
@@ -46,61 +38,6 @@ namespace {
 int firstDelay = 1500;
 int stepDelay = 100;
 constexpr int kRowHeight = 80;
-
-// Palette colour: the grey of the entries this build cannot use yet (texts
-// and the gear alike).
-constexpr int kDisabledText = 7;
-
-QColor paletteColor(int index)
-{
-    static const QRegularExpression rgb(QStringLiteral("^rgb\\((\\d+),(\\d+),(\\d+)\\)$"));
-    const QRegularExpressionMatch match
-        = rgb.match(KD::paletteText(index).remove(QLatin1Char(' ')));
-    if (!match.hasMatch())
-        return QColor();
-    return QColor(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
-}
-
-// The picture's shape in one colour.
-QPixmap tinted(const QPixmap &source, const QColor &color)
-{
-    QPixmap result(source.size());
-    result.fill(Qt::transparent);
-    QPainter painter(&result);
-    painter.drawPixmap(0, 0, source);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(result.rect(), color);
-    return result;
-}
-
-struct LevelLook
-{
-    const char *avatar;
-    const char *disabledAvatar;
-    const char *textKey;
-};
-
-// By protection level, 1 to 6.
-const LevelLook kLevels[] = {
-    {":/images/ChildProfile.png", ":/images/ChildProfile_Disable.png", "ids_profileChild"},
-    {":/images/PreTeenager.png", ":/images/PreTeenager_Disable.png", "ids_profilePreTeenager"},
-    {":/images/Teenager.png", ":/images/Teenager_Disable.png", "ids_profileTeenager"},
-    {":/images/AdultProfile.png", ":/images/AdultProfile_Disable.png", "ids_profileAdult"},
-    {":/images/6YearsOld.png", ":/images/6YearsOld_Disable.png", "ids_profileChild6"},
-    {":/images/Custom.png", ":/images/Custom_Disable.png", "ids_profileCustom"},
-};
-
-QString scrollButtonStyle(const char *name, const QString &image)
-{
-    const QString button = QStringLiteral("QPushButton#") + QLatin1String(name);
-    return button
-           + QStringLiteral("{background-color: transparent; border: none; outline: none;"
-                            " image: url(")
-           + image + QStringLiteral(");}") + button + QStringLiteral(":pressed{image: url(") + image
-           + QStringLiteral(");}") + button + QStringLiteral(":hover{image: url(") + image
-           + QStringLiteral(");}") + button + QStringLiteral(":disabled{image: url(") + image
-           + QStringLiteral(");}");
-}
 
 // Setting a style sheet reloads its pictures: the buttons' state is looked
 // at after every row added, and mostly has not changed.
@@ -115,21 +52,16 @@ void setStyleOnce(QWidget *widget, const QString &style)
 KDHome::KDHome(QWidget *parent)
     : QDialog(parent, Qt::Window | Qt::FramelessWindowHint)
     , ui(new Ui::KDHome)
-    , childHost(nullptr)
     , protectionActive(0)
     , settingsOpen(false)
-    , popupExpanded(true)
-    , parentHost(nullptr)
-    , parentHostRunning(false)
-    , updateProgressCode(0)
-    , checkUpdateStatus(-1)
+    , childSettings(new KDChildSettingsHost(this))
+    , parentSettings(new KDParentSettingsHost(this))
     , protection(1)
     , numberOfRows(0)
     , lazyRows(nullptr)
     , watcher(nullptr)
 {
     ui->setupUi(this);
-    baseHeight = height();
     // The layout is drawn for one size: the window neither resizes nor
     // maximizes (only the banner changes its height, below).
     setFixedSize(size());
@@ -157,24 +89,12 @@ KDHome::KDHome(QWidget *parent)
     updateScrollButtons();
 
     const QString tips = KDHelper::instance()->getToolTipStyleSheet();
-    ui->pushButtonDown->setStyleSheet(
-        scrollButtonStyle("pushButtonDown", QStringLiteral(":/images/ButtonDown_Normal.png")));
-    ui->pushButtonUp->setStyleSheet(
-        scrollButtonStyle("pushButtonUp", QStringLiteral(":/images/ButtonUp_Normal.png")));
-    const QString hoverColor = KD::paletteText(9);
-    QString listStyle = QStringLiteral("QListWidget#listWidgetUsers{border:none;}");
-    for (const char *state : {"hover", "selected", "focus"}) {
-        listStyle += QStringLiteral("QListWidget#listWidgetUsers::item:") + QLatin1String(state)
-                     + QStringLiteral("{border:none; outline:none; background-color:") + hoverColor
-                     + QStringLiteral(";}");
-    }
-    list->setStyleSheet(listStyle + tips);
-    ui->pushButtonParentSettings->setStyleSheet(
-        QStringLiteral("QPushButton#pushButtonParentSettings{background-color: transparent;"
-                       " text-align: center; border: none; outline: none; color: "
-                       "rgb(255, 255, 255);}"
-                       "QPushButton#pushButtonParentSettings:disabled{color: ")
-        + KD::paletteText(kDisabledText) + QStringLiteral(";}") + tips);
+    ui->pushButtonDown->setStyleSheet(KDHomeLooks::scrollButtonStyle(
+        "pushButtonDown", QStringLiteral(":/images/ButtonDown_Normal.png")));
+    ui->pushButtonUp->setStyleSheet(KDHomeLooks::scrollButtonStyle(
+        "pushButtonUp", QStringLiteral(":/images/ButtonUp_Normal.png")));
+    list->setStyleSheet(KDHomeLooks::listStyle() + tips);
+    ui->pushButtonParentSettings->setStyleSheet(KDHomeLooks::parentSettingsStyle() + tips);
 
     // The buttons' looks follow their state from the start, and like every
     // rebuild of the list they show only when more than three rows exist.
@@ -193,12 +113,7 @@ KDHome::KDHome(QWidget *parent)
     connect(ui->labelAddUser, &KDLabelClick::clicked, this, &KDHome::addUserClicked);
     // The parent settings button waits for its host (buildParentSettingsHost).
     ui->pushButtonParentSettings->setEnabled(false);
-    // The gear greys with its text.
-    QIcon gear(QStringLiteral(":/images/Gear.png"));
-    gear.addPixmap(
-        tinted(QPixmap(QStringLiteral(":/images/Gear.png")), paletteColor(kDisabledText)),
-        QIcon::Disabled);
-    ui->pushButtonParentSettings->setIcon(gear);
+    ui->pushButtonParentSettings->setIcon(KDHomeLooks::parentSettingsIcon());
 
     protectionActive = protection;
 
@@ -209,6 +124,15 @@ KDHome::KDHome(QWidget *parent)
     connect(watcher, &KDUserWatcher::userListChanged, this,
             [this](const KDUserWatcher::UserList &users) { takeUserList(users, protection); });
     connect(watcher, &KDUserWatcher::userIdsReimported, this, &KDHome::reimportShownChild);
+    connect(childSettings, &KDChildSettingsHost::closed, this, &KDHome::commonScreenClosed);
+    connect(parentSettings, &KDParentSettingsHost::opening, this, [this] {
+        hide();
+        emit otherDialogShown(true);
+    });
+    connect(parentSettings, &KDParentSettingsHost::closed, this, [this] {
+        emit otherDialogShown(false);
+        show();
+    });
 
     ui->pushButtonProtection->hide();
     ui->labelProtection->hide();
@@ -219,135 +143,78 @@ KDHome::~KDHome()
 {
     // The watcher's thread ends before the rows it reports to go.
     delete watcher;
-    delete tipsDialog;
-    delete childHost;
-    delete ownParentHost;
+    delete childSettings;
+    delete parentSettings;
+    delete banner;
     delete ui;
 }
 
 void KDHome::setupPopupUI()
 {
-    // The panel's looks are the form's; its size and arrow follow its state.
-    ui->frPopup->resize(width(), 80);
-    ui->btShow->setText(QString(QChar(0x25B2)));
-    popupExpanded = true;
-    ui->frPopup->hide();
+    if (!banner) {
+        banner = new KDUpdateBanner(this, ui->frPopup, ui->btShow, ui->frameTitle,
+                                    ui->frameBorderOutside);
+    }
+    banner->reset();
 }
 
 void KDHome::showCheckUpdatePanel(bool show)
 {
     KDLogLine::trace() << "KDHome::showCheckUpdatePanel"
                        << " IN- value: " << show;
-    ui->frPopup->setVisible(show);
-    placeBanner();
-}
-
-void KDHome::placeBanner()
-{
-    // The banner takes its own space under the title bar: what lies below
-    // it moves down by its height, and the window grows by as much.
-    const int offset = ui->frPopup->isVisibleTo(this) ? ui->frPopup->height() : 0;
-    const int shift = offset - bannerOffset;
-    if (shift == 0)
-        return;
-    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (child->isWindow() || child == ui->frameTitle || child == ui->frPopup
-            || child == ui->frameBorderOutside)
-            continue;
-        child->move(child->x(), child->y() + shift);
-    }
-    bannerOffset = offset;
-    setFixedSize(width(), baseHeight + offset);
-    ui->frameBorderOutside->resize(ui->frameBorderOutside->width(), height());
-    ui->frPopup->raise();
+    banner->setShown(show);
 }
 
 void KDHome::on_btShow_clicked()
 {
-    if (popupExpanded) {
-        ui->frPopup->resize(width(), 20);
-        ui->btShow->setText(QString(QChar(0x25BC)));
-    } else {
-        ui->frPopup->resize(width(), 80);
-        ui->btShow->setText(QString(QChar(0x25B2)));
-    }
-    popupExpanded = !popupExpanded;
-    placeBanner();
+    banner->toggle();
 }
 
 void KDHome::on_btCheckUpdate_clicked()
 {
     KDLogLine::trace() << "KDHome::on_btCheckUpdate_clicked"
                        << " IN";
-    if (getInstallationMode() == 0) {
-        KDLanguage *texts = KDLanguage::getInstance();
-        KDMessageBox box(nullptr);
-        box.setMessage(texts->getCommonText(QStringLiteral("ids_confirm_install")));
-        box.setType(2, QString(), QString(), texts->getCommonText(QStringLiteral("ids_NO")),
-                    texts->getCommonText(QStringLiteral("ids_YES")));
-        box.placeOver(this);
-        box.exec();
-        if (box.result != KDMessageBox::Yes) {
-            KDLogLine::trace() << "KDHome::on_btCheckUpdate_clicked"
-                               << " OUT: not confirmed";
-            return;
-        }
+    if (getInstallationMode() == 0 && !KDUpdateBanner::confirmUpdate(this)) {
+        KDLogLine::trace() << "KDHome::on_btCheckUpdate_clicked"
+                           << " OUT: not confirmed";
+        return;
     }
-    startUpdateDownload();
-    on_pushButtonParentSettings_clicked();
+    showUpdater();
     KDLogLine::trace() << "KDHome::on_btCheckUpdate_clicked"
                        << " OUT";
 }
 
 void KDHome::showUpdater()
 {
-    startUpdateDownload();
+    parentSettings->startUpdateDownload();
     on_pushButtonParentSettings_clicked();
 }
 
 void KDHome::setUpdaterPage(KDParentUpdater *page)
 {
-    updaterPage = page;
+    parentSettings->setUpdaterPage(page);
 }
 
 void KDHome::setParentSettingsHost(QDialog *host)
 {
-    parentHost = host;
-    ui->pushButtonParentSettings->setEnabled(host != nullptr || ownParentHostWanted);
+    parentSettings->setHost(host);
+    ui->pushButtonParentSettings->setEnabled(parentSettings->isAvailable());
 }
 
 void KDHome::buildParentSettingsHost()
 {
-    ownParentHostWanted = true;
+    parentSettings->buildOwnHost();
     ui->pushButtonParentSettings->setEnabled(true);
 }
 
-KDCommonScreen *KDHome::parentSettings()
+QDialog *KDHome::parentSettingsHost() const
 {
-    if (!parentHost && ownParentHostWanted && !ownParentHost) {
-        ownParentHost = new KDCommonScreen();
-        ownParentHost->setMode(2);
-        parentHost = ownParentHost;
-    }
-    return qobject_cast<KDCommonScreen *>(parentHost);
+    return parentSettings->host();
 }
 
-void KDHome::startUpdateDownload()
+KDCommonScreen *KDHome::childSettingsHost() const
 {
-    if (KDCommonScreen *host = parentSettings()) {
-        // The host's updater asks, so that it installs what it asked for.
-        host->startUpdateDownload();
-        return;
-    }
-    if (updaterPage) {
-        // Through the page, so that it installs the download it asked for.
-        if (!updaterPage->requestDownloadUpdate())
-            KDLogLine::warn() << "KDHome::startUpdateDownload: the service was not asked";
-        updaterPage->showCheckUpdateStatus(1, std::u16string());
-        return;
-    }
-    if (!KDDataManager::instance()->requestDownloadUpdate())
-        KDLogLine::warn() << "KDHome::startUpdateDownload: the service was not asked";
+    return childSettings->host();
 }
 
 int KDHome::getInstallationMode()
@@ -357,35 +224,11 @@ int KDHome::getInstallationMode()
 
 void KDHome::on_pushButtonParentSettings_clicked()
 {
-    // A second request while the parent settings run (an update announced
-    // meanwhile) must not run them inside themselves.
-    if (parentHostRunning)
-        return;
-    KDCommonScreen *host = parentSettings();
-    if (!parentHost)
+    if (!parentSettings->canRun())
         return;
     KDLogLine::trace() << "KDHome::on_pushButtonParentSettings_clicked"
                        << ":IN";
-    parentHostRunning = true;
-    {
-        KD::WaitCursorGuard wait;
-        KDLogLine::trace() << "Start showing screen parent settings ...";
-        qDebug() << "Start showing screen parent settings ...";
-        if (host) {
-            host->setMode(2);
-            host->loadParentData();
-            KD::centerOnScreen(host);
-        }
-        hide();
-        emit otherDialogShown(true);
-    }
-    parentHost->activateWindow();
-    parentHost->exec();
-    KDLogLine::trace() << "Closed screen parent settings";
-    qDebug() << "Closed screen parent settings";
-    emit otherDialogShown(false);
-    show();
-    parentHostRunning = false;
+    parentSettings->run();
     KDLogLine::trace() << "KDHome::on_pushButtonParentSettings_clicked"
                        << ":OUT";
 }
@@ -394,8 +237,8 @@ void KDHome::resetChildSettings()
 {
     KDLogLine::trace() << "KDHome::resetChildSettings"
                        << " IN: " << settingsOpen;
-    if (settingsOpen && childHost)
-        childHost->resetChildData();
+    if (settingsOpen)
+        childSettings->reset();
 }
 
 void KDHome::reimportShownChild()
@@ -405,22 +248,19 @@ void KDHome::reimportShownChild()
             this, [this] { reimportShownChild(); }, Qt::QueuedConnection);
         return;
     }
-    if (settingsOpen && childHost)
-        childHost->reimportShownChild();
+    if (settingsOpen)
+        childSettings->reimportShownChild();
 }
 
 void KDHome::closeChildSettings()
 {
-    if (settingsOpen && childHost)
-        childHost->close();
+    if (settingsOpen)
+        childSettings->close();
 }
 
 void KDHome::closeTips()
 {
-    if (tipsDialog)
-        tipsDialog->close();
-    if (childHost && childHost->childSettings())
-        childHost->childSettings()->closeTips();
+    childSettings->closeTips();
 }
 
 void KDHome::commonScreenClosed()
@@ -436,36 +276,41 @@ void KDHome::showUpdateProgress(int code, const std::u16string &text)
 {
     KDLogLine::trace() << "KDHome::showUpdateProgress"
                        << " IN- code: " << code;
-    updateProgressCode = code;
-    updateProgressText = text;
-    if (KDCommonScreen *host = parentSettings())
-        host->showUpdateProgress(code, text);
-    else if (updaterPage)
-        updaterPage->showUpdateProgress(code, text);
+    parentSettings->showUpdateProgress(code, text);
 }
 
 void KDHome::showCheckUpdateStatus(int status, const std::u16string &version)
 {
     KDLogLine::trace() << "KDHome::showCheckUpdateStatus"
                        << " IN- status: " << status << " version: " << version;
-    checkUpdateStatus = status;
-    checkUpdateVersion = version;
-    if (KDCommonScreen *host = parentSettings())
-        host->showCheckUpdateStatus(status, version);
-    else if (updaterPage)
-        updaterPage->showCheckUpdateStatus(status, version);
+    parentSettings->showCheckUpdateStatus(status, version);
+}
+
+int KDHome::lastUpdateProgressCode() const
+{
+    return parentSettings->lastUpdateProgressCode();
+}
+
+const std::u16string &KDHome::lastUpdateProgressText() const
+{
+    return parentSettings->lastUpdateProgressText();
+}
+
+int KDHome::lastCheckUpdateStatus() const
+{
+    return parentSettings->lastCheckUpdateStatus();
+}
+
+const std::u16string &KDHome::lastCheckUpdateVersion() const
+{
+    return parentSettings->lastCheckUpdateVersion();
 }
 
 void KDHome::activateSettingsScreen()
 {
     activateWindow();
-    if (childHost && childHost->isVisible())
-        childHost->activateAllWindows();
-    if (parentHost && parentHost->isVisible()) {
-        parentHost->activateWindow();
-        if (auto *host = qobject_cast<KDCommonScreen *>(parentHost))
-            host->activateAllWindows();
-    }
+    childSettings->activate();
+    parentSettings->activate();
 }
 
 void KDHome::takeUserList(const std::map<int, KDUserInfo> &users, uint8_t protectionState)
@@ -487,55 +332,20 @@ void KDHome::updateHomeScreen()
     numberOfRows = 0;
 
     const KDLanguage *texts = KDLanguage::getInstance();
-    const int normalUsers = KDDataManager::instance()->getNumberOfNormalUsers();
     std::vector<RowLook> looks;
-    for (const auto &entry : userList) {
-        const int id = entry.first;
-        const KDUserInfo &info = entry.second;
-        const uint16_t flags = info.flags;
-        if (flags & (KDUserInfo::FlagParent | KDUserInfo::FlagOffline | KDUserInfo::FlagSpecial))
-            continue;
-        // The default profile stands in only while no child profile exists.
-        if ((flags & KDUserInfo::FlagDefault) && normalUsers > 0)
-            continue;
-
-        const std::u16string name = info.getName();
-        {
-            KDLogLine line = KDLogLine::info();
-            line << "- " << id << ". " << name << " / " << static_cast<int>(info.level);
-            if (flags & KDUserInfo::FlagDefault)
-                line << " / Default";
-            if (flags & KDUserInfo::FlagBound)
-                line << " / WindowsUser " << info.rid;
-            if (flags & KDUserInfo::FlagDisabled)
-                line << " / Disable";
-            if (flags & KDUserInfo::FlagLogged)
-                line << " / Logged";
+    for (const KD::ListedProfile &profile : KD::listedProfiles(
+             userList, KDDataManager::instance()->getNumberOfNormalUsers(), protectionActive)) {
+        RowLook look{profile.id, profile.name, {}, {}, {}, profile.disabled};
+        if (const KDHomeLooks::LevelLook *level = KDHomeLooks::levelLook(profile.level)) {
+            look.avatar = QLatin1String(look.disabled ? level->disabledAvatar : level->avatar);
+            look.profileText = texts->getCommonText(QLatin1String(level->textKey));
         }
-
-        RowLook look{id, QString::fromStdU16String(name),        {}, {},
-                     {}, (flags & KDUserInfo::FlagDisabled) != 0};
-        const int level = static_cast<int>(info.level);
-        if (level >= 1 && level <= 6) {
-            const LevelLook &levelLook = kLevels[level - 1];
-            look.avatar
-                = QLatin1String(look.disabled ? levelLook.disabledAvatar : levelLook.avatar);
-            look.profileText = texts->getCommonText(QLatin1String(levelLook.textKey));
-        }
-        if ((flags & KDUserInfo::FlagLogged)
-            && !(flags & (KDUserInfo::FlagDisabled | KDUserInfo::FlagSpecial))
-            && protectionActive == 1) {
+        if (profile.protectedNow)
             look.status = texts->getCommonText(QStringLiteral("ids_activeProtection"));
-        }
-        if (look.disabled)
-            qDebug() << "Item is disabled!";
         looks.push_back(std::move(look));
         ++numberOfRows;
     }
 
-    std::stable_sort(looks.begin(), looks.end(), [](const RowLook &a, const RowLook &b) {
-        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
-    });
     // Only the rows that changed are replaced (one when a profile comes or
     // goes); the others keep their items and widgets. Plain items: only the
     // rows in view get a widget.
@@ -616,31 +426,14 @@ void KDHome::itemUserClick(QListWidgetItem *item)
     ui->listWidgetUsers->clearFocus();
     KDLogLine::trace() << "Start showing screen child settings ...";
     qDebug() << "Start showing screen child settings ...";
-    try {
-        if (!childHost) {
-            childHost = new KDCommonScreen();
-            connect(childHost, &KDCommonScreen::commonScreenClose, this,
-                    &KDHome::commonScreenClosed);
-        }
-        childHost->setMode(1);
-        childHost->loadChildData(profileId);
-    } catch (const std::system_error &error) {
-        KDLogLine::fatal() << "itemUserClick failed";
-        KDLogLine::fatal() << error;
+    if (!childSettings->load(profileId)) {
         settingsOpen = false;
         return;
     }
     hide();
     emit otherDialogShown(true);
     wait.release();
-    KD::centerOnScreen(childHost);
-    childHost->activateWindow();
-    childHost->show();
-    if (tipsPending) {
-        // Once a run, the first settings opened come with the activity's help.
-        TipsDialog::showFresh(tipsDialog, TipsDialog::Activity, childHost);
-        tipsPending = false;
-    }
+    childSettings->present();
     KDLogLine::trace() << "KDHome::itemUserClick"
                        << " Out";
 }
@@ -702,17 +495,18 @@ void KDHome::setUpButtonEnabled(bool enabled)
 {
     ui->pushButtonUp->setEnabled(enabled);
     setStyleOnce(ui->pushButtonUp,
-                 scrollButtonStyle("pushButtonUp",
-                                   enabled ? QStringLiteral(":/images/ButtonUp_Normal.png")
-                                           : QStringLiteral(":/images/ButtonUp_Disable.png")));
+                 KDHomeLooks::scrollButtonStyle(
+                     "pushButtonUp", enabled ? QStringLiteral(":/images/ButtonUp_Normal.png")
+                                             : QStringLiteral(":/images/ButtonUp_Disable.png")));
 }
 
 void KDHome::setDownButtonEnabled(bool enabled)
 {
     ui->pushButtonDown->setEnabled(enabled);
     setStyleOnce(ui->pushButtonDown,
-                 scrollButtonStyle("pushButtonDown",
-                                   enabled ? QStringLiteral(":/images/ButtonDown_Normal.png")
+                 KDHomeLooks::scrollButtonStyle(
+                     "pushButtonDown", enabled
+                                           ? QStringLiteral(":/images/ButtonDown_Normal.png")
                                            : QStringLiteral(":/images/ButtonDown_Disable.png")));
 }
 

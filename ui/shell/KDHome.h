@@ -1,7 +1,10 @@
 // The parent's main window: the family's child profiles as a list of rows,
 // the parents' panel and the add-a-user tile. A user watcher (KDUserWatcher)
 // follows the data manager's user list on its own thread and hands each
-// changed list over; the window then rebuilds its rows.
+// changed list over; the window then rebuilds its rows. The update banner
+// (KDUpdateBanner) and the two settings dialogs it opens
+// (KDParentSettingsHost, KDChildSettingsHost) keep their state apart; the
+// operations the controller calls on them pass through here.
 #pragma once
 
 #include "KDLanguageSetup.h"
@@ -9,18 +12,20 @@
 #include "KDUserWatcher.h"
 
 #include <QDialog>
-#include <QPointer>
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
+class KDChildSettingsHost;
 class KDCommonScreen;
 class KDLazyRows;
 class KDListWidgetItem;
+class KDParentSettingsHost;
 class KDParentUpdater;
+class KDUpdateBanner;
 class QListWidgetItem;
-class TipsDialog;
 namespace Ui {
 class KDHome;
 }
@@ -52,17 +57,17 @@ public:
     void closeChildSettings();
     // Closes the help slideshow the child settings show, if one is open.
     void closeTips();
-    KDCommonScreen *childSettingsHost() const { return childHost; }
+    KDCommonScreen *childSettingsHost() const;
     // Update events from the service, kept for the parent's updater: the
     // last download progress (418 started, 419 finished with the setup
     // file's path, 420 failed, 422 silent installation stopped) and the last
     // check status with its version.
     void showUpdateProgress(int code, const std::u16string &text);
     void showCheckUpdateStatus(int status, const std::u16string &version);
-    int lastUpdateProgressCode() const { return updateProgressCode; }
-    const std::u16string &lastUpdateProgressText() const { return updateProgressText; }
-    int lastCheckUpdateStatus() const { return checkUpdateStatus; }
-    const std::u16string &lastCheckUpdateVersion() const { return checkUpdateVersion; }
+    int lastUpdateProgressCode() const;
+    const std::u16string &lastUpdateProgressText() const;
+    int lastCheckUpdateStatus() const;
+    const std::u16string &lastCheckUpdateVersion() const;
     // Brings the home window and the settings it opened to the front.
     void activateSettingsScreen();
     // Asks the service for the update and opens the parent settings, without
@@ -83,7 +88,7 @@ public:
     // button, an update request or an update event): building it reads the
     // service's category list, which start-up should not ask twice.
     void buildParentSettingsHost();
-    QDialog *parentSettingsHost() const { return parentHost; }
+    QDialog *parentSettingsHost() const;
     // Without a settings host: the updater page that the update events and
     // the download request go to, besides being kept here; null: none. Not
     // owned; forgotten when it goes away.
@@ -131,39 +136,16 @@ private:
     // front of it any more.
     void closeHome();
     void setupPopupUI();
-    // Moves what lies below the update banner out from under it.
-    void placeBanner();
-    // The service downloads the update; its progress comes back as
-    // broadcasts.
-    void startUpdateDownload();
-    // The parent settings dialog when it is a settings host, else null;
-    // builds the home screen's own host when it is wanted and not yet built.
-    KDCommonScreen *parentSettings();
     // The widget of a listed profile, built when its row is first seen.
     KDListWidgetItem *buildRow(int index);
 
     Ui::KDHome *ui;
-    KDCommonScreen *childHost;
     std::map<int, KDUserInfo> userList;
     uint8_t protectionActive;
     bool settingsOpen;
-    // The activity help shown over the first child settings opened in a run.
-    TipsDialog *tipsDialog = nullptr;
-    bool tipsPending = true;
-    bool popupExpanded;
-    // How far the banner has moved the window's content down, and the
-    // window's height without it.
-    int bannerOffset = 0;
-    int baseHeight = 0;
-    QDialog *parentHost;
-    KDCommonScreen *ownParentHost = nullptr;
-    bool ownParentHostWanted = false;
-    QPointer<KDParentUpdater> updaterPage;
-    bool parentHostRunning;
-    int updateProgressCode;
-    std::u16string updateProgressText;
-    int checkUpdateStatus;
-    std::u16string checkUpdateVersion;
+    KDChildSettingsHost *childSettings;
+    KDParentSettingsHost *parentSettings;
+    KDUpdateBanner *banner = nullptr;
     uint8_t protection;
     int numberOfRows;
     // What each row shows, in the list's order.
