@@ -176,6 +176,11 @@ TEST_F(DialogRoads, RowClickOpensTheChildsSettingsAndTheirCloseBringsHomeBack)
     EXPECT_FALSE(
         kdtest::child<QLabel>(shownTips()[0], "lbl_image")->pixmap(Qt::ReturnByValue).isNull());
 
+    // A tab that changes what the tray shows asks for the tray's update.
+    QSignalSpy trayAsked(home, &KDHome::updateSystemTray);
+    QTest::mouseClick(kdtest::child<QWidget>(host, "btParametres"), Qt::LeftButton);
+    EXPECT_EQ(trayAsked.count(), 1);
+
     // A second click while the settings are open opens nothing more.
     home->itemUserClick(list->item(0));
     EXPECT_EQ(shown.count(), 1);

@@ -22,6 +22,8 @@ bool KDChildSettingsHost::load(int profileId)
         if (!dialog) {
             dialog = new KDCommonScreen();
             connect(dialog, &KDCommonScreen::commonScreenClose, this, &KDChildSettingsHost::closed);
+            connect(dialog, &KDCommonScreen::needToUpdateSysTray, this,
+                    &KDChildSettingsHost::needToUpdateSysTray);
         }
         dialog->setMode(1);
         dialog->loadChildData(profileId);

@@ -35,6 +35,8 @@ public:
 signals:
     // The host was closed.
     void closed();
+    // A tab change in the settings may change what the tray shows.
+    void needToUpdateSysTray();
 
 private:
     KDCommonScreen *dialog = nullptr;

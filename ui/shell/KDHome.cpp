@@ -125,6 +125,10 @@ KDHome::KDHome(QWidget *parent)
             [this](const KDUserWatcher::UserList &users) { takeUserList(users, protection); });
     connect(watcher, &KDUserWatcher::userIdsReimported, this, &KDHome::reimportShownChild);
     connect(childSettings, &KDChildSettingsHost::closed, this, &KDHome::commonScreenClosed);
+    connect(childSettings, &KDChildSettingsHost::needToUpdateSysTray, this,
+            &KDHome::updateSystemTray);
+    connect(parentSettings, &KDParentSettingsHost::needToUpdateSysTray, this,
+            &KDHome::updateSystemTray);
     connect(parentSettings, &KDParentSettingsHost::opening, this, [this] {
         hide();
         emit otherDialogShown(true);

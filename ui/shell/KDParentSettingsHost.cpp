@@ -19,6 +19,9 @@ KDParentSettingsHost::~KDParentSettingsHost()
 void KDParentSettingsHost::setHost(QDialog *host)
 {
     dialog = host;
+    if (auto *screen = qobject_cast<KDCommonScreen *>(host))
+        connect(screen, &KDCommonScreen::needToUpdateSysTray, this,
+                &KDParentSettingsHost::needToUpdateSysTray, Qt::UniqueConnection);
 }
 
 void KDParentSettingsHost::buildOwnHost()
@@ -36,7 +39,7 @@ KDCommonScreen *KDParentSettingsHost::settings()
     if (!dialog && ownWanted && !ownHost) {
         ownHost = new KDCommonScreen();
         ownHost->setMode(2);
-        dialog = ownHost;
+        setHost(ownHost);
     }
     return qobject_cast<KDCommonScreen *>(dialog);
 }

@@ -61,6 +61,8 @@ public:
 signals:
     void opening();
     void closed();
+    // A tab change in the settings may change what the tray shows.
+    void needToUpdateSysTray();
 
 private:
     QDialog *dialog = nullptr;
