@@ -1,6 +1,7 @@
 // The controller's broadcast dispatch inside the whole program: broadcasts
 // written by the simulator, read by the real receiver, one taken per tick.
 #include "E2eSupport.h"
+#include "KDBroadcastReactions.h"
 #include "KDBroadcastReceiver.h"
 #include "KDCommonScreen.h"
 #include "KDHome.h"
@@ -11,6 +12,7 @@
 #include "KDMessageBox.h"
 #include "KDNotificationPopUp.h"
 #include "KDRequestUserInfo.h"
+#include "KDRestart.h"
 #include "KDSocketClient.h"
 #include "KDSystemTray.h"
 #include "KdLaunch.h"

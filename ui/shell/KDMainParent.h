@@ -20,6 +20,10 @@ class KDReportAdd;
 class KDSystemTray;
 class QTimer;
 class TipsDialog;
+namespace KD {
+class BroadcastReactions;
+class LinkWatch;
+} // namespace KD
 
 class KDMainParent : public QWidget
 {
@@ -90,57 +94,28 @@ private:
     KDLoginUser *userLoginScreen();
     KDLoginIntermediate *intermediateScreen();
     KDReportAdd *reportAddScreen();
+    // Open child settings reload from the cache; a fresh import left defaults
+    // in the shown child's entry, so it is read again first.
+    void reloadChildSettings(bool rereadShownChild);
 
-    // Re-imports the profile data after a session unlock, once more after a
-    // pause when the service did not answer or a profile could not be read.
-    void reimportAfterUnlock();
-    // After the same pause, reads the user list and its profiles again: an
-    // import that could not read some of them keeps the others.
-    void readProfilesLater();
-    // Follows the link to the service on every tick: the cached service
-    // status (and with it the tray) says whether the service answers, and a
-    // service seen again after an outage gets its data read afresh.
-    void watchServiceLink();
-    // Everything the interface holds of the service, read again: the
-    // broadcasts of the outage were lost, so the cache may be wrong in any
-    // way (names, passwords, profiles gone), and the open screens with it.
-    void resyncWithService();
-
-    KDLoginAdmin *adminLogin;
-    KDLoginParent *parentLogin;
-    KDLoginUser *userLogin;
-    KDLoginIntermediate *intermediate;
-    KDHome *home;
-    KDSystemTray *tray;
-    TipsDialog *tipsDialog;
-    KDNotificationPopUp *popUp;
-    KDReportAdd *reportAdd;
-    bool isOtherDialogShowing;
-    bool isAboutShowing;
-    bool isFirstHomeShow;
-    QTimer *pollTimer;
+    KDLoginAdmin *adminLogin = nullptr;
+    KDLoginParent *parentLogin = nullptr;
+    KDLoginUser *userLogin = nullptr;
+    KDLoginIntermediate *intermediate = nullptr;
+    KDHome *home = nullptr;
+    KDSystemTray *tray = nullptr;
+    TipsDialog *tipsDialog = nullptr;
+    KDNotificationPopUp *popUp = nullptr;
+    KDReportAdd *reportAdd = nullptr;
+    bool isOtherDialogShowing = false;
+    bool isAboutShowing = false;
+    bool isFirstHomeShow = false;
+    QTimer *pollTimer = nullptr;
+    // The link to the service, looked at on every tick, and what the
+    // broadcasts change in the data.
+    KD::LinkWatch *linkWatch;
+    KD::BroadcastReactions *reactions;
     // Set while a tick runs: a data-manager call that waits runs the event
     // loop, whose next tick must not start a second dispatch.
-    bool dispatching;
-    // The link's connect count when the data were last read whole, and the
-    // broadcast channel's when it was last seen connected.
-    uint64_t linkEpoch = 0;
-    uint64_t channelConnections = 0;
+    bool dispatching = false;
 };
-
-namespace KD {
-// The shell script of the restart helper: $0 is the program to start, $1 the
-// id of the copy to end first.
-QString restartScript();
-// The command line whose Windows splitting gives back exactly these
-// arguments (the first one is the program's name).
-QString windowsCommandLine(const QStringList &arguments);
-
-namespace testing {
-// The pause before the second re-import after a session unlock, and before
-// profiles an import could not read are read again; default 5000 ms.
-void setUnlockRetryMs(int ms);
-// How many ticks ended with the pause that follows a handled broadcast.
-int broadcastPauseCount();
-} // namespace testing
-} // namespace KD

@@ -16,4 +16,28 @@ void centerOnScreen(QWidget *window)
                                             screen->availableGeometry()));
 }
 
+void bringToFront(QWidget *window)
+{
+    if (window->isMinimized())
+        window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->raise();
+    window->activateWindow();
+}
+
+void centerShowActivate(QWidget *window)
+{
+    centerOnScreen(window);
+    window->show();
+    bringToFront(window);
+}
+
+void showWithFocus(QWidget *window)
+{
+    centerOnScreen(window);
+    window->show();
+    window->activateWindow();
+    window->raise();
+    window->setFocus();
+}
+
 } // namespace KD

@@ -1,9 +1,9 @@
 // The interface's entry: log, application object, start-up rules, then the
 // controller window and the event loop.
+#include "KDForeground.h"
 #include "KDLogLine.h"
 #include "KDStartup.h"
 #include "KDTerminalOutput.h"
-#include "KdLaunch.h"
 
 #include <QApplication>
 
@@ -16,7 +16,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(tutelio);
-    kdwin::AllowSetForegroundWindow(kdwin::ASFW_ANY);
+    KD::allowAnyForegroundWindow();
     KDLogLine::setFilePath("C:\\bloat\\UI.txt");
     KDLogLine::info() << "----------------------------------------------------";
 

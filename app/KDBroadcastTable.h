@@ -1,4 +1,4 @@
-// What the controller does with each broadcast type of the service: the line
+// What the interface does with each broadcast type of the service: the line
 // it logs, the text it says, what it does besides, and whether the tick then
 // shows the text and pauses or ends at once.
 #pragma once
