@@ -18,31 +18,43 @@
 #include <exception>
 #include <mutex>
 
+void KDDataManager::traceIn(const char *method)
+{
+    KDLogLine::trace() << "KDDataManager::" << method << " IN";
+}
+
 void KDDataManager::traceOut(const char *method)
 {
     KDLogLine::trace() << "KDDataManager::" << method << " OUT";
 }
 
-bool KDDataManager::waitOrGiveUp(const char *method)
+bool KDDataManager::waitOrGiveUp(const char *method, const char *busyOut)
 {
     if (transport.waitForSocket())
         return true;
     KDLogLine::fatal() << "Socket is busy!!!";
-    traceOut(method);
+    KDLogLine::trace() << "KDDataManager::" << method << busyOut;
     return false;
 }
 
-KDDataManager::Sent KDDataManager::sendOnce(const char *method, KDSocketStructure &request,
-                                            std::vector<char> &reply)
+KDDataManager::Sent KDDataManager::send(const char *method, KDSocketStructure &request, int userId,
+                                        uint8_t level, std::vector<char> *reply,
+                                        const Exchange &how)
 {
-    if (!waitOrGiveUp(method))
+    transport.recordMessage(request, userId, level);
+    if (!waitOrGiveUp(method, how.busyOut))
         return Sent::Busy;
-    if (transport.exchange(request, reply, 1) == 0) {
+    const bool done = reply ? transport.exchange(request, *reply, how.tries) != 0
+                            : transport.sendWithoutReply(request) > 0;
+    if (done)
+        return reply ? Sent::Replied : Sent::Written;
+    if (how.noReply) {
+        KDLogLine::fatal() << "KDDataManager::" << method << how.noReply;
+    } else {
         KDLogLine::fatal() << "Send data failed";
         traceOut(method);
-        return Sent::NoReply;
     }
-    return Sent::Replied;
+    return Sent::NoReply;
 }
 
 KDDataManager *KDDataManager::instance()
@@ -242,7 +254,7 @@ KDProfileHistory KDDataManager::getProfileHistory()
 std::vector<KDCategoryGroupRecord> KDDataManager::getAllCategory()
 {
     static const char *const method = "getAllCategory";
-    KDLogLine::trace() << "KDDataManager::getAllCategory IN";
+    traceIn(method);
     if (!waitOrGiveUp(method))
         return {};
     KDRequestCategoryList request;
@@ -265,7 +277,7 @@ std::vector<KDCategoryGroupRecord> KDDataManager::getAllCategory()
 bool KDDataManager::getSafeSearch(int userId)
 {
     static const char *const method = "getSafeSearch";
-    KDLogLine::trace() << "KDDataManager::getSafeSearch IN";
+    traceIn(method);
     if (!waitOrGiveUp(method))
         return false;
     KDRequestSafeSearch request;
@@ -378,7 +390,7 @@ bool currentRid(uint32_t &rid)
 bool KDDataManager::logIntoSuitableUser()
 {
     static const char *const method = "logIntoSuitableUser";
-    KDLogLine::trace() << "KDDataManager::logIntoSuitableUser IN";
+    traceIn(method);
     uint32_t rid = 0;
     if (!currentRid(rid)) {
         // The caller is the home screen's worker thread: answer, never throw.

@@ -25,6 +25,22 @@ class KDSocketStructure;
 
 class KDReplyAnswer;
 
+// Where a data manager method's exchange is written down otherwise than
+// most: the texts follow "KDDataManager::" and the method's name on one line.
+struct KDExchangeForm
+{
+    int tries = 1;
+    // The trace line's end after "Socket is busy!!!".
+    const char *busyOut = " OUT";
+    // A fatal line written in place of "Send data failed" and the OUT line.
+    const char *noReply = nullptr;
+    // Whether the reply goes to the traffic recorder.
+    bool recordReply = true;
+    // Whether the OUT line follows a Yes (a call that sends in several
+    // requests ends after its last).
+    bool outAfterYes = true;
+};
+
 class KDDataManager
 {
 public:
@@ -161,32 +177,47 @@ private:
     enum class UserInfoImport { Imported, Refused, NoReply };
     bool importUserInfo(int userId, UserInfoImport *outcome);
 
-    // How a request ended before its reply was looked at.
-    enum class Sent { Busy, NoReply, Replied };
+    // How a request ended before its reply was looked at: Written when no
+    // reply was wanted and the request went out.
+    enum class Sent { Busy, NoReply, Replied, Written };
     // How a command answered by true or false ended: Lost when no reply came
     // (the socket stayed busy or the exchange failed).
     enum class Answer { Lost, No, Yes };
 
+    using Exchange = KDExchangeForm;
+
     // Every IN and OUT line of a method that talks to the service is written
-    // here, never by the transport. TRACE "KDDataManager::" + method + " OUT".
+    // here, never by the transport: TRACE "KDDataManager::" + method + " IN"
+    // (or " OUT").
+    static void traceIn(const char *method);
     static void traceOut(const char *method);
     // The wait; on a busy socket writes "Socket is busy!!!" and the method's
     // OUT line.
-    bool waitOrGiveUp(const char *method);
-    // Wait and one exchange; "Socket is busy!!!" or "Send data failed" with
-    // the OUT line when it gives no reply.
-    Sent sendOnce(const char *method, KDSocketStructure &request, std::vector<char> &reply);
-    // A command answered by true or false: the request is recorded before the
-    // wait, the reply once decoded; a reply that does not decode is No. A
-    // lost request has written its OUT line.
-    Answer ask(const char *method, KDSocketStructure &request, int userId, uint8_t level);
+    bool waitOrGiveUp(const char *method, const char *busyOut = " OUT");
+    // The request recorded with the user id and level, the wait, then one
+    // exchange; without `reply`, the request is only written. When it gives
+    // no reply the method's lines are written ("Socket is busy!!!" or "Send
+    // data failed", then its OUT line).
+    Sent send(const char *method, KDSocketStructure &request, int userId, uint8_t level,
+              std::vector<char> *reply, const Exchange &how = {});
+    // send(), then the reply read into `reply` and recorded (also when it
+    // does not read): Yes when it read, No when not, Lost when none came.
+    Answer exchange(const char *method, KDSocketStructure &request, int userId, uint8_t level,
+                    KDSocketStructure &reply, const Exchange &how = {});
+    // A command answered by true or false; a reply that does not read is No.
+    Answer ask(const char *method, KDSocketStructure &request, int userId, uint8_t level,
+               const Exchange &how = {});
     // A command from its send to the method's OUT line: on No `refused`
     // writes its line, on Yes `agreed` writes its line and follows in the
-    // cache; the OUT line comes last, after a Yes only when `lastOfCall` (a
-    // call that sends in several requests ends after its last).
+    // cache; the OUT line comes last.
     bool command(const char *method, KDSocketStructure &request, int userId, uint8_t level,
                  const std::function<void()> &refused, const std::function<void()> &agreed,
-                 bool lastOfCall = true);
+                 const Exchange &how = {});
+    // The same with an INFO line for each answer: `refusedText` on No,
+    // `agreedText` on Yes before `follow` (when given) changes the cache.
+    bool command(const char *method, KDSocketStructure &request, int userId, uint8_t level,
+                 const char *refusedText, const char *agreedText,
+                 const std::function<void()> &follow, const Exchange &how = {});
     // A command answered by a 207: recorded, sent once; a 200 saying no is
     // recorded, logged with `failText` and gives false.
     bool sendForAnswer(const char *method, KDSocketStructure &request, const char *failText,

@@ -70,24 +70,34 @@ bool inSlices(size_t n, size_t maxItems, Send send)
 
 } // namespace
 
-KDDataManager::Answer KDDataManager::ask(const char *method, KDSocketStructure &request, int userId,
-                                         uint8_t level)
+KDDataManager::Answer KDDataManager::exchange(const char *method, KDSocketStructure &request,
+                                              int userId, uint8_t level, KDSocketStructure &reply,
+                                              const Exchange &how)
 {
-    transport.recordMessage(request, userId, level);
     std::vector<char> bytes;
-    if (sendOnce(method, request, bytes) != Sent::Replied)
+    if (send(method, request, userId, level, &bytes, how) != Sent::Replied)
         return Answer::Lost;
-    KDReplyTrueFalse reply;
     const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
-    transport.recordMessage(reply, userId, level);
-    return decoded && reply.getResult() ? Answer::Yes : Answer::No;
+    if (how.recordReply)
+        transport.recordMessage(reply, userId, level);
+    return decoded ? Answer::Yes : Answer::No;
+}
+
+KDDataManager::Answer KDDataManager::ask(const char *method, KDSocketStructure &request, int userId,
+                                         uint8_t level, const Exchange &how)
+{
+    KDReplyTrueFalse reply;
+    const Answer read = exchange(method, request, userId, level, reply, how);
+    if (read == Answer::Yes && !reply.getResult())
+        return Answer::No;
+    return read;
 }
 
 bool KDDataManager::command(const char *method, KDSocketStructure &request, int userId,
                             uint8_t level, const std::function<void()> &refused,
-                            const std::function<void()> &agreed, bool lastOfCall)
+                            const std::function<void()> &agreed, const Exchange &how)
 {
-    switch (ask(method, request, userId, level)) {
+    switch (ask(method, request, userId, level, how)) {
     case Answer::Lost:
         return false;
     case Answer::No:
@@ -98,9 +108,23 @@ bool KDDataManager::command(const char *method, KDSocketStructure &request, int 
         break;
     }
     agreed();
-    if (lastOfCall)
+    if (how.outAfterYes)
         traceOut(method);
     return true;
+}
+
+bool KDDataManager::command(const char *method, KDSocketStructure &request, int userId,
+                            uint8_t level, const char *refusedText, const char *agreedText,
+                            const std::function<void()> &follow, const Exchange &how)
+{
+    return command(
+        method, request, userId, level, [refusedText] { KDLogLine::info() << refusedText; },
+        [&] {
+            KDLogLine::info() << agreedText;
+            if (follow)
+                follow();
+        },
+        how);
 }
 
 // ---- profile commands ------------------------------------------------------
@@ -115,17 +139,13 @@ bool KDDataManager::addNewUser(int &userId, KDNewUserInfo info)
     request.setLevel(info.level);
     request.setQuotas(info.quota);
     request.setPlanning(info.planning);
-    const uint8_t level = cachedLevel(userId);
-    transport.recordMessage(request, userId, level);
-    std::vector<char> bytes;
-    if (sendOnce(method, request, bytes) != Sent::Replied)
-        return false;
     KDReplyAddUser reply;
-    const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
-    transport.recordMessage(reply, userId, level);
+    const Answer read = exchange(method, request, userId, cachedLevel(userId), reply);
+    if (read == Answer::Lost)
+        return false;
     const int32_t newId = reply.getUserId();
     // Ids from 1000 on (and negative ones, read unsigned) are not profiles.
-    if (!decoded || !reply.getOk() || uint32_t(newId) >= kFirstRejectedId) {
+    if (read == Answer::No || !reply.getOk() || uint32_t(newId) >= kFirstRejectedId) {
         KDLogLine::info() << "Failed to add new user";
         traceOut(method);
         return false;
@@ -143,18 +163,15 @@ bool KDDataManager::addNewUser(int &userId, KDNewUserInfo info)
 bool KDDataManager::changeLevel(int userId, KD::UserLevel level)
 {
     static const char *const method = "changeLevel";
-    KDLogLine::trace() << "KDDataManager::changeLevel IN";
+    traceIn(method);
     KDRequestChangeLevel request;
     request.setUserId(userId);
     request.setLevel(level);
-    return command(
-        method, request, userId, cachedLevel(userId),
-        [] { KDLogLine::info() << "Failed to change level user"; },
-        [&] {
-            KDLogLine::info() << "Change level of user successfully";
-            cache.setLevel(userId, level);
-            cache.setDefaultCategories(userId, level);
-        });
+    return command(method, request, userId, cachedLevel(userId), "Failed to change level user",
+                   "Change level of user successfully", [&] {
+                       cache.setLevel(userId, level);
+                       cache.setDefaultCategories(userId, level);
+                   });
 }
 
 bool KDDataManager::changeLoggedUser(int userId, bool localOnly)
@@ -166,7 +183,7 @@ bool KDDataManager::changeLoggedUser(int userId, bool localOnly)
         cache.setLogged(userId);
         return true;
     }
-    KDLogLine::trace() << "KDDataManager::changeLoggedUser IN";
+    traceIn(method);
     KDUserInfo info;
     if (!cache.findUserInfo(userId, info)) {
         KDLogLine::fatal() << "Request user does not exist. User ID = " << userId;
@@ -192,57 +209,41 @@ bool KDDataManager::changeLoggedUser(int userId, bool localOnly)
 bool KDDataManager::changePassword(int userId, const std::u16string &newPassword)
 {
     static const char *const method = "changePassword";
-    KDLogLine::trace() << "KDDataManager::changePassword IN";
+    traceIn(method);
     KDRequestChangePassword request;
     request.setUserId(userId);
     request.setOldPassword(std::u16string());
     request.setPassword(newPassword);
-    return command(
-        method, request, userId, cachedLevel(userId),
-        [] { KDLogLine::info() << "Failed to change password of user"; },
-        [&] {
-            KDLogLine::info() << "Change password of user successfully";
-            // The cache is not edited: the service's hashes are read back instead.
-            if (userId != 0)
-                importData();
-            else
-                importConfig();
-        });
+    return command(method, request, userId, cachedLevel(userId),
+                   "Failed to change password of user", "Change password of user successfully",
+                   [&] {
+                       // The cache is not edited: the service's hashes are read back instead.
+                       if (userId != 0)
+                           importData();
+                       else
+                           importConfig();
+                   });
 }
 
 bool KDDataManager::changeUserName(int userId, const std::u16string &name)
 {
     static const char *const method = "changeUserName";
-    KDLogLine::trace() << "KDDataManager::changeUserName IN";
+    traceIn(method);
     KDRequestChangeUserName request;
     request.setUserId(userId);
     request.setName(name);
-    const uint8_t level = cachedLevel(userId);
-    transport.recordMessage(request, userId, level);
     KDLogLine::info() << "Sending change-username request...";
     KDLogLine::info() << "- UserID: " << userId;
     KDLogLine::info() << "- Username: " << name;
-    std::vector<char> bytes;
-    if (sendOnce(method, request, bytes) != Sent::Replied)
-        return false;
-    KDReplyTrueFalse reply;
-    const bool decoded = reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0;
-    transport.recordMessage(reply, userId, level);
-    if (!decoded || !reply.getResult()) {
-        KDLogLine::info() << "Failed to change username of user";
-        traceOut(method);
-        return false;
-    }
-    KDLogLine::info() << "Change username of user successfully";
-    cache.setUserName(userId, name);
-    traceOut(method);
-    return true;
+    return command(method, request, userId, cachedLevel(userId),
+                   "Failed to change username of user", "Change username of user successfully",
+                   [&] { cache.setUserName(userId, name); });
 }
 
 bool KDDataManager::checkUserPassword(int userId, const std::u16string &password)
 {
     static const char *const method = "checkUserPassword";
-    KDLogLine::trace() << "KDDataManager::checkUserPassword IN";
+    traceIn(method);
     std::u16string name;
     KDUserInfo info;
     if (userId != 0) {
@@ -298,7 +299,7 @@ bool KDDataManager::checkAdminPassword(const std::u16string &password)
 bool KDDataManager::deleteUser(int userId, bool localOnly)
 {
     static const char *const method = "deleteUser";
-    KDLogLine::trace() << "KDDataManager::deleteUser IN";
+    traceIn(method);
     KDLogLine::info() << "Request delete user (userID = " << userId << ")";
     if (localOnly) {
         cache.deleteUser(userId);
@@ -307,30 +308,21 @@ bool KDDataManager::deleteUser(int userId, bool localOnly)
     }
     KDRequestDeleteUser request;
     request.setUserId(userId);
-    return command(
-        method, request, userId, cachedLevel(userId),
-        [] { KDLogLine::info() << "Failed to delete user"; },
-        [&] {
-            KDLogLine::info() << "Delete user successfully";
-            cache.deleteUser(userId);
-        });
+    return command(method, request, userId, cachedLevel(userId), "Failed to delete user",
+                   "Delete user successfully", [&] { cache.deleteUser(userId); });
 }
 
 bool KDDataManager::enableUser(int userId, bool enable)
 {
     static const char *const method = "enableUser";
-    KDLogLine::trace() << "KDDataManager::enableUser IN";
+    traceIn(method);
     KDRequestEnableUser request;
     request.setUserId(userId);
     request.setEnabled(enable ? 1 : 0);
-    return command(
-        method, request, userId, cachedLevel(userId),
-        [&] { KDLogLine::info() << (enable ? "Failed to enable user" : "Failed to disable user"); },
-        [&] {
-            KDLogLine::info() << (enable ? "Enable user successfully"
-                                         : "Disable user successfully");
-            cache.setDisabled(userId, !enable);
-        });
+    return command(method, request, userId, cachedLevel(userId),
+                   enable ? "Failed to enable user" : "Failed to disable user",
+                   enable ? "Enable user successfully" : "Disable user successfully",
+                   [&] { cache.setDisabled(userId, !enable); });
 }
 
 bool KDDataManager::checkCurrentLoggedOnWindowsAccount(std::u16string &rid)
@@ -363,7 +355,7 @@ bool KDDataManager::modifyCategory(int userId, const std::vector<KD::CategoryID>
             cache.addCategory(userId, ids[i], allowed[i] ? 1 : 0, 0);
         return true;
     }
-    KDLogLine::trace() << "KDDataManager::modifyCategory IN";
+    traceIn(method);
     KDLogLine::debug() << "  userID: " << userId;
     for (size_t i = 0; i < n; ++i) {
         KDLogLine::debug() << "  categoryID: " << ids[i];
@@ -376,17 +368,18 @@ bool KDDataManager::modifyCategory(int userId, const std::vector<KD::CategoryID>
         request.setUserId(userId);
         for (size_t i = start; i < end; ++i)
             request.addItem(ids[i], allowed[i]);
+        Exchange how;
+        how.outAfterYes = end == n;
         return command(
-            method, request, userId, cachedLevel(userId),
-            [] { KDLogLine::info() << "Failed to modify category"; },
+            method, request, userId, cachedLevel(userId), "Failed to modify category",
+            "Modify category successfully",
             [&] {
-                KDLogLine::info() << "Modify category successfully";
                 for (size_t i = start; i < end; ++i) {
                     if (!cache.addCategory(userId, ids[i], allowed[i] ? 1 : 0, 0))
                         KDLogLine::fatal() << " - addCategory failed";
                 }
             },
-            end == n);
+            how);
     });
 }
 
@@ -416,7 +409,7 @@ bool KDDataManager::modifyPersonalList(int userId, const std::vector<std::u16str
         applyToCache(0, n);
         return true;
     }
-    KDLogLine::trace() << "KDDataManager::modifyPersonalList IN";
+    traceIn(method);
     KDLogLine::info() << "Request modify personal list";
     KDLogLine::debug() << "- userID: " << userId;
     for (size_t i = 0; i < n; ++i) {
@@ -429,21 +422,18 @@ bool KDDataManager::modifyPersonalList(int userId, const std::vector<std::u16str
         request.setUserId(userId);
         for (size_t i = start; i < end; ++i)
             request.addItem(unified[i], add[i], !allowed[i]);
+        Exchange how;
+        how.outAfterYes = end == n;
         return command(
-            method, request, userId, cachedLevel(userId),
-            [] { KDLogLine::info() << "Failed to modify personal list"; },
-            [&] {
-                KDLogLine::info() << "Modify personal list successfully";
-                applyToCache(start, end);
-            },
-            end == n);
+            method, request, userId, cachedLevel(userId), "Failed to modify personal list",
+            "Modify personal list successfully", [&] { applyToCache(start, end); }, how);
     });
 }
 
 bool KDDataManager::modifyPlanning(int userId, const uint8_t *planning)
 {
     static const char *const method = "modifyPlanning";
-    KDLogLine::trace() << "KDDataManager::modifyPlanning IN";
+    traceIn(method);
     KDLogLine::debug() << "  userID: " << userId;
     for (int day = 0; day < 7; ++day) {
         std::string row = "  ";
@@ -454,19 +444,14 @@ bool KDDataManager::modifyPlanning(int userId, const uint8_t *planning)
     KDRequestModifyPlanning request;
     request.setUserId(userId);
     request.setPlanning(planning);
-    return command(
-        method, request, userId, cachedLevel(userId),
-        [] { KDLogLine::info() << "Failed to modify planning"; },
-        [&] {
-            KDLogLine::info() << "Modify planning successfully";
-            cache.setPlanning(userId, planning);
-        });
+    return command(method, request, userId, cachedLevel(userId), "Failed to modify planning",
+                   "Modify planning successfully", [&] { cache.setPlanning(userId, planning); });
 }
 
 bool KDDataManager::modifyQuota(int userId, const uint8_t *quota)
 {
     static const char *const method = "modifyQuota";
-    KDLogLine::trace() << "KDDataManager::modifyQuota IN";
+    traceIn(method);
     KDRequestModifyQuota request;
     request.setUserId(userId);
     request.setMonday(quota[0]);
@@ -476,33 +461,22 @@ bool KDDataManager::modifyQuota(int userId, const uint8_t *quota)
     request.setFriday(quota[4]);
     request.setSaturday(quota[5]);
     request.setSunday(quota[6]);
-    return command(
-        method, request, userId, cachedLevel(userId),
-        [] { KDLogLine::info() << "Failed to modify quota"; },
-        [&] {
-            KDLogLine::info() << "Modify quota successfully";
-            cache.setQuota(userId, quota);
-        });
+    return command(method, request, userId, cachedLevel(userId), "Failed to modify quota",
+                   "Modify quota successfully", [&] { cache.setQuota(userId, quota); });
 }
 
 bool KDDataManager::updateSafeSearchState(int userId, int state)
 {
     static const char *const method = "updateSafeSearchState";
-    KDLogLine::trace() << "KDDataManager::updateSafeSearchState IN";
+    traceIn(method);
     KDRequestSetSafeSearch request;
     request.setUserId(userId);
     request.setState(state);
-    return command(
-        method, request, userId, cachedLevel(userId),
-        [&] {
-            KDLogLine::info() << (state == 1 ? "Failed to enable safeSearch"
-                                             : "Failed to disable safeSearch");
-        },
-        [&] {
-            KDLogLine::info() << (state == 1 ? "Enable safeSearch successfully"
-                                             : "Disable safeSearch successfully");
-            cache.setSafeSearch(userId, state);
-        });
+    return command(method, request, userId, cachedLevel(userId),
+                   state == 1 ? "Failed to enable safeSearch" : "Failed to disable safeSearch",
+                   state == 1 ? "Enable safeSearch successfully"
+                              : "Disable safeSearch successfully",
+                   [&] { cache.setSafeSearch(userId, state); });
 }
 
 bool KDDataManager::unifyURL(std::u16string &url)
@@ -539,9 +513,8 @@ bool KDDataManager::unifyURL(std::u16string &url)
 bool KDDataManager::sendForAnswer(const char *method, KDSocketStructure &request,
                                   const char *failText, KDReplyAnswer &reply)
 {
-    transport.recordMessage(request, 0, 0);
     std::vector<char> bytes;
-    if (sendOnce(method, request, bytes) != Sent::Replied)
+    if (send(method, request, 0, 0, &bytes) != Sent::Replied)
         return false;
     // A 200 saying no is a refusal and must not be taken for a change.
     if (isRefusal(bytes)) {
@@ -560,7 +533,7 @@ bool KDDataManager::sendForAnswer(const char *method, KDSocketStructure &request
 bool KDDataManager::changeAllowStatistic(bool allow)
 {
     static const char *const method = "changeAllowStatistic";
-    KDLogLine::trace() << "KDDataManager::changeAllowStatistic IN";
+    traceIn(method);
     KDRequestChangeStatistic request;
     request.setAllowStatistic(allow ? 1 : 0);
     KDLogLine::info() << "- allowStatistic: " << boolText(allow);
@@ -576,22 +549,18 @@ bool KDDataManager::changeAllowStatistic(bool allow)
 bool KDDataManager::changeEmail(const std::u16string &email)
 {
     static const char *const method = "changeEmail";
-    KDLogLine::trace() << "KDDataManager::changeEmail IN";
+    traceIn(method);
     KDRequestChangeEmail request;
     request.setEmail(email);
-    return command(
-        method, request, 0, 0, [] { KDLogLine::info() << "Failed to change email"; },
-        [&] {
-            KDLogLine::info() << "Change email successfully";
-            cache.setEmail(email);
-        });
+    return command(method, request, 0, 0, "Failed to change email", "Change email successfully",
+                   [&] { cache.setEmail(email); });
 }
 
 bool KDDataManager::changeQuestionAnswer(const std::u16string &question,
                                          const std::u16string &answer)
 {
     static const char *const method = "changeQuestionAnswer";
-    KDLogLine::trace() << "KDDataManager::changeQuestionAnswer IN";
+    traceIn(method);
     KDRequestChangeQuestionAnswer request;
     request.setQuestion(question);
     request.setAnswer(answer);
@@ -627,65 +596,42 @@ void KDDataManager::updateAdminPasswordHash(const std::u16string &newPassword)
 
 bool KDDataManager::requestCheckUpdate()
 {
+    static const char *const method = "requestCheckUpdate";
     KDLogLine::trace() << "KDDataManager::requestCheckUpdate IN: [KDW-5597]";
     KDRequestCheckUpdate request;
-    transport.recordMessage(request, 0, 0);
-    if (!transport.waitForSocket()) {
-        KDLogLine::fatal() << "Socket is busy!!!";
-        KDLogLine::trace() << "KDDataManager::requestCheckUpdate"
-                           << " OUT [KDW-5597] ----- result: socket is busy";
+    Exchange how;
+    how.busyOut = " OUT [KDW-5597] ----- result: socket is busy";
+    how.noReply = " OUT - [KDW-5597] Send requestCheckUpdate failed";
+    if (send(method, request, 0, 0, nullptr, how) != Sent::Written)
         return false;
-    }
-    if (transport.sendWithoutReply(request) <= 0) {
-        KDLogLine::fatal() << "KDDataManager::requestCheckUpdate"
-                           << " OUT - [KDW-5597] Send requestCheckUpdate failed";
-        return false;
-    }
-    traceOut("requestCheckUpdate");
+    traceOut(method);
     return true;
 }
 
 bool KDDataManager::requestDownloadUpdate()
 {
     static const char *const method = "requestDownloadUpdate";
-    KDLogLine::trace() << "KDDataManager::requestDownloadUpdate IN";
+    traceIn(method);
     KDRequestDownloadUpdate request;
-    transport.recordMessage(request, 0, 0);
-    if (!waitOrGiveUp(method))
-        return false;
-    std::vector<char> bytes;
-    if (transport.exchange(request, bytes, 1) == 0) {
-        KDLogLine::fatal() << "KDDataManager::requestDownloadUpdate"
-                           << " OUT - [KDW-5597] Send requestDownloadUpdate failed";
-        return false;
-    }
-    KDReplyTrueFalse reply;
-    if (reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) == 0 && reply.getResult()) {
-        KDLogLine::info()
-            << "[KDW-5570] Receive request download result from service successfully!";
-        traceOut(method);
-        return true;
-    }
-    KDLogLine::info() << "Failed to receive request download result from service!!!";
-    traceOut(method);
-    return false;
+    Exchange how;
+    how.noReply = " OUT - [KDW-5597] Send requestDownloadUpdate failed";
+    how.recordReply = false;
+    return command(
+        method, request, 0, 0, "Failed to receive request download result from service!!!",
+        "[KDW-5570] Receive request download result from service successfully!", nullptr, how);
 }
 
 bool KDDataManager::requestLoadProfileHistory(int userId)
 {
     static const char *const method = "requestLoadProfileHistory";
-    KDLogLine::trace() << "KDDataManager::requestLoadProfileHistory IN";
+    traceIn(method);
     KDRequestLoadProfileHistory request;
     request.setUserId(uint32_t(userId));
-    transport.recordMessage(request, 0, 0);
-    if (!waitOrGiveUp(method))
-        return false;
+    Exchange how;
+    how.noReply = " failed - received 0 data.";
     std::vector<char> bytes;
-    if (transport.exchange(request, bytes, 1) == 0) {
-        KDLogLine::fatal() << "KDDataManager::requestLoadProfileHistory"
-                           << " failed - received 0 data.";
+    if (send(method, request, 0, 0, &bytes, how) != Sent::Replied)
         return false;
-    }
     KDReplyLoadProfileHistory reply;
     const int code = reply.fromByteArray(bytes.data(), uint32_t(bytes.size()));
     if (code != 0) {

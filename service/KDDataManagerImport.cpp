@@ -101,20 +101,15 @@ bool KDDataManager::importData(ImportReport *report)
 bool KDDataManager::importConfig()
 {
     static const char *const method = "importConfig";
-    KDLogLine::trace() << "KDDataManager::importConfig IN";
+    traceIn(method);
     KDRequestConfigEntry request;
-    transport.recordMessage(request, 0, 0);
-    if (!waitOrGiveUp(method))
-        return false;
+    Exchange how;
+    how.tries = 6;
     std::vector<char> bytes;
-    const int received = transport.exchange(request, bytes, 6);
-    if (received == 0) {
-        KDLogLine::fatal() << "Send data failed";
-        traceOut(method);
+    if (send(method, request, 0, 0, &bytes, how) != Sent::Replied)
         return false;
-    }
     KDReplyConfigEntry reply;
-    if (reply.fromByteArray(bytes.data(), uint32_t(received)) != 0)
+    if (reply.fromByteArray(bytes.data(), uint32_t(bytes.size())) != 0)
         return false;
     transport.recordMessage(reply, 0, 0);
     cache.setQuestion(reply.getQuestion());
@@ -239,7 +234,7 @@ bool KDDataManager::importUserInfo(int userId, UserInfoImport *outcome)
 bool KDDataManager::importUser(int userId)
 {
     static const char *const method = "importUser";
-    KDLogLine::trace() << "KDDataManager::importUser IN";
+    traceIn(method);
     // A timer on a thread that is already inside this import's exchange would
     // wait for the import lock forever: it takes the busy road first.
     if (KDServiceTransport::isBusyOnThisThread())
@@ -294,7 +289,7 @@ bool KDDataManager::importUser(int userId)
 bool KDDataManager::parsePersonalList(int userId, const CXRProfile &profile)
 {
     static const char *const method = "parsePersonalList";
-    KDLogLine::trace() << "KDDataManager::parsePersonalList IN";
+    traceIn(method);
     const CXRRestriction *restriction = findRestriction(profile, kPersonalRestriction);
     if (!restriction) {
         KDLogLine::fatal() << " Can't find restriction";

@@ -32,14 +32,12 @@ char *KDRequestAddPersonalList::toByteArray()
         total += 6 + urlSize(item.url);
     KDLogLine::debug() << "Total size: " << static_cast<unsigned long long>(total);
 
-    KD::Wire::Writer w = startMessage(total);
+    KD::Wire::Writer w = startItemList(total, userId, static_cast<uint32_t>(items.size()));
     if (!w.isValid()) {
         KDLogLine::trace() << "KDRequestAddPersonalList::toByteArray"
                            << " OUT";
         return nullptr;
     }
-    w.i32(userId);
-    w.u32(static_cast<uint32_t>(items.size()));
     for (const Item &item : items) {
         const uint32_t size = static_cast<uint32_t>(urlSize(item.url));
         KDLogLine::debug() << "isAdd: " << (item.isAdd != 0);
@@ -59,16 +57,11 @@ char *KDRequestAddPersonalList::toByteArray()
 
 int KDRequestAddPersonalList::fromByteArray(const char *data, uint32_t count)
 {
-    KD::Wire::Reader r;
-    const int result = startParse(data, count, r);
-    if (result != PARSE_OK)
-        return result;
-    if (!r.has(8))
-        return PARSE_TOO_SHORT;
-    const int32_t readUserId = r.i32();
-    const uint32_t n = r.u32();
-    if (n > MaxItems)
-        return PARSE_BAD_DATA;
+    ItemList list = startItemList(data, count, MaxItems);
+    if (list.result != PARSE_OK)
+        return list.result;
+    KD::Wire::Reader &r = list.reader;
+    const uint32_t n = list.items;
 
     std::vector<Item> readItems;
     readItems.reserve(n);
@@ -86,7 +79,7 @@ int KDRequestAddPersonalList::fromByteArray(const char *data, uint32_t count)
             item.url.pop_back();
         readItems.push_back(std::move(item));
     }
-    userId = readUserId;
+    userId = list.userId;
     items = std::move(readItems);
     return PARSE_OK;
 }

@@ -11,11 +11,10 @@ void KDRequestAllowCategory::addItem(int32_t categoryId, bool allowed)
 
 char *KDRequestAllowCategory::toByteArray()
 {
-    KD::Wire::Writer w = startMessage(160 + 5 * uint64_t(items.size()));
+    KD::Wire::Writer w = startItemList(160 + 5 * uint64_t(items.size()), userId,
+                                       static_cast<uint32_t>(items.size()));
     if (!w.isValid())
         return nullptr;
-    w.i32(userId);
-    w.u32(static_cast<uint32_t>(items.size()));
     for (const Item &item : items) {
         w.i32(item.categoryId);
         w.u8(item.allowed);
@@ -25,16 +24,11 @@ char *KDRequestAllowCategory::toByteArray()
 
 int KDRequestAllowCategory::fromByteArray(const char *data, uint32_t count)
 {
-    KD::Wire::Reader r;
-    const int result = startParse(data, count, r);
-    if (result != PARSE_OK)
-        return result;
-    if (!r.has(8))
-        return PARSE_TOO_SHORT;
-    const int32_t readUserId = r.i32();
-    const uint32_t n = r.u32();
-    if (n > MaxItems)
-        return PARSE_BAD_DATA;
+    ItemList list = startItemList(data, count, MaxItems);
+    if (list.result != PARSE_OK)
+        return list.result;
+    KD::Wire::Reader &r = list.reader;
+    const uint32_t n = list.items;
     if (!r.has(5 * uint64_t(n)))
         return PARSE_TOO_SHORT;
     std::vector<Item> readItems(n);
@@ -42,7 +36,7 @@ int KDRequestAllowCategory::fromByteArray(const char *data, uint32_t count)
         item.categoryId = KD::CategoryID(r.i32());
         item.allowed = r.u8();
     }
-    userId = readUserId;
+    userId = list.userId;
     items = std::move(readItems);
     return PARSE_OK;
 }

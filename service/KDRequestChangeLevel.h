@@ -2,26 +2,15 @@
 #pragma once
 
 #include "KDCodeTables.h"
-#include "KDSocketStructure.h"
+#include "KDUserIdRequest.h"
 
-#include <cstdint>
-
-class KDRequestChangeLevel : public KDSocketStructure
+class KDRequestChangeLevel : public KDUserIdRequest
 {
 public:
     static constexpr int Code = 117;
 
-    KDRequestChangeLevel();
+    KDRequestChangeLevel() : KDUserIdRequest(Code, true) {}
 
-    int fromByteArray(const char *data, uint32_t count) override;
-    char *toByteArray() override;
-
-    void setUserId(int32_t value) { userId = value; }
-    int32_t getUserId() const { return userId; }
-    void setLevel(KD::UserLevel value) { level = value; }
-    KD::UserLevel getLevel() const { return level; }
-
-private:
-    int32_t userId = 0;
-    KD::UserLevel level = KD::LevelUndefined;
+    void setLevel(KD::UserLevel value) { byte = value; }
+    KD::UserLevel getLevel() const { return static_cast<KD::UserLevel>(byte); }
 };

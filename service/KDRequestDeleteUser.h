@@ -1,23 +1,12 @@
 // Deletes a profile.
 #pragma once
 
-#include "KDSocketStructure.h"
+#include "KDUserIdRequest.h"
 
-#include <cstdint>
-
-class KDRequestDeleteUser : public KDSocketStructure
+class KDRequestDeleteUser : public KDUserIdRequest
 {
 public:
     static constexpr int Code = 113;
 
-    KDRequestDeleteUser();
-
-    int fromByteArray(const char *data, uint32_t count) override;
-    char *toByteArray() override;
-
-    void setUserId(int32_t value) { userId = value; }
-    int32_t getUserId() const { return userId; }
-
-private:
-    int32_t userId = 0;
+    KDRequestDeleteUser() : KDUserIdRequest(Code, false) {}
 };

@@ -8,6 +8,7 @@
 #include <limits>
 #include <new>
 #include <strings.h>
+#include <vector>
 
 namespace {
 int64_t nowMilliseconds()
@@ -99,6 +100,64 @@ KD::Wire::Writer KDSocketStructure::startMessage(uint64_t total)
     uint8_t *bytes = reinterpret_cast<uint8_t *>(buffer.get());
     header.toBytes(bytes);
     return KD::Wire::Writer(bytes, static_cast<size_t>(size), KDSocketHeader::Size);
+}
+
+char *KDSocketStructure::writeFields(std::initializer_list<KD::Wire::Field> fields)
+{
+    uint64_t total = KDSocketHeader::Size;
+    for (const KD::Wire::Field &field : fields)
+        total += field.size();
+    KD::Wire::Writer w = startMessage(total);
+    if (!w.isValid())
+        return nullptr;
+    for (const KD::Wire::Field &field : fields)
+        field.write(w);
+    return getBuffer();
+}
+
+int KDSocketStructure::readFields(const char *data, uint32_t count,
+                                  std::initializer_list<KD::Wire::Field> fields)
+{
+    KD::Wire::Reader r;
+    const int result = startParse(data, count, r);
+    if (result != PARSE_OK)
+        return result;
+    std::vector<KD::Wire::Field::Read> read(fields.size());
+    size_t i = 0;
+    for (const KD::Wire::Field &field : fields) {
+        if (!field.read(r, read[i++]))
+            return PARSE_TOO_SHORT;
+    }
+    i = 0;
+    for (const KD::Wire::Field &field : fields)
+        field.store(read[i++]);
+    return PARSE_OK;
+}
+
+KD::Wire::Writer KDSocketStructure::startItemList(uint64_t total, int32_t userId, uint32_t items)
+{
+    KD::Wire::Writer w = startMessage(total);
+    w.i32(userId);
+    w.u32(items);
+    return w;
+}
+
+KDSocketStructure::ItemList KDSocketStructure::startItemList(const char *data, uint32_t count,
+                                                             uint32_t maxItems)
+{
+    ItemList list;
+    list.result = startParse(data, count, list.reader);
+    if (list.result != PARSE_OK)
+        return list;
+    if (!list.reader.has(8)) {
+        list.result = PARSE_TOO_SHORT;
+        return list;
+    }
+    list.userId = list.reader.i32();
+    list.items = list.reader.u32();
+    if (list.items > maxItems)
+        list.result = PARSE_BAD_DATA;
+    return list;
 }
 
 int KDSocketStructure::startParse(const char *data, uint32_t count, KD::Wire::Reader &reader)

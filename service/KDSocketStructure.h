@@ -7,6 +7,7 @@
 #include "KDWire.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -139,6 +140,24 @@ protected:
     // The checks every reader starts with: the header, the message type, and
     // taking the timestamp. On 0, `reader` stands at the payload.
     int startParse(const char *data, uint32_t count, KD::Wire::Reader &reader);
+    // A payload of integers and sized texts: the whole message written from
+    // `fields` in order; null when the buffer cannot be had.
+    char *writeFields(std::initializer_list<KD::Wire::Field> fields);
+    // Reads `fields` in order after the header's checks; they change only
+    // when all of them read, and a field cut short gives PARSE_TOO_SHORT.
+    int readFields(const char *data, uint32_t count, std::initializer_list<KD::Wire::Field> fields);
+    // A payload that starts with a user id and a count of items (at most
+    // `maxItems`): the writer placed after both, or the reader with both read
+    // (`result` PARSE_BAD_DATA for a count over `maxItems`).
+    struct ItemList
+    {
+        int result = PARSE_OK;
+        KD::Wire::Reader reader;
+        int32_t userId = 0;
+        uint32_t items = 0;
+    };
+    KD::Wire::Writer startItemList(uint64_t total, int32_t userId, uint32_t items);
+    ItemList startItemList(const char *data, uint32_t count, uint32_t maxItems);
     // Starts a reader on raw bytes (at the payload), for classes that check the
     // type themselves.
     static KD::Wire::Reader readerFor(const char *data, uint32_t count);

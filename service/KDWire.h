@@ -159,5 +159,91 @@ private:
     uint64_t position = 0;
 };
 
+// One field of a payload made of integers and sized texts, bound to the
+// member it writes from and reads into: a 32-bit integer, one byte, or a
+// UTF-16 text after its u32 byte count. Requests of that shape list their
+// fields once, in wire order, for both directions.
+class Field
+{
+public:
+    Field(int32_t &value) : kind(Kind::I32), number(&value) {}
+    Field(uint32_t &value) : kind(Kind::U32), number(&value) {}
+    Field(uint8_t &value) : kind(Kind::U8), number(&value) {}
+    Field(std::u16string &value) : kind(Kind::Text), text(&value) {}
+
+    uint64_t size() const
+    {
+        switch (kind) {
+        case Kind::U8:
+            return 1;
+        case Kind::Text:
+            return 4 + uint64_t(text->size()) * 2;
+        default:
+            return 4;
+        }
+    }
+
+    void write(Writer &w) const
+    {
+        switch (kind) {
+        case Kind::I32:
+            w.i32(*static_cast<const int32_t *>(number));
+            break;
+        case Kind::U32:
+            w.u32(*static_cast<const uint32_t *>(number));
+            break;
+        case Kind::U8:
+            w.u8(*static_cast<const uint8_t *>(number));
+            break;
+        case Kind::Text:
+            w.u32(static_cast<uint32_t>(uint64_t(text->size()) * 2));
+            w.units(*text);
+            break;
+        }
+    }
+
+    // What one field read, held until every field of the payload has.
+    struct Read
+    {
+        uint32_t number = 0;
+        std::u16string text;
+    };
+
+    // False when the field is cut short.
+    bool read(Reader &r, Read &out) const
+    {
+        if (kind == Kind::Text)
+            return r.sizedUnits(out.text);
+        if (!r.has(size()))
+            return false;
+        out.number = kind == Kind::U8 ? r.u8() : r.u32();
+        return true;
+    }
+
+    void store(Read &in) const
+    {
+        switch (kind) {
+        case Kind::I32:
+            *static_cast<int32_t *>(number) = static_cast<int32_t>(in.number);
+            break;
+        case Kind::U32:
+            *static_cast<uint32_t *>(number) = in.number;
+            break;
+        case Kind::U8:
+            *static_cast<uint8_t *>(number) = static_cast<uint8_t>(in.number);
+            break;
+        case Kind::Text:
+            *text = std::move(in.text);
+            break;
+        }
+    }
+
+private:
+    enum class Kind { I32, U32, U8, Text };
+    Kind kind;
+    void *number = nullptr;
+    std::u16string *text = nullptr;
+};
+
 } // namespace Wire
 } // namespace KD
