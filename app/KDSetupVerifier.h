@@ -9,8 +9,8 @@
 // ended, or, when this program ended first, at its next start.
 #pragma once
 
-#include "KdHandle.h"
-#include "KdWinTypes.h"
+#include "../platform/KdHandle.h"
+#include "../platform/KdWinTypes.h"
 
 #include <QByteArray>
 #include <QString>

@@ -3,8 +3,8 @@
 // network trouble, following "Location" answers, and reading the body.
 #pragma once
 
+#include "../platform/KdWinInet.h"
 #include "CUBuffer.h"
-#include "KdWinInet.h"
 
 #include <map>
 #include <string>

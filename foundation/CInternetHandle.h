@@ -3,7 +3,7 @@
 // its session, connection and request.
 #pragma once
 
-#include "KdWinInet.h"
+#include "../platform/KdWinInet.h"
 
 class CInternetHandle
 {

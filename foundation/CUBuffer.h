@@ -4,7 +4,7 @@
 // buffer nests in another as a blob (magic, length, bytes).
 #pragma once
 
-#include "KdWinTypes.h"
+#include "../platform/KdWinTypes.h"
 
 #include <cstddef>
 #include <cstdint>

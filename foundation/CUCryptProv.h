@@ -2,8 +2,8 @@
 // object ends, so a caller never has to pair acquisitions and releases.
 #pragma once
 
-#include "KdCrypt.h"
-#include "KdWinTypes.h"
+#include "../platform/KdCrypt.h"
+#include "../platform/KdWinTypes.h"
 
 class CUCryptProv
 {

@@ -3,8 +3,8 @@
 // On failure the output buffer is left as it was.
 #pragma once
 
+#include "../platform/KdWinTypes.h"
 #include "CUBuffer.h"
-#include "KdWinTypes.h"
 
 // Two lower-case characters per byte, most significant nibble first.
 kdwin::HRESULT CUBinaryToHex(const CUBuffer &bytes, CUBuffer &text);

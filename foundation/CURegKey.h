@@ -1,7 +1,7 @@
 // Holder of one open registry key, closed when the holder ends.
 #pragma once
 
-#include "KdRegistry.h"
+#include "../platform/KdRegistry.h"
 
 #include <string>
 

@@ -5,7 +5,7 @@
 // meanwhile, so it belongs on a thread with a Qt event dispatcher.
 #pragma once
 
-#include "KdWinTypes.h"
+#include "../platform/KdWinTypes.h"
 
 #include <QString>
 #include <string>

@@ -3,7 +3,7 @@
 // code is the Windows error number.
 #pragma once
 
-#include "KdWinTypes.h"
+#include "../platform/KdWinTypes.h"
 
 #include <string>
 #include <system_error>

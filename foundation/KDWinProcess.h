@@ -5,10 +5,10 @@
 // polling. Errors that these functions throw are KD::WinError.
 #pragma once
 
-#include "KdHandle.h"
-#include "KdLaunch.h"
-#include "KdToken.h"
-#include "KdWinTypes.h"
+#include "../platform/KdHandle.h"
+#include "../platform/KdLaunch.h"
+#include "../platform/KdToken.h"
+#include "../platform/KdWinTypes.h"
 
 #include <QString>
 

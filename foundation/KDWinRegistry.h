@@ -2,8 +2,8 @@
 // under the common application-data folder.
 #pragma once
 
-#include "KdKnownFolders.h"
-#include "KdRegistry.h"
+#include "../platform/KdKnownFolders.h"
+#include "../platform/KdRegistry.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // A GUID together with the status of the last RPC UUID call made on it.
 #pragma once
 
-#include "KdUuid.h"
+#include "../platform/KdUuid.h"
 
 #include <string>
 

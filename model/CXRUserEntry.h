@@ -2,7 +2,7 @@
 // fields and carries them unchanged.
 #pragma once
 
-#include "KdWinTypes.h"
+#include "../platform/KdWinTypes.h"
 
 #include <cstdint>
 #include <string>

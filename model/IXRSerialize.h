@@ -3,7 +3,7 @@
 // reading one back at the buffer's read cursor.
 #pragma once
 
-#include "KdWinTypes.h"
+#include "../platform/KdWinTypes.h"
 
 class CUBuffer;
 

@@ -5,7 +5,7 @@
 // or freed twice.
 #pragma once
 
-#include "KdPlatform.h"
+#include "../platform/KdPlatform.h"
 
 #include <algorithm>
 #include <memory>

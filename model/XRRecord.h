@@ -10,8 +10,8 @@
 // wire: every element is read from bytes that are already there.
 #pragma once
 
+#include "../platform/KdWinTypes.h"
 #include "CUBuffer.h"
-#include "KdWinTypes.h"
 
 #include <string>
 

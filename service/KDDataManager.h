@@ -3,6 +3,7 @@
 // traffic recorder; requests go through the process-wide KDSocketClient.
 #pragma once
 
+#include "../platform/KdHandle.h"
 #include "CXRProfile.h"
 #include "KDCategoryRecord.h"
 #include "KDClientData.h"
@@ -12,7 +13,6 @@
 #include "KDProfileHistory.h"
 #include "KDServiceTransport.h"
 #include "KDUserInfo.h"
-#include "KdHandle.h"
 
 #include <cstdint>
 #include <functional>

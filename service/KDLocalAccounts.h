@@ -4,7 +4,7 @@
 // parent chose from.
 #pragma once
 
-#include "KdAccounts.h"
+#include "../platform/KdAccounts.h"
 
 #include <functional>
 

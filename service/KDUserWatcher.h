@@ -10,8 +10,8 @@
 // compared only after the data manager's change count moved.
 #pragma once
 
+#include "../platform/KdStopEvent.h"
 #include "KDUserInfo.h"
-#include "KdStopEvent.h"
 
 #include <QMetaType>
 #include <QObject>

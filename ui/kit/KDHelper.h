@@ -1,10 +1,13 @@
-// Small operations that many screens share: the quit question, the e-mail
-// address and account-name checks, check digits and random digits, the
-// parent's e-mail address stored at installation, the browsers to close
-// before protection changes, text elision and the tool-tip style.
+// The one object through which many screens reach small shared operations:
+// the quit question, the e-mail address and account-name checks, check
+// digits and random digits, the parent's e-mail address stored at
+// installation, the browsers to close before protection changes, text
+// elision and the tooltip style. Each operation lives with its subject (the
+// decisions and the registry and web calls in the application layer, the
+// looks and the question in the kit); this object only forwards to it.
 #pragma once
 
-#include "KDWinRegistry.h"
+#include "KDParentEmail.h"
 
 #include <QRect>
 #include <QString>

@@ -1,6 +1,42 @@
 #include "KDLooks.h"
 
+#include "KDStyle.h"
+
+#include <QFontMetrics>
+#include <QWidget>
+
 namespace KD {
+
+QString toolTipStyle()
+{
+    return QStringLiteral("QToolTip{color:") + paletteText(10) + QStringLiteral(";")
+           + QStringLiteral("background-color:") + paletteText(13) + QStringLiteral(";}");
+}
+
+QString elideToWidth(const QString &text, const QWidget *widget)
+{
+    const int length = text.size();
+    if (length == 0)
+        return QString();
+    if (!widget)
+        return text;
+    const QFontMetrics metrics = widget->fontMetrics();
+    const int available = widget->width();
+    const int textWidth = metrics.horizontalAdvance(text);
+    if (textWidth < available)
+        return text;
+    const int average = textWidth / length;
+    // Nothing sensible can be cut for a widget without width or a text whose
+    // characters measure less than a pixel on average.
+    if (available <= 0 || average == 0)
+        return text;
+    const int dotsWidth = metrics.horizontalAdvance(QStringLiteral("..."));
+    const int keep = (available - dotsWidth) / average;
+    QString elided = (keep < 0 ? text : text.left(keep)) + QStringLiteral("...");
+    if (metrics.horizontalAdvance(elided) >= available && elided.size() > 3)
+        elided.remove(elided.size() - 4, 1);
+    return elided;
+}
 
 QString noFocusFrame(const QString &selector)
 {

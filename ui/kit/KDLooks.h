@@ -6,7 +6,15 @@
 
 #include <QString>
 
+class QWidget;
+
 namespace KD {
+
+// The tooltips' colours, which every screen appends to its own style sheets.
+QString toolTipStyle();
+// The text cut to the widget's width in its font, "..." marking the cut; the
+// text unchanged when it fits, or when nothing sensible can be cut.
+QString elideToWidth(const QString &text, const QWidget *widget);
 
 // No frame or outline drawn around the focused widget.
 QString noFocusFrame(const QString &selector);

@@ -1,6 +1,7 @@
 #include "KDMessageBox.h"
 #include "ui_KDMessageBox.h"
 
+#include "KDFramelessWindow.h"
 #include "KDLanguage.h"
 #include "KDPushButton.h"
 #include "KDStyle.h"
@@ -8,7 +9,6 @@
 
 #include <QApplication>
 #include <QFontMetrics>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScreen>
@@ -48,13 +48,8 @@ KDMessageBox::KDMessageBox(QWidget *parent)
     okText = store->getCommonText(QStringLiteral("ids_OK"));
 
     ui->setupUi(this);
-    // A frameless top-level window of the dialog type: under X11 Qt tells
-    // the window manager whose transient a window is only for dialogs.
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle(QStringLiteral("Tutelio"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
-
-    ui->frameTitle->attachTo(this);
+    setWindowFlags(KD::FramelessDialog);
+    KD::setUpFramelessWindow(this, ui->frameTitle);
     connect(ui->frameTitle, &KDTitleBar::closed, this, &KDMessageBox::titleBarClosed);
     ui->labelMain->setGeometry(10, 50, width() - 20, 80);
     updateLayout();
@@ -99,6 +94,19 @@ int KDMessageBox::exec()
 {
     tieToOwner();
     return QDialog::exec();
+}
+
+bool KDMessageBox::askQuit(const QString &text, const QRect &area)
+{
+    KDMessageBox box(nullptr);
+    box.move(area.left() + (area.width() - box.width()) / 2,
+             area.top() + (area.height() - box.height()) / 2);
+    box.setMessage(text.isEmpty() ? KDLanguage::getInstance()->getCommonText(
+                       QStringLiteral("ids_quitQuestion"))
+                                  : text);
+    box.setType(2, QString(), QString(), QString(), QString());
+    box.exec();
+    return box.result == Yes;
 }
 
 void KDMessageBox::tieToOwner()

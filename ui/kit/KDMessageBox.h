@@ -36,6 +36,10 @@ public:
 
     int exec() override;
 
+    // The program's quit question (the common "ids_quitQuestion" when `text`
+    // is empty) as a yes/no box centred on `area`; true only for Yes.
+    static bool askQuit(const QString &text, const QRect &area);
+
     Result result;
 
 private slots:

@@ -1,6 +1,7 @@
 #include "KDNotificationPopUp.h"
 #include "ui_KDNotificationPopUp.h"
 
+#include "KDFramelessWindow.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDLooks.h"
@@ -13,7 +14,6 @@
 #include <QDebug>
 #include <QDesktopServices>
 #include <QGuiApplication>
-#include <QIcon>
 #include <QLabel>
 #include <QListWidget>
 #include <QScreen>
@@ -53,8 +53,7 @@ KDNotificationPopUp::KDNotificationPopUp(QWidget *parent)
     setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                    | Qt::WindowDoesNotAcceptFocus);
     setAttribute(Qt::WA_ShowWithoutActivating);
-    setWindowTitle(QStringLiteral("Tutelio"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
+    KD::setUpFramelessWindow(this, nullptr);
     // Without this a QWidget subclass does not paint its style sheet's
     // background, and the black body would show the desktop grey.
     setAttribute(Qt::WA_StyledBackground);

@@ -1,8 +1,8 @@
 #include "KDProfileNameRules.h"
 
-#include "KDDataManager.h"
-#include "KDHelper.h"
+#include "KDAccountName.h"
 #include "KDLanguage.h"
+#include "KDProfileNames.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ QString KDProfileNameRules::Result::text() const
 
 QString KDProfileNameRules::normalise(const QString &typed)
 {
-    return KDHelper::instance()->simplifySpaces(typed);
+    return KD::AccountName::simplifySpaces(typed);
 }
 
 bool KDProfileNameRules::sameName(const QString &a, const QString &b, Comparison comparison)
@@ -69,7 +69,7 @@ KDProfileNameRules::Result KDProfileNameRules::checkAccountName(const QString &n
 {
     Result result;
     result.name = name;
-    const int code = KDHelper::instance()->checkWindowsAccountName(name.toStdU16String());
+    const int code = KD::AccountName::check(name.toStdU16String());
     result.accepted = code == 0;
     result.key = accountCodeKey(code);
     return result;
@@ -90,10 +90,5 @@ KDProfileNameRules::check(const QString &typed, const QStringList &others, Compa
 
 QStringList KDProfileNameRules::cachedProfileNames(int exceptUserId)
 {
-    QStringList names;
-    for (const auto &entry : KDDataManager::instance()->getUserInfoList()) {
-        if (entry.first != exceptUserId)
-            names << QString::fromStdU16String(entry.second.getName());
-    }
-    return names;
+    return KD::cachedProfileNames(exceptUserId);
 }

@@ -1,6 +1,7 @@
 #include "TipsDialog.h"
 #include "ui_TipsDialog.h"
 
+#include "KDFramelessWindow.h"
 #include "KDTitleBar.h"
 
 #include <QLabel>
@@ -46,9 +47,7 @@ TipsDialog::TipsDialog(QWidget *parent)
     : QDialog(parent), ui(new Ui::TipsDialog), screenType(Home), currentPage(0)
 {
     ui->setupUi(this);
-    // Frameless, and of the dialog type: under X11 Qt tells the window manager
-    // whose transient a window is only for dialogs.
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowFlags(KD::FramelessDialog);
     // The pictures have one size: the window neither resizes nor maximizes.
     setFixedSize(size());
     setStyleButton();

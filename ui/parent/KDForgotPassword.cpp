@@ -3,6 +3,7 @@
 #include "KDCursor.h"
 #include "KDDataManager.h"
 #include "KDFPRunningFlag.h"
+#include "KDFramelessWindow.h"
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
@@ -13,7 +14,6 @@
 #include "ui_KDForgotPassword.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QKeyEvent>
 
 using KD::commonText;
@@ -29,18 +29,16 @@ QString image(const char *name)
 } // namespace
 
 KDForgotPassword::KDForgotPassword(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::KDForgotPassword)
+    : QDialog(parent, KD::FramelessDialog), ui(new Ui::KDForgotPassword)
 {
     KDLogLine::trace() << "KDForgotPassword::KDForgotPassword IN";
     ui->setupUi(this);
     activateWindow();
     raise();
-    ui->frameTitle->attachTo(this);
+    KD::setUpFramelessWindow(this, ui->frameTitle);
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
 
     setupLanguage(this, children());
-    setWindowTitle(QStringLiteral("Tutelio"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
     buttonTextColor = KD::paletteText(11);
     nextEnabledColor = KD::paletteText(13);
     toolTipBackgroundColor = KD::paletteText(19);

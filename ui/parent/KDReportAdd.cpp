@@ -1,17 +1,14 @@
 #include "KDReportAdd.h"
 
 #include "KDCodeTables.h"
+#include "KDFramelessWindow.h"
 #include "KDHelper.h"
 #include "KDLogLine.h"
 #include "KDMessageBox.h"
-#include "KDTextConversion.h"
-#include "KDWebServiceClient.h"
-#include "KDWinRegistry.h"
-#include "KdCodePage.h"
+#include "KDSiteReport.h"
 #include "ui_KDReportAdd.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QShowEvent>
 #include <QStandardItemModel>
@@ -20,26 +17,13 @@ namespace {
 // The ids offered: every category and group up to 113 that has a name.
 constexpr int kFirstCategory = 1;
 constexpr int kLastCategory = 113;
-
-bool fitsCodePage(char16_t unit)
-{
-    char bytes[4] = {};
-    kdwin::BOOL usedDefault = 0;
-    const int written = kdwin::WideCharToMultiByte(kdwin::CP_ACP, 0, &unit, 1, bytes, sizeof bytes,
-                                                   nullptr, &usedDefault);
-    return written == 1 && !usedDefault;
-}
 } // namespace
 
 KDReportAdd::KDReportAdd(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
-    , ui(new Ui::KDReportAdd)
-    , today(&QDate::currentDate)
+    : QDialog(parent, KD::FramelessDialog), ui(new Ui::KDReportAdd), today(&QDate::currentDate)
 {
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("Tutelio"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
-    ui->frameTitle->attachTo(this);
+    KD::setUpFramelessWindow(this, ui->frameTitle);
     ui->frameTitle->setTitle(QStringLiteral("Tutelio"));
     connect(ui->frameTitle, &KDTitleBar::closed, this, &KDReportAdd::on_pushButtonClose_clicked);
     ui->pushButtonOK->setStyleSheet(
@@ -78,40 +62,7 @@ void KDReportAdd::fillCategories()
 
 QString KDReportAdd::jsonStringContent(const QString &value)
 {
-    QString out;
-    out.reserve(value.size());
-    for (const QChar c : value) {
-        const char16_t unit = c.unicode();
-        switch (unit) {
-        case u'"':
-            out += QLatin1String("\\\"");
-            break;
-        case u'\\':
-            out += QLatin1String("\\\\");
-            break;
-        case u'\b':
-            out += QLatin1String("\\b");
-            break;
-        case u'\f':
-            out += QLatin1String("\\f");
-            break;
-        case u'\n':
-            out += QLatin1String("\\n");
-            break;
-        case u'\r':
-            out += QLatin1String("\\r");
-            break;
-        case u'\t':
-            out += QLatin1String("\\t");
-            break;
-        default:
-            if (unit < 0x20 || (unit > 0x7E && !fitsCodePage(unit)))
-                out += QStringLiteral("\\u%1").arg(unsigned(unit), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out;
+    return KD::SiteReport::jsonStringContent(value);
 }
 
 QString KDReportAdd::SendRequest()
@@ -131,22 +82,15 @@ QString KDReportAdd::SendRequest()
         return QStringLiteral("Merci de choisir une catégorie !");
     }
 
-    const QString machine
-        = QString::fromStdU16String(KD::WinHelper::fromUtf8(KD::WinHelper::getMachineGuid()));
-    const QString body
-        = QStringLiteral(
-              "{\"iduser\": \"%1\", \"date\": \"%2\", \"url\": \"%3\", \"category\": \"%4\"}")
-              .arg(jsonStringContent(machine), jsonStringContent(date), jsonStringContent(address),
-                   jsonStringContent(category));
-    // A body cut to fit would no longer be JSON: an address that leaves no
-    // room for the rest is refused instead.
-    if (body.size() > MaxBodyLength) {
+    const QString body = KD::SiteReport::body(date, address, category);
+    // An address that leaves no room for the rest is refused.
+    if (body.isEmpty()) {
         ui->lineEditPassword->setFocus();
         return QStringLiteral("L'adresse du site est trop longue !");
     }
     KDLogLine::info() << "szQuery:" << body.toStdU16String();
 
-    KDWebServiceClient().sendSiteReport(body);
+    KD::SiteReport::send(body);
     return QString();
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "KDLanguageSetup.h"
+#include "KDSiteReport.h"
 
 #include <QDate>
 #include <QDialog>
@@ -22,7 +23,7 @@ class KDReportAdd : public QDialog, public KDLanguageSetup
 
 public:
     // The report's longest body, in UTF-16 units.
-    static constexpr int MaxBodyLength = 511;
+    static constexpr int MaxBodyLength = KD::SiteReport::MaxBodyLength;
 
     explicit KDReportAdd(QWidget *parent = nullptr);
     ~KDReportAdd() override;

@@ -1,12 +1,12 @@
 #include "KDAboutScreen.h"
 
+#include "KDFramelessWindow.h"
 #include "KDLogLine.h"
 #include "KDWebService.h"
 #include "ui_KDAboutScreen.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QUrl>
 
@@ -16,8 +16,7 @@ const char kTermsOfUsePath[] = "/target/SARVOLT-FRA/eula.html";
 } // namespace
 
 KDAboutScreen::KDAboutScreen(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , ui(new Ui::KDAboutScreen)
+    : QDialog(parent, KD::FramelessDialog | Qt::WindowStaysOnTopHint), ui(new Ui::KDAboutScreen)
 {
     ui->setupUi(this);
     ui->btExit->setStyleSheet(QStringLiteral(
@@ -28,10 +27,8 @@ KDAboutScreen::KDAboutScreen(QWidget *parent)
         QStringLiteral("QLabel#lbURL{background-color: rgb(0, 0, 0); color: rgb(255, 255, 255);}"));
 
     const QString title = QStringLiteral("À propos du Tutelio");
-    setWindowTitle(title);
-    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
+    KD::setUpFramelessWindow(this, ui->frameTitle, title);
     ui->frameTitle->setTitle(title);
-    ui->frameTitle->attachTo(this);
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
 
     const QString version = programVersion();

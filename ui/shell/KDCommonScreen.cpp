@@ -1,6 +1,7 @@
 #include "KDCommonScreen.h"
 
 #include "KDChildSettings.h"
+#include "KDFramelessWindow.h"
 #include "KDLogLine.h"
 #include "KDParentSettings.h"
 #include "KDTitleBar.h"
@@ -9,12 +10,11 @@
 
 #include <QCloseEvent>
 #include <QDebug>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QMouseEvent>
 
 KDCommonScreen::KDCommonScreen(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(parent, KD::FramelessDialog)
     , ui(new Ui::KDCommonScreen)
     , childPage(nullptr)
     , parentPage(nullptr)
@@ -24,10 +24,7 @@ KDCommonScreen::KDCommonScreen(QWidget *parent)
     ui->setupUi(this);
     activateWindow();
     raise();
-    setWindowTitle(QStringLiteral("Tutelio"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
-
-    ui->frameTitle->attachTo(this);
+    KD::setUpFramelessWindow(this, ui->frameTitle);
     setupLanguage(this, children());
 
     KDLogLine::trace() << "KDCommonScreen::KDCommonScreen"

@@ -1,22 +1,18 @@
 #include "KDLoginIntermediate.h"
 
+#include "KDFramelessWindow.h"
 #include "KDLogLine.h"
 #include "KDStyle.h"
 #include "ui_KDLoginIntermediate.h"
 
-#include <QIcon>
-
 KDLoginIntermediate::KDLoginIntermediate(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint), ui(new Ui::KDLoginIntermediate)
+    : QDialog(parent, KD::FramelessDialog), ui(new Ui::KDLoginIntermediate)
 {
     ui->setupUi(this);
     activateWindow();
     raise();
     setupLanguage(this, children());
-    setWindowTitle(QStringLiteral("Tutelio"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
-
-    ui->frameTitle->attachTo(this);
+    KD::setUpFramelessWindow(this, ui->frameTitle);
     // Closing by the title bar only hides: nothing is asked for.
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::hide);
 

@@ -1,6 +1,7 @@
 #include "KDPasswordDialog.h"
 
 #include "KDForgotPassword.h"
+#include "KDFramelessWindow.h"
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLineEdit.h"
@@ -11,7 +12,6 @@
 #include "KDWindowPlacement.h"
 #include "ui_KDLoginForm.h"
 
-#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -38,7 +38,7 @@ KDPasswordDialog::KDPasswordDialog(const QString &name, QWidget *parent)
 }
 
 KDPasswordDialog::KDPasswordDialog(const QString &name, QWidget *parent, OwnForm)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(parent, KD::FramelessDialog)
 {
     setObjectName(name);
 }
@@ -66,8 +66,7 @@ void KDPasswordDialog::usePasswordWidgets(const PasswordWidgets &widgets)
         KD::backgroundColour(QStringLiteral("QLabel#labelBorderPassword"), KD::paletteText(3)));
     w.errorFrame->hide();
 
-    setWindowTitle(QStringLiteral("Tutelio"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
+    KD::setUpFramelessWindow(this, nullptr);
 
     connect(w.field, &QLineEdit::textChanged, this, &KDPasswordDialog::showPasswordEye);
     w.field->setFocus();

@@ -5,6 +5,7 @@
 #include "KDCreatePassword.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
+#include "KDFramelessWindow.h"
 #include "KDHelper.h"
 #include "KDLanguage.h"
 #include "KDLogLine.h"
@@ -45,7 +46,7 @@ void placeStep(QWidget *step, QWidget *frame)
 } // namespace
 
 KDProfileCreation::KDProfileCreation(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : QDialog(parent, KD::FramelessDialog)
     , ui(new Ui::KDProfileCreation)
     , windowsAccount(new KDUCWindowsAccount)
     , accountCreation(new KDAccountCreation)
@@ -60,10 +61,7 @@ KDProfileCreation::KDProfileCreation(QWidget *parent)
     activateWindow();
     raise();
     setupLanguage(this, children());
-    setWindowTitle(QStringLiteral("Tutelio"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
-
-    ui->frameTitle->attachTo(this);
+    KD::setUpFramelessWindow(this, ui->frameTitle);
     connect(ui->frameTitle, &KDTitleBar::closed, this, &QWidget::close);
 
     const auto c = [](int index) { return KD::paletteText(index); };

@@ -10,7 +10,6 @@
 #include "KDStyle.h"
 #include "KDUserInfo.h"
 #include "KDWinProcess.h"
-#include "KdAccounts.h"
 #include "ui_KDUCWindowsAccount.h"
 
 #include <QAbstractItemView>
