@@ -1,10 +1,13 @@
 #include "KDHome.h"
 
+#include "KDFramelessWindow.h"
+
 #include "KDChildSettingsHost.h"
 #include "KDCommonScreen.h"
 #include "KDCursor.h"
 #include "KDDataManager.h"
 #include "KDFamilyList.h"
+#include "KDFramelessWindow.h"
 #include "KDHelper.h"
 #include "KDHomeFrame.h"
 #include "KDHomeLooks.h"
@@ -24,7 +27,6 @@
 #include "ui_KDHome.h"
 
 #include <QCloseEvent>
-#include <QIcon>
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QScrollBar>
@@ -67,12 +69,9 @@ KDHome::KDHome(QWidget *parent)
     setFixedSize(size());
     activateWindow();
     raise();
-    setWindowTitle(QStringLiteral("Tutelio"));
-    setWindowIcon(QIcon(QStringLiteral(":/images/app.ico")));
+    KD::setUpFramelessWindow(this, ui->frameTitle);
 
     setupPopupUI();
-
-    ui->frameTitle->attachTo(this);
 
     QListWidget *list = ui->listWidgetUsers;
     connect(list, &QListWidget::itemClicked, this, &KDHome::itemUserClick);
