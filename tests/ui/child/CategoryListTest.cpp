@@ -1,7 +1,7 @@
 // The category list against the simulated service: where its groups come
 // from, how its rows stack and fold, what it relays, and the states it shows.
-#include "../service/DataManagerFixture.h"
-#include "../ui/kit/ImageTestSupport.h"
+#include "DataManagerFixture.h"
+#include "ImageTestSupport.h"
 #include "KdTestSupport.h"
 
 #include "KDButtonToggle.h"

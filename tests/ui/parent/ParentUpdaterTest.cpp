@@ -3,9 +3,8 @@
 // check time and installation mode, the changelog check, and the checks a
 // downloaded setup program passes before it is started with administrator
 // rights.
-#include "../service/DataManagerFixture.h"
-
 #include "ChildTestSupport.h"
+#include "DataManagerFixture.h"
 #include "KDHome.h"
 #include "KDNotificationPopUp.h"
 #include "KDParentUpdater.h"
