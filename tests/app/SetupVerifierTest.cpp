@@ -5,6 +5,7 @@
 #include "KDSetupVerifier.h"
 #include "KdLaunch.h"
 #include "KdPlatform.h"
+#include "KdTestSupport.h"
 #include "SimUpdateSigning.h"
 
 #include <QDir>
@@ -252,7 +253,7 @@ TEST_F(SetupVerifier, LeftoverCopiesOfThisAccountAreRemovedAndNothingElse)
               0);
     writeFile(temp + "/tutelio-setup-file", "a file");
     ASSERT_TRUE(QDir().mkpath(temp + "/another-program"));
-    const bool asRoot = ::geteuid() == 0;
+    const bool asRoot = kdtest::canActAsOtherAccounts();
     if (asRoot) {
         ASSERT_TRUE(QDir().mkpath(temp + "/tutelio-setup-other"));
         writeFile(temp + "/tutelio-setup-other/TutelioSetup.exe", kForeign, 0700);
@@ -272,6 +273,8 @@ TEST_F(SetupVerifier, LeftoverCopiesOfThisAccountAreRemovedAndNothingElse)
     EXPECT_EQ(readFile(outside + "/folder/kept.txt"), "kept");
     if (asRoot) {
         EXPECT_EQ(readFile(temp + "/tutelio-setup-other/TutelioSetup.exe"), kForeign);
+    } else {
+        GTEST_SKIP() << "not run as root: the copy another account owns was not tried";
     }
 }
 

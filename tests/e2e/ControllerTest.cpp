@@ -42,14 +42,6 @@ protected:
     }
 };
 
-void typePassword(KDLoginAdmin *login, const QString &password)
-{
-    auto *field = kdtest::child<KDLineEdit>(login, "lineEditPassword");
-    field->clear();
-    QTest::keyClicks(field, password);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
 class Controller : public ::testing::Test
 {
 protected:
@@ -173,9 +165,9 @@ TEST_F(Controller, UninstallerStartsOnlyAfterTheParentPassword)
     ASSERT_TRUE(controller.loginAdminWindow()->isVisible());
     EXPECT_TRUE(launches.requests.empty());
 
-    typePassword(controller.loginAdminWindow(), "wrong");
+    e2e::typePassword(controller.loginAdminWindow(), "wrong");
     EXPECT_TRUE(launches.requests.empty());
-    typePassword(controller.loginAdminWindow(), "Parent1");
+    e2e::typePassword(controller.loginAdminWindow(), "Parent1");
     ASSERT_EQ(launches.requests.size(), 1u);
     EXPECT_TRUE(launches.requests[0].file.find(u"KDUninstallerv7.exe") != std::u16string::npos);
     EXPECT_TRUE(launches.requests[0].elevated || launches.requests[0].verb == u"RUNAS");
@@ -184,7 +176,7 @@ TEST_F(Controller, UninstallerStartsOnlyAfterTheParentPassword)
     // An uninstall abandoned at the log-in does not ride on the next one.
     controller.doCallUninstall();
     controller.showLoginAdminScreen();
-    typePassword(controller.loginAdminWindow(), "Parent1");
+    e2e::typePassword(controller.loginAdminWindow(), "Parent1");
     EXPECT_EQ(launches.requests.size(), 1u);
     EXPECT_TRUE(controller.homeWindow()->isVisible());
 }

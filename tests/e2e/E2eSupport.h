@@ -50,6 +50,8 @@ QListWidget *showFamily(KDHome *home);
 // Shows the family and opens the first row's settings as its click does; null
 // when no row shows or the settings do not open.
 KDCommonScreen *openChildSettings(KDHome *home);
+// Types the password into a log-in window's field and presses Return.
+void typePassword(QWidget *login, const QString &password);
 // The text log of the binary's platform root.
 QByteArray logText();
 QString logPath();

@@ -51,7 +51,7 @@ protected:
     }
 
     ScopedRoot root;
-    LogCapture log{root.path()};
+    LogCapture log;
     kdsim::ServiceSimulator sim;
     KDBroadcastReceiver receiver;
 };

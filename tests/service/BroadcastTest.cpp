@@ -170,7 +170,7 @@ protected:
     }
 
     ScopedRoot root;
-    LogCapture log{root.path()};
+    LogCapture log;
     ServiceSimulator sim;
     KDBroadcastReceiver receiver;
 };
@@ -319,7 +319,7 @@ namespace {
 TEST(ReceiverInstance, StartsOnFirstUseAndShutsDown)
 {
     ScopedRoot root;
-    LogCapture log(root.path());
+    LogCapture log;
     ServiceSimulator sim;
     ASSERT_TRUE(sim.start());
     KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();

@@ -88,7 +88,7 @@ protected:
     }
 
     ScopedRoot root;
-    LogCapture log{root.path()};
+    LogCapture log;
     ServiceSimulator sim;
     KDSocketClient client;
 };
@@ -478,7 +478,7 @@ TEST_F(SocketClientTest, ReturningServiceIsTriedAtOnceWhenItShows)
 TEST(SocketClientInstance, ConnectsOnDemandAndAfterTheServiceRestarted)
 {
     ScopedRoot root;
-    LogCapture log(root.path());
+    LogCapture log;
     std::vector<char> reply;
     const QByteArray request = request121();
     for (int round = 0; round < 2; ++round) {
@@ -530,7 +530,7 @@ TEST(SocketClientPorts, BadFileFallsBackToTheDefaultPortMissingFileConnectsNowhe
     // A missing file names no owner to check the listener against.
     for (const char *text : {static_cast<const char *>(nullptr), "not a port"}) {
         ScopedRoot root;
-        LogCapture log(root.path());
+        LogCapture log;
         if (text)
             writePortFile(root.path(), "DFPort.dat", text);
         RawPeer peer(5000);
@@ -556,7 +556,7 @@ TEST(SocketClientPorts, BadFileFallsBackToTheDefaultPortMissingFileConnectsNowhe
 TEST(SocketClientPorts, PortFileWithLineBreakIsUsed)
 {
     ScopedRoot root;
-    LogCapture log(root.path());
+    LogCapture log;
     RawPeer peer(5010);
     if (!peer.isListening())
         GTEST_SKIP() << "port 5010 is taken on this machine";

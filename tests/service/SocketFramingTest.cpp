@@ -87,7 +87,7 @@ protected:
     }
 
     ScopedRoot root;
-    LogCapture log{root.path()};
+    LogCapture log;
     RawPeer peer;
     KDSocket socket;
 };

@@ -12,7 +12,9 @@
 #include "KDSocket.h"
 #include "KDTitleBar.h"
 #include "KdTestSupport.h"
+#include "ScreenTestSupport.h"
 #include "ServiceSimulator.h"
+#include "ServiceTestSupport.h"
 #include "SimServiceModel.h"
 
 #include <QApplication>
@@ -32,24 +34,12 @@
 #include <utility>
 #include <vector>
 
-inline int registerChildTestResources()
-{
-    Q_INIT_RESOURCE(tutelio);
-    return 0;
-}
-
 namespace childtest {
 
 inline void prepare()
 {
-    static const int registered = registerChildTestResources();
-    (void)registered;
-    KDLanguage::getInstance()->language = QStringLiteral("French");
-    KDLanguage::getInstance()->loadAllText();
-    KDSocket::Timeouts timeouts;
-    timeouts.connectMs = 1000;
-    timeouts.receiveMs = 2000;
-    KDSocket::setDefaultTimeouts(timeouts);
+    kdtest::loadShippedTexts();
+    kdtest::shortServiceWaits();
     KDChildSettings::tipsEnabled = false;
 }
 

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -54,9 +55,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(logDir.isValid());
-        logPath = logDir.filePath("UI.txt").toStdString();
-        KDLogLine::setFilePath(logPath);
-        KDLogLine::setMaxLevel(5);
+        log.emplace(logDir.filePath("UI.txt"));
 
         model = std::make_unique<kdsim::SimServiceModel>();
         sim = std::make_unique<kdsim::ServiceSimulator>();
@@ -84,7 +83,7 @@ protected:
         // The next test's first exchange must find the connection down, so
         // that it connects to that test's simulator.
         EXPECT_TRUE(waitUntil([client] { return !client->isConnected(); }));
-        KDLogLine::setFilePath("C:\\bloat\\filter.txt");
+        log.reset();
     }
 
     static bool waitUntil(const std::function<bool()> &condition, int timeoutMs = 3000)
@@ -98,7 +97,7 @@ protected:
     }
 
     // The log written since the test began.
-    QByteArray logBytes() const { return kdtest::readFile(QString::fromStdString(logPath)); }
+    QByteArray logBytes() const { return log ? log->text() : QByteArray(); }
     int logCount(const char *text) const { return logBytes().count(text); }
     bool logged(const char *text) const { return logBytes().contains(text); }
 
@@ -106,7 +105,7 @@ protected:
     void importAll() { ASSERT_TRUE(dm->importData()); }
 
     QTemporaryDir logDir;
-    std::string logPath;
+    std::optional<LogCapture> log;
     std::unique_ptr<kdsim::SimServiceModel> model;
     std::unique_ptr<kdsim::ServiceSimulator> sim;
     KDDataManager *dm = nullptr;

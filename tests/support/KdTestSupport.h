@@ -10,13 +10,16 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -60,6 +63,19 @@ inline void clearProxyEnvironment()
         qunsetenv(name);
 }
 
+// Writes the settings of the platform root at root and has them read anew:
+// the program reads them once per root.
+inline ::testing::AssertionResult writeSettings(const QString &root, const QByteArray &text)
+{
+    QFile file(root + QStringLiteral("/settings.ini"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return ::testing::AssertionFailure() << "cannot write " << file.fileName().toStdString();
+    file.write(text);
+    file.close();
+    kdwin::testing::resetForTest(root);
+    return ::testing::AssertionSuccess();
+}
+
 // The log's lines reach its file in batches: what this process logged so far
 // is written before any file is read, so a test that reads the log sees it.
 inline QByteArray readFile(const QString &path)
@@ -72,6 +88,97 @@ inline QByteArray readFile(const QString &path)
         return {};
     return f.readAll();
 }
+
+#if __has_include("KDLogLine.h")
+// Sends the program's text log, at every level, to a file of the test's while
+// it lives: by default the program's own C:\bloat\UI.txt under the platform
+// root in force, else the Windows or native path given. The log's former path
+// and level come back afterwards.
+class LogCapture
+{
+public:
+    LogCapture() : LogCapture(QStringLiteral("C:\\bloat\\UI.txt")) {}
+    explicit LogCapture(const QString &path)
+        : savedPath(KDLogLine::filePath)
+        , savedLevel(KDLogLine::maxLevel)
+        , file(kdwin::nativePath(path))
+    {
+        QDir().mkpath(QFileInfo(file).absolutePath());
+        KDLogLine::setFilePath(path.toStdString());
+        KDLogLine::setMaxLevel(5);
+    }
+    ~LogCapture()
+    {
+        KDLogLine::setFilePath(savedPath);
+        KDLogLine::setMaxLevel(savedLevel);
+    }
+    LogCapture(const LogCapture &) = delete;
+    LogCapture &operator=(const LogCapture &) = delete;
+
+    // The log file's native path.
+    QString path() const { return file; }
+    QByteArray text() const { return readFile(file); }
+    bool contains(const QByteArray &needle) const { return text().contains(needle); }
+    int count(const QByteArray &needle) const { return text().count(needle); }
+    // The log's lines, without their ends.
+    QStringList lines() const
+    {
+        QStringList result = QString::fromUtf8(text()).split(QStringLiteral("\r\n"));
+        if (!result.isEmpty() && result.last().isEmpty())
+            result.removeLast();
+        return result;
+    }
+
+private:
+    std::string savedPath;
+    int savedLevel;
+    QString file;
+};
+#endif
+
+// Acting as another local account (setpriv, or a fork that drops to another
+// uid) takes root.
+inline bool canActAsOtherAccounts()
+{
+    return ::geteuid() == 0;
+}
+
+// The cases of a table that act as another local account: when the test does
+// not run as root they are left out, and KDTEST_SKIP_LEFT_OUT ends the test as
+// skipped, naming them, so that no case is passed over in silence.
+class RootOnlyCases
+{
+public:
+    // True when the case can run here; otherwise it is noted as left out.
+    bool runs(const std::string &what)
+    {
+        if (canActAsOtherAccounts())
+            return true;
+        leftOut.push_back(what);
+        return false;
+    }
+    std::string reason() const
+    {
+        std::string text = "not run as root, so no other local account: left out";
+        for (const std::string &what : leftOut)
+            text += " \"" + what + "\"";
+        return text;
+    }
+    std::vector<std::string> leftOut;
+};
+
+// Runs where the caller's test body can return.
+#define KDTEST_SKIP_LEFT_OUT(cases)                                                                \
+    do {                                                                                           \
+        if (!(cases).leftOut.empty())                                                              \
+            GTEST_SKIP() << (cases).reason();                                                      \
+    } while (0)
+
+#define KDTEST_REQUIRE_OTHER_ACCOUNTS()                                                            \
+    do {                                                                                           \
+        if (!kdtest::canActAsOtherAccounts())                                                      \
+            GTEST_SKIP() << "acting as another local account takes root";                          \
+    } while (0)
 
 // Runs the event loop until the condition holds or the time is up.
 template<typename Condition>

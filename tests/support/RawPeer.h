@@ -237,31 +237,4 @@ public:
     int fd = -1;
 };
 
-// Sends the text log of the test into the test's root, at every level.
-class LogCapture
-{
-public:
-    explicit LogCapture(const QString &root)
-        : savedPath(KDLogLine::filePath), savedLevel(KDLogLine::maxLevel)
-    {
-        QDir().mkpath(root + "/drive_c/bloat");
-        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
-        KDLogLine::setMaxLevel(5);
-        file = root + "/drive_c/bloat/UI.txt";
-    }
-    ~LogCapture()
-    {
-        KDLogLine::setFilePath(savedPath);
-        KDLogLine::setMaxLevel(savedLevel);
-    }
-    QByteArray text() const { return readFile(file); }
-    bool contains(const QByteArray &needle) const { return text().contains(needle); }
-    int count(const QByteArray &needle) const { return text().count(needle); }
-
-private:
-    std::string savedPath;
-    int savedLevel;
-    QString file;
-};
-
 } // namespace kdtest

@@ -3,6 +3,7 @@
 #include "DataManagerFixture.h"
 #include "ImageTestSupport.h"
 #include "KdTestSupport.h"
+#include "ScreenTestSupport.h"
 
 #include "KDButtonToggle.h"
 #include "KDCategoryGroup.h"
@@ -20,16 +21,7 @@
 #include <memory>
 #include <set>
 
-// Outside any namespace: the macro declares the resource's initialiser.
-static int registerResources()
-{
-    Q_INIT_RESOURCE(tutelio);
-    return 0;
-}
-
 namespace {
-
-const int resourcesRegistered = registerResources();
 
 KD::CategoryID cid(int value)
 {
@@ -47,9 +39,7 @@ protected:
     void SetUp() override
     {
         kdtest::DataManagerTest::SetUp();
-        (void)resourcesRegistered;
-        KDLanguage::getInstance()->language = QStringLiteral("French");
-        KDLanguage::getInstance()->loadAllText();
+        kdtest::loadShippedTexts();
     }
 
     void TearDown() override

@@ -522,10 +522,7 @@ TEST_F(ChildAccount, DeleteAsksThenSendsTheRequest)
 // the recorder or the test's output, in UTF-8 or UTF-16LE.
 TEST_F(ChildAccount, TypedPasswordsStayOutOfTheLogAndTheRecorder)
 {
-    const std::string savedLog = KDLogLine::filePath;
-    KDLogLine::setMaxLevel(5);
-    QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
-    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+    kdtest::LogCapture capture;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const QStringList secrets = {QStringLiteral("Zq9 refus"), QStringLiteral("Yv7-petite")};
@@ -541,8 +538,7 @@ TEST_F(ChildAccount, TypedPasswordsStayOutOfTheLogAndTheRecorder)
 
     const std::string output
         = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
-    const QByteArray log = kdtest::readFile(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")));
-    KDLogLine::setFilePath(savedLog);
+    const QByteArray log = capture.text();
     ASSERT_FALSE(log.isEmpty());
     const QByteArray recorded = childtest::recorderBytes();
     ASSERT_FALSE(recorded.isEmpty());

@@ -23,9 +23,9 @@
 #include "TipsDialog.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QDir>
 #include <QTest>
 #include <QTextDocument>
 #include <QTimer>
@@ -370,13 +370,8 @@ TEST_F(ChildSettings, ASaveReloadsOnlyTheSavedPage)
         };
         clearEvents();
 
-        QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
-        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
-        KDLogLine::setMaxLevel(5);
-        const auto logCount = [](const char *line) {
-            return kdtest::readFile(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")))
-                .count(line);
-        };
+        kdtest::LogCapture capture;
+        const auto logCount = [&capture](const char *line) { return capture.count(line); };
         const int resets = logCount("Call resetData-----------");
         const int reloads = logCount("Reload the saved page-----------");
         BoxAnswers boxes({c.answer});

@@ -78,25 +78,17 @@ class ParentEditor : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        for (const char *name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            qunsetenv(name);
+        kdtest::clearProxyEnvironment();
         childtest::prepare();
         root = std::make_unique<kdtest::ScopedRoot>();
         web = std::make_unique<kdsim::WebServiceStandIn>();
         ASSERT_TRUE(web->start());
-        QFile settings(root->path() + QStringLiteral("/settings.ini"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
         // A short limit: a request without an answer must not hold a test.
-        settings.write("[WebService]\nBaseUrl=" + QByteArray::fromStdString(web->baseUrl())
-                       + "\nValidationTimeoutMs=600\n");
-        settings.close();
-        kdwin::testing::resetForTest(root->path()); // settings are read once per root
+        ASSERT_TRUE(kdtest::writeSettings(
+            root->path(), "[WebService]\nBaseUrl=" + QByteArray::fromStdString(web->baseUrl())
+                              + "\nValidationTimeoutMs=600\n"));
 
-        savedLogPath = KDLogLine::filePath;
-        KDLogLine::setMaxLevel(5);
-        QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
-        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+        log = std::make_unique<kdtest::LogCapture>();
 
         model = std::make_unique<kdsim::SimServiceModel>();
         simulator = std::make_unique<kdsim::ServiceSimulator>();
@@ -115,7 +107,7 @@ protected:
         model.reset();
         web->stop();
         web.reset();
-        KDLogLine::setFilePath(savedLogPath);
+        log.reset();
         root.reset();
     }
 
@@ -173,16 +165,13 @@ protected:
     }
     size_t mailRequests() const { return web->requestCount(); }
 
-    static QByteArray logBytes()
-    {
-        return kdtest::readFile(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")));
-    }
+    static QByteArray logBytes() { return log->text(); }
 
     static std::unique_ptr<kdtest::ScopedRoot> root;
     static std::unique_ptr<kdsim::WebServiceStandIn> web;
     static std::unique_ptr<kdsim::SimServiceModel> model;
     static std::unique_ptr<kdsim::ServiceSimulator> simulator;
-    static std::string savedLogPath;
+    static std::unique_ptr<kdtest::LogCapture> log;
     std::unique_ptr<KDParentEditor> editor;
     QString mailedCode;
 };
@@ -191,7 +180,7 @@ std::unique_ptr<kdtest::ScopedRoot> ParentEditor::root;
 std::unique_ptr<kdsim::WebServiceStandIn> ParentEditor::web;
 std::unique_ptr<kdsim::SimServiceModel> ParentEditor::model;
 std::unique_ptr<kdsim::ServiceSimulator> ParentEditor::simulator;
-std::string ParentEditor::savedLogPath;
+std::unique_ptr<kdtest::LogCapture> ParentEditor::log;
 
 TEST_F(ParentEditor, UntouchedPageIsUnchangedCompleteValidAndSendsNothing)
 {

@@ -35,8 +35,6 @@ protected:
         KD::setGuessClock(nullptr);
         KD::MailedCodeCheck::recovery().reset();
         KD::AnswerThrottle::instance().reset();
-        savedLogPath = KDLogLine::filePath;
-        KDLogLine::setFilePath((root.path() + QStringLiteral("/UI.txt")).toStdString());
         ASSERT_TRUE(web.start());
         writeSettings(QByteArray());
         simulator.setRequestHandler(model.handler());
@@ -46,19 +44,15 @@ protected:
     {
         simulator.stop();
         KDDataManager::instance()->clientData().clear();
-        KDLogLine::setFilePath(savedLogPath);
         KD::setGuessClock(nullptr);
     }
 
     // The web service setting names the stand-in; more lines may follow.
     void writeSettings(const QByteArray &more)
     {
-        QFile file(root.path() + QStringLiteral("/settings.ini"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[WebService]\nBaseUrl=" + QByteArray::fromStdString(web.baseUrl()) + "\n"
-                   + more);
-        file.close();
-        kdwin::testing::resetForTest(root.path()); // settings are read once per root
+        ASSERT_TRUE(kdtest::writeSettings(
+            root.path(),
+            "[WebService]\nBaseUrl=" + QByteArray::fromStdString(web.baseUrl()) + "\n" + more));
     }
 
     // The parent's configuration as the service keeps it, read into the cache.
@@ -98,10 +92,10 @@ protected:
         setElevated(false);
     }
 
-    QByteArray log() const { return kdtest::readFile(root.path() + QStringLiteral("/UI.txt")); }
+    QByteArray log() const { return logFile.text(); }
 
     kdtest::ScopedRoot root;
-    std::string savedLogPath;
+    kdtest::LogCapture logFile{root.path() + QStringLiteral("/UI.txt")};
     kdsim::WebServiceStandIn web;
     kdsim::SimServiceModel model;
     kdsim::ServiceSimulator simulator;

@@ -40,10 +40,10 @@ QStringList loggedLines(const KD::BroadcastRule &rule, const KDBroadcastItem &it
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("UI.txt"));
-    KDLogLine::setFilePath(path.toStdString());
-    KDLogLine::setMaxLevel(5);
-    KD::logBroadcast(rule, item);
-    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+    {
+        kdtest::LogCapture capture(path);
+        KD::logBroadcast(rule, item);
+    }
     QStringList lines;
     // Each line starts with the date and time (24 characters) before its tag
     // and ends as a Windows line does.

@@ -7,6 +7,7 @@
 #include "KDSocket.h"
 #include "KdTestSupport.h"
 #include "ServiceSimulator.h"
+#include "ServiceTestSupport.h"
 #include "ShellTestSupport.h"
 #include "SimFixture.h"
 #include "SimServiceModel.h"
@@ -81,17 +82,8 @@ protected:
     void SetUp() override
     {
         shelltest::loadShippedTexts();
-        // Short waits: a failing exchange must not hold the test.
-        KDSocket::Timeouts timeouts;
-        timeouts.connectMs = 1000;
-        timeouts.receiveMs = 2000;
-        KDSocket::setDefaultTimeouts(timeouts);
-        model.setState(family());
-        simulator.setRequestHandler(model.handler());
-        ASSERT_TRUE(simulator.start());
-        KDDataManager::instance()->clientData().clear();
-        ASSERT_TRUE(KDDataManager::instance()->importData());
-        model.clearLog();
+        kdtest::shortServiceWaits();
+        ASSERT_TRUE(kdtest::startServiceWithFamily(model, simulator, family()));
     }
     void TearDown() override
     {

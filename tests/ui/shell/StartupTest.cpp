@@ -32,9 +32,6 @@ class Startup : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KDLogLine::setMaxLevel(5);
-        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
-        QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
         ASSERT_TRUE(simulator.start());
         // start() publishes the service as running; each case says otherwise.
         kdwin::removeServiceState(QStringLiteral("rador"));
@@ -67,6 +64,7 @@ protected:
     static std::u16string ownName() { return KD::WinHelper::getExecutableName(); }
 
     kdtest::ScopedRoot root;
+    kdtest::LogCapture logFile;
     kdsim::ServiceSimulator simulator;
     QByteArray savedTmp;
 };
@@ -185,10 +183,11 @@ TEST_F(Startup, OnlyThisAccountsCopiesOnThisRootAndItsOrRootsInstallersCount)
          false,
          "Another process already running. Exit."},
     };
+    kdtest::RootOnlyCases rootOnly;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.uid && ::geteuid() != 0)
-            continue; // another account needs root
+        if (c.uid && !rootOnly.runs(c.what))
+            continue;
         QFile::remove(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")));
         QFile::remove(root.path() + "/system.json");
         if (c.shownAsOther) {
@@ -202,6 +201,7 @@ TEST_F(Startup, OnlyThisAccountsCopiesOnThisRootAndItsOrRootsInstallersCount)
         EXPECT_EQ(logText().contains(c.logLine), !c.starts);
     }
     QFile::remove(root.path() + "/system.json");
+    KDTEST_SKIP_LEFT_OUT(rootOnly);
 }
 
 // The installer, the uninstaller and the copies of the program are all

@@ -433,10 +433,9 @@ TEST_F(SystemTray, WithoutANotificationAreaItSaysSoOnceAndKeepsWorking)
         GTEST_SKIP() << "this platform has a notification area";
     QTemporaryDir dir;
     const QString log = dir.filePath("UI.txt");
-    KDLogLine::setFilePath(log.toStdString());
-    KDLogLine::setMaxLevel(5);
-    arrangeCache(true, {parent, offline, logged(lea), zoe});
     {
+        kdtest::LogCapture capture(log);
+        arrangeCache(true, {parent, offline, logged(lea), zoe});
         KDSystemTray tray;
         tray.setUpdateAvailable(true);
         tray.updateSystemTray();
@@ -444,7 +443,6 @@ TEST_F(SystemTray, WithoutANotificationAreaItSaysSoOnceAndKeepsWorking)
         clickEntry(tray, "Aide");
         EXPECT_EQ(help.count(), 1);
     }
-    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
     EXPECT_EQ(kdtest::readFile(log).count("No system tray available"), 1);
 }
 

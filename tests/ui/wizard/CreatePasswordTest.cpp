@@ -225,18 +225,15 @@ TEST_F(CreatePassword, PasswordsStayOutOfTheLog)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("UI.txt");
-    const std::string savedPath = KDLogLine::filePath;
-    const int savedLevel = KDLogLine::maxLevel;
-    KDLogLine::setFilePath(path.toStdString());
-    KDLogLine::setMaxLevel(5);
-    step->setChildName("Mia");
-    QTest::keyClicks(password, "Zq7wK");
-    QTest::keyClicks(confirm, "Zq7wK");
-    step->show();
-    ASSERT_TRUE(step->isPasswordValid());
-    KDLogLine::trace() << "end of test";
-    KDLogLine::setFilePath(savedPath);
-    KDLogLine::setMaxLevel(savedLevel);
+    {
+        kdtest::LogCapture capture(path);
+        step->setChildName("Mia");
+        QTest::keyClicks(password, "Zq7wK");
+        QTest::keyClicks(confirm, "Zq7wK");
+        step->show();
+        ASSERT_TRUE(step->isPasswordValid());
+        KDLogLine::trace() << "end of test";
+    }
     QFile log(path);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QByteArray text = log.readAll();

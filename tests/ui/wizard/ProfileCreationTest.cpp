@@ -15,6 +15,7 @@
 #include "KDScreenProgressDot.h"
 #include "KDUCWindowsAccount.h"
 #include "KdTestSupport.h"
+#include "ServiceTestSupport.h"
 #include "SimFixture.h"
 #include "WizardTestSupport.h"
 
@@ -29,6 +30,7 @@
 #include <QtEndian>
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -68,12 +70,7 @@ protected:
     {
         childtest::prepare();
         wizardtest::writeAccounts(root.path(), {});
-        model.setState(kdsim::seedState());
-        simulator.setRequestHandler(model.handler());
-        ASSERT_TRUE(simulator.start());
-        data()->clientData().clear();
-        ASSERT_TRUE(data()->importData());
-        model.clearLog();
+        ASSERT_TRUE(kdtest::startServiceWithFamily(model, simulator, kdsim::seedState()));
     }
     void TearDown() override
     {
@@ -559,11 +556,7 @@ TEST_F(ProfileCreationTest, APasswordOfAStepNoLongerInUseIsNotSent)
 // log, the traffic recorder nor the test's own output, in UTF-8 or UTF-16LE.
 TEST_F(ProfileCreationTest, PasswordsStayOutOfTheLogTheRecorderAndTheOutput)
 {
-    const std::string savedPath = KDLogLine::filePath;
-    const int savedLevel = KDLogLine::maxLevel;
-    KDLogLine::setMaxLevel(5);
-    QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
-    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
+    auto capture = std::make_optional<kdtest::LogCapture>();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const QStringList secrets = {QStringLiteral("Wq7-enfant"), QStringLiteral("Wq7-faute")};
@@ -581,11 +574,11 @@ TEST_F(ProfileCreationTest, PasswordsStayOutOfTheLogTheRecorderAndTheOutput)
     }
     const QByteArray output = QByteArray::fromStdString(testing::internal::GetCapturedStdout()
                                                         + testing::internal::GetCapturedStderr());
-    KDLogLine::setFilePath(savedPath);
-    KDLogLine::setMaxLevel(savedLevel);
+    const QString logPath = capture->path();
+    capture.reset();
     ASSERT_EQ(model.count(100), 1);
 
-    const QByteArray log = kdtest::readFile(kdwin::nativePath(QStringLiteral("C:\\bloat\\UI.txt")));
+    const QByteArray log = kdtest::readFile(logPath);
     ASSERT_FALSE(log.isEmpty());
     const QByteArray recorded = kdtest::readFile(
         QString::fromStdString(KD::Monitoring::filePath(data()->getMonitoring()->getFileName())));
