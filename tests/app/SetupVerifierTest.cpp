@@ -303,11 +303,14 @@ TEST_F(SetupVerifier, FoldersAboveTheSetupMustBeTrusted)
         {"temporary folder writable by others", tempDir(), 0777, 0, Check::NoPrivateCopy},
         {"temporary folder of another account", tempDir(), 0700, other, Check::NoPrivateCopy},
     };
+    kdtest::RootOnlyCases rootOnly;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray folder = QFile::encodeName(c.folder);
         struct stat before = {};
         ASSERT_EQ(::stat(folder.constData(), &before), 0);
+        if (c.owner != before.st_uid && !rootOnly.runs(c.name))
+            continue;
         if (c.owner != before.st_uid && ::chown(folder.constData(), c.owner, gid_t(-1)) != 0) {
             ADD_FAILURE() << "needs root to give a folder to another account";
             continue;
@@ -326,6 +329,7 @@ TEST_F(SetupVerifier, FoldersAboveTheSetupMustBeTrusted)
         QDir().mkpath(tempDir());
         ::chmod(QFile::encodeName(tempDir()).constData(), 0700);
     }
+    KDTEST_SKIP_LEFT_OUT(rootOnly);
 }
 
 // A public key of small order makes a fixed signature valid for many or all
