@@ -717,7 +717,7 @@ TEST_F(BroadcastDispatch, FreshImportUnderOpenSettingsLeavesNothingToSave)
     KDHome *home = controller.homeWindow();
     KDCommonScreen *host = e2e::openChildSettings(home);
     ASSERT_NE(host, nullptr);
-    auto *categories = host->findChild<QPushButton *>("btCategories");
+    auto *categories = kdtest::child<QPushButton>(host, "btCategories");
     ASSERT_NE(categories, nullptr);
     QTest::mouseClick(categories, Qt::LeftButton);
 

@@ -65,7 +65,7 @@ TEST_F(Controller, StartsWithTheWelcomeNoticeWhoseLinkOpensTheLogIn)
     EXPECT_EQ(e2e::model().count(143), 1);
     EXPECT_GE(e2e::model().count(125), 1);
 
-    auto *link = controller.notificationWindow()->findChild<QPushButton *>("pushButtonLink");
+    auto *link = kdtest::child<QPushButton>(controller.notificationWindow(), "pushButtonLink");
     ASSERT_NE(link, nullptr);
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_TRUE(controller.loginAdminWindow()->isVisible());
@@ -81,7 +81,7 @@ TEST_F(Controller, WindowsAreBuiltWhenFirstShown)
     EXPECT_EQ(controller.homeWindow()->childSettingsHost(), nullptr);
     EXPECT_EQ(controller.homeWindow()->parentSettingsHost(), nullptr);
 
-    auto *link = controller.notificationWindow()->findChild<QPushButton *>("pushButtonLink");
+    auto *link = kdtest::child<QPushButton>(controller.notificationWindow(), "pushButtonLink");
     ASSERT_NE(link, nullptr);
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_TRUE(controller.isWindowBuilt(0));

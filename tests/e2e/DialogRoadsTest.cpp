@@ -86,7 +86,7 @@ TEST_F(DialogRoads, AboutLinkOpensTheTermsOfUseWhateverTheLabelSays)
     {
         KDAboutScreen about;
         about.show();
-        QLabel *link = about.findChild<QLabel *>("lbURL");
+        QLabel *link = kdtest::child<QLabel>(&about, "lbURL");
         ASSERT_NE(link, nullptr);
         EXPECT_FALSE(link->openExternalLinks());
         // A real click on the link's first letters.

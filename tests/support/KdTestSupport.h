@@ -15,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -222,27 +223,32 @@ template<typename Condition>
            << "still false after " << timeoutMs << " ms; " << logTail(logPath);
 }
 
-// A named child object that the test needs, of that type. When there is
-// none the test fails naming it (instead of crashing on a null pointer); the
-// exception ends the test.
+// A child object that the test needs, of that type, by its name (any name
+// when none is given). When there is none the test fails naming it (instead
+// of crashing on a null pointer); the exception ends the test.
 struct MissingChild : std::runtime_error
 {
     using std::runtime_error::runtime_error;
 };
 
 template<class T>
-T *child(const QObject *parent, const QString &name)
+T *child(const QObject *parent, const QString &name = QString(),
+         Qt::FindChildOptions options = Qt::FindChildrenRecursively)
 {
+    const std::string named
+        = name.isNull() ? std::string() : " named \"" + name.toStdString() + "\"";
     if (!parent) {
-        ADD_FAILURE() << "no object to look for \"" << name.toStdString() << "\" in";
+        ADD_FAILURE() << "no object to look for a " << T::staticMetaObject.className() << named
+                      << " in";
         throw MissingChild("null parent");
     }
-    if (T *found = parent->findChild<T *>(name))
+    if (T *found = parent->findChild<T *>(name, options))
         return found;
-    std::string what = std::string("no ") + T::staticMetaObject.className() + " named \""
-                       + name.toStdString() + "\" in " + parent->metaObject()->className() + " \""
+    std::string what = std::string("no ") + T::staticMetaObject.className() + named
+                       + (options.testFlag(Qt::FindChildrenRecursively) ? " in " : " directly in ")
+                       + parent->metaObject()->className() + " \""
                        + parent->objectName().toStdString() + "\"";
-    if (const QObject *other = parent->findChild<QObject *>(name))
+    if (const QObject *other = parent->findChild<QObject *>(name, options); other && !name.isNull())
         what += std::string(" (there is a ") + other->metaObject()->className() + " of that name)";
     ADD_FAILURE() << what;
     throw MissingChild(what);
@@ -250,9 +256,41 @@ T *child(const QObject *parent, const QString &name)
 
 // The same under an owning pointer (std::unique_ptr and the like).
 template<class T, class Owner, class = decltype(std::declval<const Owner &>().get())>
-T *child(const Owner &owner, const QString &name)
+T *child(const Owner &owner, const QString &name = QString(),
+         Qt::FindChildOptions options = Qt::FindChildrenRecursively)
 {
-    return child<T>(owner.get(), name);
+    return child<T>(owner.get(), name, options);
+}
+
+// A child that may rightly be missing, for the tests that check whether it is
+// there: null when there is none.
+template<class T>
+T *maybeChild(const QObject *parent, const QString &name = QString(),
+              Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+{
+    return parent ? parent->findChild<T *>(name, options) : nullptr;
+}
+
+template<class T, class Owner, class = decltype(std::declval<const Owner &>().get())>
+T *maybeChild(const Owner &owner, const QString &name = QString(),
+              Qt::FindChildOptions options = Qt::FindChildrenRecursively)
+{
+    return maybeChild<T>(owner.get(), name, options);
+}
+
+// Runs action on a modal widget from inside an event loop (a timer, the
+// widget's own exec()). A missing child has failed the test by then; its
+// exception must not cross Qt's event loop, and the modal must not hold the
+// test, so the modal is closed.
+template<class Action>
+void onModal(QWidget *modal, Action action)
+{
+    try {
+        action();
+    } catch (const MissingChild &) {
+        if (modal)
+            modal->close();
+    }
 }
 
 } // namespace kdtest

@@ -383,7 +383,7 @@ TEST_F(CategoryListTest, TheTitleTakesItsTextsAndEveryKeyNamesAnObject)
                 inGroup = xml.name() == QLatin1String("KDCategoryList");
             else if (depth == 3 && inGroup) {
                 ++keys;
-                EXPECT_TRUE(list->findChild<QObject *>(xml.name().toString()))
+                EXPECT_TRUE(kdtest::maybeChild<QObject>(list, xml.name().toString()))
                     << xml.name().toString().toStdString();
             }
         } else if (token == QXmlStreamReader::EndElement) {

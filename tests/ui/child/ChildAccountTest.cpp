@@ -116,9 +116,7 @@ protected:
     template<typename T = QWidget>
     T *child(const char *name) const
     {
-        T *found = page->findChild<T *>(QLatin1String(name));
-        EXPECT_TRUE(found) << name;
-        return found;
+        return kdtest::child<T>(page, QLatin1String(name));
     }
     QLineEdit *nameField() const { return child<QLineEdit>("lineEditName"); }
     QLineEdit *passwordField() const { return child<QLineEdit>("lineEditPassword"); }
@@ -147,7 +145,7 @@ protected:
     }
     void chooseLevel(int level)
     {
-        auto *combo = page->findChild<QComboBox *>("comboBoxProfileList");
+        auto *combo = kdtest::child<QComboBox>(page, "comboBoxProfileList");
         ASSERT_TRUE(combo);
         const int index = combo->findData(level);
         ASSERT_GE(index, 0);

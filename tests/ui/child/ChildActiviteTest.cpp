@@ -118,9 +118,7 @@ protected:
     template<typename T = QLabel>
     T *widget(const QString &name) const
     {
-        T *found = page->findChild<T *>(name);
-        EXPECT_TRUE(found) << name.toStdString();
-        return found;
+        return kdtest::child<T>(page, name);
     }
     QProgressBar *surfBarOf(int k) const
     {

@@ -116,7 +116,7 @@ protected:
         if (!item)
             return {};
         return {item->isActive(),
-                !item->findChild<KDButtonToggle *>("pushButtonToggle")->isEnabled()};
+                !kdtest::child<KDButtonToggle>(item, "pushButtonToggle")->isEnabled()};
     }
     // Every line's state, by category id.
     std::map<int, LineState> lines() const
@@ -137,7 +137,7 @@ protected:
     }
     KDButtonToggle *safeSearchToggle() const
     {
-        return page->findChild<KDButtonToggle *>("pushButtonToggle", Qt::FindDirectChildrenOnly);
+        return kdtest::child<KDButtonToggle>(page, "pushButtonToggle", Qt::FindDirectChildrenOnly);
     }
     QString safeSearchCaption() const { return kdtest::child<QLabel>(page, "labelStatus")->text(); }
 

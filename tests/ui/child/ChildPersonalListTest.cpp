@@ -37,11 +37,11 @@ using childtest::common;
 
 QListWidget *allowedList(QWidget *page)
 {
-    return page->findChild<QListWidget *>("listWidgetListSiteAuthorise");
+    return kdtest::child<QListWidget>(page, "listWidgetListSiteAuthorise");
 }
 QListWidget *blockedList(QWidget *page)
 {
-    return page->findChild<QListWidget *>("listWidgetListSiteBlock");
+    return kdtest::child<QListWidget>(page, "listWidgetListSiteBlock");
 }
 
 // Every row's text; a row not seen yet gets its widget on the way.
@@ -73,12 +73,12 @@ int rowWidgets(QListWidget *list)
 QStringList type(QWidget *page, bool allowed, const QString &text, bool byButton = false)
 {
     auto *field
-        = page->findChild<QLineEdit *>(allowed ? "lineEditSiteAuthorise" : "lineEditSiteBlock");
+        = kdtest::child<QLineEdit>(page, allowed ? "lineEditSiteAuthorise" : "lineEditSiteBlock");
     field->setText(text);
     BoxAnswers boxes({Answer::Yes, Answer::Yes});
     if (byButton)
-        QTest::mouseClick(page->findChild<KDPushButton *>(allowed ? "pushButtonSiteAuthorise"
-                                                                  : "pushButtonSiteBlock"),
+        QTest::mouseClick(kdtest::child<KDPushButton>(page, allowed ? "pushButtonSiteAuthorise"
+                                                                    : "pushButtonSiteBlock"),
                           Qt::LeftButton);
     else
         QTest::keyClick(field, Qt::Key_Return);
@@ -142,7 +142,7 @@ TEST_F(PersonalListPage, AddressesThroughTheCheckAndTheNormalForms)
         SCOPED_TRACE(c.typed.left(60).toStdString());
         page.loadData(0);
         const QStringList boxes = type(&page, false, c.typed);
-        auto *field = page.findChild<QLineEdit *>("lineEditSiteBlock");
+        auto *field = kdtest::child<QLineEdit>(&page, "lineEditSiteBlock");
         if (c.refusal) {
             EXPECT_EQ(boxes, QStringList{common(c.refusal)});
             EXPECT_TRUE(rows(blockedList(&page)).isEmpty());
@@ -171,10 +171,10 @@ TEST_F(PersonalListPage, ListRulesOnScreen)
 {
     for (const char *address : {"site.example/jeux", "site.example/videos", "jeux.site.example"})
         EXPECT_TRUE(type(&page, false, address).isEmpty());
-    EXPECT_EQ(page.findChild<QLabel *>("labelSiteBlock")->text(),
+    EXPECT_EQ(kdtest::child<QLabel>(&page, "labelSiteBlock")->text(),
               QStringLiteral("Sites bloqués (3)"));
     EXPECT_FALSE(allowedList(&page)->isVisible());
-    EXPECT_EQ(onPage(&page, page.findChild<QLabel *>("labelSiteBlock")).y(), 215);
+    EXPECT_EQ(onPage(&page, kdtest::child<QLabel>(&page, "labelSiteBlock")).y(), 215);
 
     // A blocked address is refused in the other list, naming where it is.
     EXPECT_EQ(type(&page, true, "site.example/jeux"), QStringList{common("ids_existBlackURL")});
@@ -183,11 +183,11 @@ TEST_F(PersonalListPage, ListRulesOnScreen)
     EXPECT_EQ(type(&page, true, "Site.example", true), QStringList{common("ids_sameDomain")});
     EXPECT_EQ(rows(blockedList(&page)), QStringList{"jeux.site.example"});
     EXPECT_EQ(rows(allowedList(&page)), (QStringList{"site.example", "site.example/page"}));
-    EXPECT_EQ(page.findChild<QLabel *>("labelSiteAuthorise")->text(),
+    EXPECT_EQ(kdtest::child<QLabel>(&page, "labelSiteAuthorise")->text(),
               QStringLiteral("Sites autorisés (2)"));
     EXPECT_EQ(onPage(&page, allowedList(&page)), QRect(40, 175, 650, 90));
     EXPECT_EQ(onPage(&page, blockedList(&page)), QRect(40, 365, 650, 90));
-    EXPECT_EQ(onPage(&page, page.findChild<QLabel *>("labelSiteBlock")).y(), 275);
+    EXPECT_EQ(onPage(&page, kdtest::child<QLabel>(&page, "labelSiteBlock")).y(), 275);
 
     // An edit into an address of its own list is refused and rolled back;
     // the tool tips show the addresses as typed.
@@ -196,22 +196,22 @@ TEST_F(PersonalListPage, ListRulesOnScreen)
                       list->visualItemRect(list->item(1)).center());
     auto *row = qobject_cast<KDURLLine *>(list->itemWidget(list->item(1)));
     ASSERT_TRUE(row);
-    QTest::mouseClick(row->findChild<QWidget *>("pushButtonEdit"), Qt::LeftButton);
-    EXPECT_FALSE(page.findChild<QLineEdit *>("lineEditSiteBlock")->isEnabled());
+    QTest::mouseClick(kdtest::child<QWidget>(row, "pushButtonEdit"), Qt::LeftButton);
+    EXPECT_FALSE(kdtest::child<QLineEdit>(&page, "lineEditSiteBlock")->isEnabled());
     {
         BoxAnswers boxes({Answer::Yes});
         EXPECT_FALSE(page.isDataComplete());
         EXPECT_EQ(boxes.messages, QStringList{common("ids_incompleteWhenPass")});
     }
-    row->findChild<QLineEdit *>("lineEditText")->setText("Site.example");
+    kdtest::child<QLineEdit>(row, "lineEditText")->setText("Site.example");
     {
         BoxAnswers boxes({Answer::Yes});
-        QTest::mouseClick(row->findChild<QWidget *>("pushButtonEdit"), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<QWidget>(row, "pushButtonEdit"), Qt::LeftButton);
         EXPECT_EQ(boxes.messages, QStringList{common("ids_existWhiteURL")});
     }
     EXPECT_EQ(rows(list), (QStringList{"site.example", "site.example/page"}));
     EXPECT_TRUE(page.isDataComplete());
-    EXPECT_TRUE(page.findChild<QLineEdit *>("lineEditSiteBlock")->isEnabled());
+    EXPECT_TRUE(kdtest::child<QLineEdit>(&page, "lineEditSiteBlock")->isEnabled());
 
     // Deleting asks first; No keeps the row.
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -219,7 +219,7 @@ TEST_F(PersonalListPage, ListRulesOnScreen)
     row = qobject_cast<KDURLLine *>(list->itemWidget(list->item(0)));
     for (Answer answer : {Answer::No, Answer::Yes}) {
         BoxAnswers boxes({answer});
-        QTest::mouseClick(row->findChild<QWidget *>("pushButtonDelete"), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<QWidget>(row, "pushButtonDelete"), Qt::LeftButton);
         EXPECT_EQ(boxes.messages, QStringList{common("ids_confirmDeleteURL")});
     }
     EXPECT_EQ(rows(list), QStringList{"site.example/page"});
@@ -229,7 +229,7 @@ TEST_F(PersonalListPage, ListRulesOnScreen)
         page.setLocked(locked);
         for (const auto &cover : {std::make_pair(list, "labelWListOverlay"),
                                   std::make_pair(blockedList(&page), "labelBListOverlay")}) {
-            auto *overlay = page.findChild<QLabel *>(cover.second);
+            auto *overlay = kdtest::child<QLabel>(&page, cover.second);
             EXPECT_EQ(overlay->isVisible(), locked);
             EXPECT_EQ(overlay->geometry(), cover.first->geometry());
             EXPECT_EQ(cover.first->isEnabled(), !locked);
@@ -251,8 +251,8 @@ TEST_F(PersonalListPage, AReloadDuringAnEditCheckDeletesNoRowInUse)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(1)).center());
     auto *row = qobject_cast<KDURLLine *>(list->itemWidget(list->item(1)));
-    QTest::mouseClick(row->findChild<QWidget *>("pushButtonEdit"), Qt::LeftButton);
-    row->findChild<QLineEdit *>("lineEditText")->setText("a.example");
+    QTest::mouseClick(kdtest::child<QWidget>(row, "pushButtonEdit"), Qt::LeftButton);
+    kdtest::child<QLineEdit>(row, "lineEditText")->setText("a.example");
 
     QStringList messages;
     int ticks = 0;
@@ -261,19 +261,21 @@ TEST_F(PersonalListPage, AReloadDuringAnEditCheckDeletesNoRowInUse)
         auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget());
         if (!box || !box->isVisible())
             return;
-        if (ticks++ == 0) {
-            messages << box->findChild<QLabel *>("labelMain")->text();
-            page.loadData(0);
-        } else if (ticks == 3) {
-            QTest::mouseClick(box->findChild<QWidget *>("pushButtonYes"), Qt::LeftButton);
-        }
+        kdtest::onModal(box, [&] {
+            if (ticks++ == 0) {
+                messages << kdtest::child<QLabel>(box, "labelMain")->text();
+                page.loadData(0);
+            } else if (ticks == 3) {
+                QTest::mouseClick(kdtest::child<QWidget>(box, "pushButtonYes"), Qt::LeftButton);
+            }
+        });
     });
     poll.start(0);
-    QTest::mouseClick(row->findChild<QWidget *>("pushButtonEdit"), Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<QWidget>(row, "pushButtonEdit"), Qt::LeftButton);
     EXPECT_EQ(messages, QStringList{common("ids_existBlackURL")});
     EXPECT_TRUE(rows(list).isEmpty());
     EXPECT_TRUE(page.isDataComplete());
-    EXPECT_TRUE(page.findChild<QLineEdit *>("lineEditSiteBlock")->isEnabled());
+    EXPECT_TRUE(kdtest::child<QLineEdit>(&page, "lineEditSiteBlock")->isEnabled());
 }
 
 // The cache holds child 7 alone with `count` sites "s0000.example" on, every
@@ -302,7 +304,7 @@ TEST_F(PersonalListPage, LongListsBuildOnlyTheRowsInView)
     ASSERT_EQ(list->count(), 1000);
     EXPECT_EQ(allowedList(&page)->count(), 1000);
     EXPECT_LE(rowWidgets(list), 30);
-    EXPECT_EQ(page.findChild<QLabel *>("labelSiteBlock")->text(), "Sites bloqués (1000)");
+    EXPECT_EQ(kdtest::child<QLabel>(&page, "labelSiteBlock")->text(), "Sites bloqués (1000)");
 
     // Adding one address rebuilds the list with as few widgets.
     EXPECT_TRUE(type(&page, false, "zz.example").isEmpty());
@@ -319,7 +321,7 @@ TEST_F(PersonalListPage, LongListsBuildOnlyTheRowsInView)
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(1000)).center());
     BoxAnswers boxes({Answer::Yes});
-    QTest::mouseClick(last->findChild<QWidget *>("pushButtonDelete"), Qt::LeftButton);
+    QTest::mouseClick(kdtest::child<QWidget>(last, "pushButtonDelete"), Qt::LeftButton);
     EXPECT_EQ(boxes.messages, QStringList{common("ids_confirmDeleteURL")});
     EXPECT_EQ(list->count(), 1000);
     EXPECT_FALSE(rows(list).contains("zz.example"));
@@ -374,7 +376,7 @@ TEST_F(PersonalListPage, AfterAFullScrollAnAddOrARemovalTouchesOneRow)
     EXPECT_EQ(list->item(2502), after);
     EXPECT_LE(built.size(), 1);
     EXPECT_TRUE(viewShowsItsRows());
-    EXPECT_EQ(page.findChild<QLabel *>("labelSiteBlock")->text(), "Sites bloqués (3001)");
+    EXPECT_EQ(kdtest::child<QLabel>(&page, "labelSiteBlock")->text(), "Sites bloqués (3001)");
     EXPECT_LE(liveRows(), kBound);
 
     for (bar->setValue(0); bar->value() < bar->maximum();
@@ -446,7 +448,7 @@ protected:
     QStringList showSites()
     {
         BoxAnswers boxes({Answer::Yes});
-        QTest::mouseClick(container->findChild<KDPushButton *>("btSites"), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<KDPushButton>(container, "btSites"), Qt::LeftButton);
         EXPECT_TRUE(page->isVisible());
         return boxes.messages;
     }
@@ -454,7 +456,7 @@ protected:
     QStringList leave(std::vector<Answer> answers)
     {
         BoxAnswers boxes(std::move(answers));
-        QTest::mouseClick(container->findChild<KDPushButton *>("btCategories"), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<KDPushButton>(container, "btCategories"), Qt::LeftButton);
         return boxes.messages;
     }
     // Deletes a row, answering Yes.
@@ -466,7 +468,7 @@ protected:
                           list->visualItemRect(list->item(index)).center());
         BoxAnswers boxes({Answer::Yes});
         QTest::mouseClick(
-            list->itemWidget(list->item(index))->findChild<QWidget *>("pushButtonDelete"),
+            kdtest::child<QWidget>(list->itemWidget(list->item(index)), "pushButtonDelete"),
             Qt::LeftButton);
         ASSERT_EQ(boxes.messages, QStringList{common("ids_confirmDeleteURL")});
     }
@@ -599,9 +601,9 @@ TEST_F(ChildPersonalList, LeavingDuringAnEditKeepsTheTab)
     QListWidget *list = allowedList(page);
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
                       list->visualItemRect(list->item(0)).center());
-    QTest::mouseClick(list->itemWidget(list->item(0))->findChild<QWidget *>("pushButtonEdit"),
+    QTest::mouseClick(kdtest::child<QWidget>(list->itemWidget(list->item(0)), "pushButtonEdit"),
                       Qt::LeftButton);
-    list->itemWidget(list->item(0))->findChild<QLineEdit *>("lineEditText")->setText("b.example");
+    kdtest::child<QLineEdit>(list->itemWidget(list->item(0)), "lineEditText")->setText("b.example");
     EXPECT_EQ(leave({Answer::Yes}), QStringList{common("ids_incompleteWhenPass")});
     EXPECT_TRUE(page->isVisible());
 

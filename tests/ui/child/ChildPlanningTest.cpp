@@ -91,8 +91,8 @@ protected:
 
     KDComboBoxQuota *combo(int day) const
     {
-        return page->findChild<KDComboBoxQuota *>(QStringLiteral("comboBox")
-                                                  + QLatin1String(kDays[day]));
+        return kdtest::child<KDComboBoxQuota>(page, QStringLiteral("comboBox")
+                                                        + QLatin1String(kDays[day]));
     }
     std::array<int, 7> shownQuotas() const
     {
@@ -108,7 +108,7 @@ protected:
         for (Qt::Key key : keys)
             QTest::keyClick(combo(day), key);
     }
-    KDPlanningItem *grid() const { return page->findChild<KDPlanningItem *>(); }
+    KDPlanningItem *grid() const { return kdtest::child<KDPlanningItem>(page); }
     // Flips one half-hour; row 0 is Monday, row 6 Sunday.
     void flipCell(int row, int column)
     {

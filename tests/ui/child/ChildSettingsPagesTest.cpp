@@ -133,7 +133,7 @@ TEST_F(ChildSettingsPages, APageBuiltOnFirstShowSavesThroughTheLeaveCheck)
         },
         [](QWidget *page) {
             QTest::mouseClick(
-                page->findChild<KDButtonToggle *>("pushButtonToggle", Qt::FindDirectChildrenOnly),
+                kdtest::child<KDButtonToggle>(page, "pushButtonToggle", Qt::FindDirectChildrenOnly),
                 Qt::LeftButton);
         },
         [](QWidget *page) {

@@ -74,7 +74,7 @@ protected:
 
     void clickTab(const char *button)
     {
-        QTest::mouseClick(container->findChild<KDPushButton *>(button), Qt::LeftButton);
+        QTest::mouseClick(kdtest::child<KDPushButton>(container, button), Qt::LeftButton);
     }
     void clearEvents()
     {
@@ -98,8 +98,8 @@ TEST_F(ChildSettings, TextsAndHeaderShowTheChildAsPlainTextAndAnUnknownIdChanges
     EXPECT_EQ(level->text(), common("ids_profilePreTeenager"));
     EXPECT_TRUE(avatar->styleSheet().contains(":/images/Age9.png"));
     EXPECT_EQ(pages[KDChildSettings::TabCategories]->shown, uint32_t(kMia));
-    auto *close = kdtest::child<KDTitleBar>(host, "frameTitle")
-                      ->findChild<QPushButton *>("pushButtonClose");
+    auto *close = kdtest::child<QPushButton>(kdtest::child<KDTitleBar>(host, "frameTitle"),
+                                             "pushButtonClose");
     EXPECT_EQ(close->text(), QString());
     EXPECT_EQ(close->toolTip(), QStringLiteral("Fermer"));
     EXPECT_EQ(kdtest::child<QPushButton>(container, "pushButtonBack")->text(),
@@ -133,7 +133,7 @@ TEST_F(ChildSettings, LevelWithoutHeaderRowClearsThePreviousAvatar)
 
         ASSERT_TRUE(host->loadChildData(kOther)) << levelWithoutRow;
         EXPECT_FALSE(avatar->styleSheet().contains(".png")) << avatar->styleSheet().toStdString();
-        EXPECT_EQ(avatar->pixmap(), nullptr);
+        EXPECT_TRUE(avatar->pixmap(Qt::ReturnByValue).isNull());
         // The level text is left as it was.
         EXPECT_EQ(level->text(), common("ids_profilePreTeenager"));
     }
@@ -294,7 +294,7 @@ TEST_F(ChildSettings, SaveLocksTheHostUnderTheWaitCursorAndThenUnlocksIt)
     TestPage *planning = pages[KDChildSettings::TabPlanning];
     planning->changed = true;
     auto *close
-        = kdtest::child<KDTitleBar>(host, "frameTitle")->findChild<QWidget *>("pushButtonClose");
+        = kdtest::child<QWidget>(kdtest::child<KDTitleBar>(host, "frameTitle"), "pushButtonClose");
     auto *back = kdtest::child<QWidget>(container, "pushButtonBack");
     bool closeEnabled = true, backEnabled = true, pageEnabled = true;
     Qt::CursorShape cursor = Qt::ArrowCursor;
@@ -391,7 +391,7 @@ TEST_F(ChildSettings, ASaveReloadsOnlyTheSavedPage)
         saved->duringSubmit = nullptr;
     }
     // The header follows the saved account.
-    EXPECT_EQ(container->findChild<QLabel *>("labelLevelName")->text(),
+    EXPECT_EQ(kdtest::child<QLabel>(container, "labelLevelName")->text(),
               common("ids_profileTeenager"));
 }
 
@@ -406,9 +406,9 @@ TEST_F(ChildSettings, SaveThatBreaksOffUnlocksTheHostAndStaysOnTheTab)
     clickTab("btCategories");
     EXPECT_EQ(container->currentTab(), KDChildSettings::TabPlanning);
     EXPECT_TRUE(kdtest::child<QWidget>(container, "pushButtonBack")->isEnabled());
-    EXPECT_TRUE(kdtest::child<KDTitleBar>(host, "frameTitle")
-                    ->findChild<QWidget *>("pushButtonClose")
-                    ->isEnabled());
+    EXPECT_TRUE(
+        kdtest::child<QWidget>(kdtest::child<KDTitleBar>(host, "frameTitle"), "pushButtonClose")
+            ->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
 
@@ -419,7 +419,7 @@ TEST_F(ChildSettings, HostCloseRunsTheLeaveCheckAndSignalsOnlyWhenItCloses)
     clickTab("btCategories");
     pages[KDChildSettings::TabCategories]->changed = true;
     auto *close
-        = kdtest::child<KDTitleBar>(host, "frameTitle")->findChild<QWidget *>("pushButtonClose");
+        = kdtest::child<QWidget>(kdtest::child<KDTitleBar>(host, "frameTitle"), "pushButtonClose");
     {
         BoxAnswers boxes({Answer::Close});
         QTest::mouseClick(close, Qt::LeftButton);

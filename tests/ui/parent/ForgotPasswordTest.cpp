@@ -72,9 +72,7 @@ protected:
     template<typename T = QWidget>
     T *child(const char *name) const
     {
-        T *widget = dialog->findChild<T *>(QLatin1String(name));
-        EXPECT_TRUE(widget) << name;
-        return widget;
+        return kdtest::child<T>(dialog, QLatin1String(name));
     }
     QPushButton *next() const { return child<QPushButton>("pushButtonNext"); }
     QPushButton *cancel() const { return child<QPushButton>("pushButtonCancel"); }
@@ -545,7 +543,7 @@ TEST_F(ForgotPassword, LogInLinkRunsTheRecoveryAndComesBack)
     KDLoginAdmin login;
     QSignalSpy other(&login, &KDLoginAdmin::otherDialogShown);
     login.show();
-    auto *link = login.findChild<QPushButton *>("pushButtonForgotPassword");
+    auto *link = kdtest::child<QPushButton>(&login, "pushButtonForgotPassword");
     ASSERT_TRUE(link);
     EXPECT_TRUE(link->isVisible());
     QTest::keyClicks(kdtest::child<QLineEdit>(&login, "lineEditPassword"), "x");

@@ -148,9 +148,7 @@ protected:
     template<typename T = KDLineEdit>
     T *child(const char *name)
     {
-        T *widget = editor->findChild<T *>(QLatin1String(name));
-        EXPECT_TRUE(widget) << name;
-        return widget;
+        return kdtest::child<T>(editor, QLatin1String(name));
     }
     QString text(const char *label) { return child<QLabel>(label)->text(); }
     void type(const char *field, const QString &value)

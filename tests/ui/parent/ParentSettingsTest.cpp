@@ -140,7 +140,7 @@ protected:
 
     static TabButton *caption(KDParentSettings *page, const char *name)
     {
-        return page->findChild<TabButton *>(QLatin1String(name));
+        return kdtest::child<TabButton>(page, QLatin1String(name));
     }
     // The caption is selected when its orange bar shows.
     static bool selected(TabButton *tab)
@@ -154,14 +154,15 @@ protected:
     }
     static void clickClose(QWidget *dialog)
     {
-        QTest::mouseClick(kdtest::child<KDTitleBar>(dialog, QStringLiteral("frameTitle"))
-                              ->findChild<QWidget *>(QStringLiteral("pushButtonClose")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            kdtest::child<QWidget>(kdtest::child<KDTitleBar>(dialog, QStringLiteral("frameTitle")),
+                                   QStringLiteral("pushButtonClose")),
+            Qt::LeftButton);
     }
     static void flipConsent(KDParentSettings *page)
     {
-        QTest::mouseClick(page->confidentialityPage()->findChild<QPushButton *>(
-                              QStringLiteral("pushButtonActivation")),
+        QTest::mouseClick(kdtest::child<QPushButton>(page->confidentialityPage(),
+                                                     QStringLiteral("pushButtonActivation")),
                           Qt::LeftButton);
     }
     static void typePassword(KDParentSettings *page, bool withConfirmation)
@@ -352,11 +353,12 @@ TEST_F(ParentSettings, ConsentOffAndOnSendsItsByte)
                         .contains(":/images/InActive.png"));
     }
     KDParentSettings *page = openHost();
-    auto *closeButton = kdtest::child<KDTitleBar>(host, QStringLiteral("frameTitle"))
-                            ->findChild<QWidget *>(QStringLiteral("pushButtonClose"));
+    auto *closeButton
+        = kdtest::child<QWidget>(kdtest::child<KDTitleBar>(host, QStringLiteral("frameTitle")),
+                                 QStringLiteral("pushButtonClose"));
     click(caption(page, "widgetConfidentiality"));
-    auto *switchButton = page->confidentialityPage()->findChild<QPushButton *>(
-        QStringLiteral("pushButtonActivation"));
+    auto *switchButton = kdtest::child<QPushButton>(page->confidentialityPage(),
+                                                    QStringLiteral("pushButtonActivation"));
     EXPECT_TRUE(switchButton->styleSheet().contains(":/images/Active.png"));
 
     flipConsent(page);

@@ -163,11 +163,11 @@ protected:
 
     static KDPushButton *button(KDParentUpdater &page, const char *name)
     {
-        return page.findChild<KDPushButton *>(QLatin1String(name));
+        return kdtest::child<KDPushButton>(&page, QLatin1String(name));
     }
     static QString text(KDParentUpdater &page, const char *name)
     {
-        QObject *object = page.findChild<QObject *>(QLatin1String(name));
+        QObject *object = kdtest::child<QObject>(&page, QLatin1String(name));
         return object->property("text").toString();
     }
 
@@ -227,10 +227,11 @@ TEST_F(ParentUpdater, StatusTable)
         EXPECT_EQ(link->text(), c.link);
         EXPECT_EQ(link->isEnabled(), c.linkEnabled);
         EXPECT_EQ(link->styleSheet().contains("underline"), c.linkEnabled);
-        if (c.linkEnabled)
+        if (c.linkEnabled) {
             EXPECT_TRUE(link->styleSheet().contains("color:" + KD::paletteText(14)))
                 << "the program's link colour, not the browser's blue";
-        EXPECT_EQ(page.findChild<KDNotificationPopUp *>() != nullptr, c.status == 0);
+        }
+        EXPECT_EQ(kdtest::maybeChild<KDNotificationPopUp>(&page) != nullptr, c.status == 0);
         shot(page, QByteArray("updater-status-" + QByteArray::number(c.status)).constData());
         if (c.status == 0) {
             // A running download changes nothing that the offer showed.
@@ -597,7 +598,7 @@ TEST_F(ParentUpdater, ASlowChangelogAnswerLeavesThePageFree)
     ASSERT_TRUE(answered.wait(10000));
     EXPECT_EQ(answered.front().front().toBool(), true);
     EXPECT_TRUE(link->isEnabled());
-    EXPECT_NE(page.findChild<KDNotificationPopUp *>(), nullptr);
+    EXPECT_NE(kdtest::maybeChild<KDNotificationPopUp>(&page), nullptr);
 
     // An answer to an offer the page no longer shows changes nothing.
     web.script(late);

@@ -205,7 +205,7 @@ TEST_F(ReportAdd, CategoryListAndTheKeysTheDialogRefuses)
     // Its own close button hides it and clears the address.
     address->setText(QStringLiteral("exemple.fr"));
     QTest::mouseClick(
-        kdtest::child<KDTitleBar>(dialog, "frameTitle")->findChild<QWidget *>("pushButtonClose"),
+        kdtest::child<QWidget>(kdtest::child<KDTitleBar>(dialog, "frameTitle"), "pushButtonClose"),
         Qt::LeftButton);
     EXPECT_FALSE(dialog->isVisible());
     EXPECT_EQ(address->text(), QString());

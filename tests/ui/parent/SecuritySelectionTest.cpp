@@ -64,7 +64,7 @@ TEST(SecuritySelection, ChoicesByImageAndCaption)
     };
     for (const Step &step : steps) {
         chosen.clear();
-        QWidget *target = page.findChild<QWidget *>(QLatin1String(step.widget));
+        QWidget *target = kdtest::child<QWidget>(&page, QLatin1String(step.widget));
         QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
         ASSERT_EQ(chosen.count(), 1) << step.widget;
         EXPECT_TRUE(chosen.at(0).at(0).toBool());

@@ -42,7 +42,7 @@ protected:
 
 void click(QWidget &screen, const char *name)
 {
-    auto *button = screen.findChild<QPushButton *>(name);
+    auto *button = kdtest::child<QPushButton>(&screen, name);
     ASSERT_NE(button, nullptr) << name;
     QTest::mouseClick(button, Qt::LeftButton);
 }

@@ -30,7 +30,7 @@ TEST_F(AboutScreen, ShowsTheVersionWithoutItsLastPart)
     EXPECT_EQ(KDAboutScreen::programVersion(), "8.0.0.8");
     EXPECT_EQ(kdtest::child<QLabel>(&about, "labelApplicationVersion")->text(), "8.0.0");
     EXPECT_EQ(kdtest::child<QLabel>(&about, "labelApplicationName")->text(), "Tutelio Sarvolt");
-    EXPECT_FALSE(about.findChild<QLabel *>("lbLogo")->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_FALSE(kdtest::child<QLabel>(&about, "lbLogo")->pixmap(Qt::ReturnByValue).isNull());
 }
 
 TEST_F(AboutScreen, EscapeCloseButtonAndTitleBarEachEndTheBox)
@@ -43,9 +43,10 @@ TEST_F(AboutScreen, EscapeCloseButtonAndTitleBarEachEndTheBox)
          }},
         {"title bar",
          [](KDAboutScreen &about) {
-             QTest::mouseClick(kdtest::child<KDTitleBar>(&about, "frameTitle")
-                                   ->findChild<QPushButton *>("pushButtonClose"),
-                               Qt::LeftButton);
+             QTest::mouseClick(
+                 kdtest::child<QPushButton>(kdtest::child<KDTitleBar>(&about, "frameTitle"),
+                                            "pushButtonClose"),
+                 Qt::LeftButton);
          }},
     };
     for (const auto &way : ways) {

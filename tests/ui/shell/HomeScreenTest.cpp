@@ -224,8 +224,8 @@ TEST_F(HomeScreen, EveryWayOfClosingOnlyHidesAndTellsTheController)
     const Way ways[] = {
         {"title bar",
          [](KDHome &h) {
-             QTest::mouseClick(kdtest::child<KDTitleBar>(&h, "frameTitle")
-                                   ->findChild<QPushButton *>("pushButtonClose"),
+             QTest::mouseClick(kdtest::child<QPushButton>(
+                                   kdtest::child<KDTitleBar>(&h, "frameTitle"), "pushButtonClose"),
                                Qt::LeftButton);
          }},
         {"close() through a base pointer", [](KDHome &h) { static_cast<QWidget &>(h).close(); }},
@@ -356,8 +356,10 @@ struct BoxAnswer
             if (auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget())) {
                 poll->stop();
                 poll->deleteLater();
-                message = kdtest::child<QLabel>(box, "labelMain")->text();
-                QTest::mouseClick(box->findChild<QPushButton *>(button), Qt::LeftButton);
+                kdtest::onModal(box, [&] {
+                    message = kdtest::child<QLabel>(box, "labelMain")->text();
+                    QTest::mouseClick(kdtest::child<QPushButton>(box, button), Qt::LeftButton);
+                });
             }
         });
         poll->start(0);
@@ -419,13 +421,13 @@ TEST_F(HomeScreen, UpdateBannerCoversNothing)
 {
     KDHome home;
     home.show();
-    auto *banner = home.findChild<QWidget *>("frPopup");
-    auto *arrow = home.findChild<QPushButton *>("btShow");
+    auto *banner = kdtest::child<QWidget>(&home, "frPopup");
+    auto *arrow = kdtest::child<QPushButton>(&home, "btShow");
     const char *const names[]
         = {"labelParent",  "labelMyFamily", "listWidgetUsers", "pushButtonParentSettings",
            "frameAddUser", "lineSeparate"};
     const auto place = [&](const char *name) {
-        auto *widget = home.findChild<QWidget *>(name);
+        auto *widget = kdtest::child<QWidget>(&home, name);
         return QRect(widget->mapTo(&home, QPoint(0, 0)), widget->size());
     };
     std::map<std::string, QRect> before;
@@ -435,13 +437,14 @@ TEST_F(HomeScreen, UpdateBannerCoversNothing)
 
     const auto coversNothing = [&](int bannerHeight) {
         EXPECT_EQ(home.height(), size.height() + bannerHeight);
-        EXPECT_EQ(home.findChild<QWidget *>("frameBorderOutside")->height(), home.height());
+        EXPECT_EQ(kdtest::child<QWidget>(&home, "frameBorderOutside")->height(), home.height());
         for (const char *name : names) {
             SCOPED_TRACE(name);
             // The separator starts under the title bar, and so under the
             // banner; the rest lies below it.
-            if (bannerHeight > 0 && std::string(name) != "lineSeparate")
+            if (bannerHeight > 0 && std::string(name) != "lineSeparate") {
                 EXPECT_FALSE(place(name).intersects(banner->geometry()));
+            }
             EXPECT_TRUE(home.rect().contains(place(name)));
             EXPECT_EQ(place(name), before[name].translated(0, bannerHeight));
         }
@@ -471,7 +474,7 @@ TEST_F(HomeScreen, LongFamiliesBuildOnlyTheRowsInView)
         users[id] = makeUser(name.toStdU16String(), 1, 0);
     }
     show(home, users);
-    auto *list = home.findChild<QListWidget *>("listWidgetUsers");
+    auto *list = kdtest::child<QListWidget>(&home, "listWidgetUsers");
     ASSERT_EQ(list->count(), 999);
     EXPECT_EQ(home.rowCount(), 999);
     const auto built = [list] {
@@ -482,7 +485,7 @@ TEST_F(HomeScreen, LongFamiliesBuildOnlyTheRowsInView)
     };
     EXPECT_LE(built(), 30);
 
-    auto *down = home.findChild<KDPushButton *>("pushButtonDown");
+    auto *down = kdtest::child<KDPushButton>(&home, "pushButtonDown");
     QApplication::processEvents();
     list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum() - 1);
     QTest::mouseClick(down, Qt::LeftButton);

@@ -229,7 +229,7 @@ TEST(LanguageKeys, EveryKeyOfAScreensGroupNamesOneOfItsObjects)
             }
         }
         for (const QString &name : lookedUpNames(screen.sources))
-            EXPECT_TRUE(widget->findChild<QObject *>(name))
+            EXPECT_TRUE(kdtest::maybeChild<QObject>(widget, name))
                 << where << " looks up a missing " << name.toStdString();
     }
     // clang-format off

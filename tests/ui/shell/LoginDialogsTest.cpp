@@ -153,8 +153,8 @@ TEST_F(LoginDialogs, EscapeClearsAndEveryHideForgetsThePassword)
 
     // The title bar's close button hides it as well.
     dialog.show();
-    QTest::mouseClick(kdtest::child<KDTitleBar>(&dialog, "frameTitle")
-                          ->findChild<QPushButton *>("pushButtonClose"),
+    QTest::mouseClick(kdtest::child<QPushButton>(kdtest::child<KDTitleBar>(&dialog, "frameTitle"),
+                                                 "pushButtonClose"),
                       Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
 }
@@ -205,8 +205,8 @@ TEST_F(LoginDialogs, ParentModeRefusesToCloseButHidesByItsTitleBar)
     dialog.close();
     EXPECT_TRUE(dialog.isVisible());
     QTest::keyClicks(formOf(dialog).field, "secret");
-    QTest::mouseClick(kdtest::child<KDTitleBar>(&dialog, "frameTitle")
-                          ->findChild<QPushButton *>("pushButtonClose"),
+    QTest::mouseClick(kdtest::child<QPushButton>(kdtest::child<KDTitleBar>(&dialog, "frameTitle"),
+                                                 "pushButtonClose"),
                       Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_TRUE(formOf(dialog).field->text().isEmpty());
@@ -283,8 +283,8 @@ TEST_F(LoginDialogs, TitleBarCloseRunsTheCloseHandlingOnce)
 {
     auto closeOnce = [](auto &dialog) {
         dialog.show();
-        QTest::mouseClick(dialog.template findChild<KDTitleBar *>("frameTitle")
-                              ->template findChild<QPushButton *>("pushButtonClose"),
+        QTest::mouseClick(kdtest::child<QPushButton>(
+                              kdtest::child<KDTitleBar>(&dialog, "frameTitle"), "pushButtonClose"),
                           Qt::LeftButton);
         EXPECT_FALSE(dialog.isVisible());
         EXPECT_EQ(dialog.closes, 1) << dialog.objectName().toStdString();

@@ -56,7 +56,7 @@ TEST_F(LoginIntermediate, IconAndTextHideTheDialogThenAsk)
         QSignalSpy admin(&dialog, &KDLoginIntermediate::requestToShowLoginAdmin);
         dialog.show();
 
-        QWidget *target = dialog.findChild<QWidget *>(c.clicked);
+        QWidget *target = kdtest::child<QWidget>(&dialog, c.clicked);
         ASSERT_NE(target, nullptr) << c.clicked;
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
 
@@ -73,8 +73,8 @@ TEST_F(LoginIntermediate, TitleBarCloseOnlyHides)
     QSignalSpy user(&dialog, &KDLoginIntermediate::requestToShowLoginUser);
     QSignalSpy admin(&dialog, &KDLoginIntermediate::requestToShowLoginAdmin);
     dialog.show();
-    QTest::mouseClick(kdtest::child<KDTitleBar>(&dialog, "frameTitle")
-                          ->findChild<QPushButton *>("pushButtonClose"),
+    QTest::mouseClick(kdtest::child<QPushButton>(kdtest::child<KDTitleBar>(&dialog, "frameTitle"),
+                                                 "pushButtonClose"),
                       Qt::LeftButton);
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(user.count() + admin.count(), 0);

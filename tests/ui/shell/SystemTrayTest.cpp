@@ -102,16 +102,18 @@ public:
             auto *box = qobject_cast<KDMessageBox *>(QApplication::activeModalWidget());
             if (!box || !box->isVisible() || answers.empty())
                 return;
-            const QLabel *label = kdtest::child<QLabel>(box, "labelMain");
-            messages << label->text();
-            plain << (label->textFormat() == Qt::PlainText);
-            places << box->geometry();
-            owners << box->windowHandle()->transientParent();
-            const bool answer = answers.front();
-            answers.erase(answers.begin());
-            QTest::mouseClick(
-                box->findChild<QPushButton *>(answer ? "pushButtonYes" : "pushButtonNo"),
-                Qt::LeftButton);
+            kdtest::onModal(box, [&] {
+                const QLabel *label = kdtest::child<QLabel>(box, "labelMain");
+                messages << label->text();
+                plain << (label->textFormat() == Qt::PlainText);
+                places << box->geometry();
+                owners << box->windowHandle()->transientParent();
+                const bool answer = answers.front();
+                answers.erase(answers.begin());
+                QTest::mouseClick(
+                    kdtest::child<QPushButton>(box, answer ? "pushButtonYes" : "pushButtonNo"),
+                    Qt::LeftButton);
+            });
         });
         poll.start(0);
     }

@@ -61,7 +61,7 @@ TEST(ChoiceProfileLevel, TheSentenceNamesTheLevelSelectedWhenShown)
 
     // The parent picks another level; the next showing starts from the
     // template again, with the level then selected and the new name.
-    auto *selection = step.findChild<KDProfileSelection *>();
+    auto *selection = kdtest::child<KDProfileSelection>(&step);
     ASSERT_TRUE(selection);
     selection->setProfileLevel(KD::LevelAdult);
     EXPECT_EQ(step.getProfileLevel(), KD::LevelAdult);
@@ -75,7 +75,7 @@ TEST(ChoiceProfileLevel, TheChooserFillsTheStepWidened)
 {
     childtest::prepare();
     KDChoiceProfileLevel step;
-    auto *selection = step.findChild<KDProfileSelection *>();
+    auto *selection = kdtest::child<KDProfileSelection>(&step);
     ASSERT_TRUE(selection);
     EXPECT_EQ(selection->size(), QSize(400, 350));
     const QLabel *image = kdtest::child<QLabel>(selection, "labelProfileImage");

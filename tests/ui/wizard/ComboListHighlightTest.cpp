@@ -44,7 +44,7 @@ TEST(ComboListHighlight, OpenListsHighlightInTheProgramsBlue)
         std::unique_ptr<QWidget> screen = c.build();
         screen->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
-        auto *combo = screen->findChild<QComboBox *>(QLatin1String(c.combo));
+        auto *combo = kdtest::child<QComboBox>(screen, QLatin1String(c.combo));
         ASSERT_TRUE(combo);
         while (combo->count() < 2)
             combo->addItem(QStringLiteral("Choix %1").arg(combo->count()));

@@ -93,7 +93,7 @@ TEST_F(PlanningTime, EachComboReportsItsDayAndTheGetterGivesItBack)
     for (const Day &day : days) {
         SCOPED_TRACE(day.combo);
         QSignalSpy reported(&step, day.signal);
-        KDComboBoxQuota *combo = step.findChild<KDComboBoxQuota *>(day.combo);
+        KDComboBoxQuota *combo = kdtest::child<KDComboBoxQuota>(&step, day.combo);
         // Home is the first entry (one hour); each Down one hour more.
         QTest::keyClick(combo, Qt::Key_Home);
         for (int i = 1; i < hours; ++i)
@@ -112,7 +112,7 @@ TEST_F(PlanningTime, AnEditedGridIsReadSundayFirstAtTheMomentOfAsking)
 {
     KDPlanningTime step;
     QSignalSpy edited(&step, &KDPlanningTime::planningTimeIsSet);
-    KDPlanningItem *grid = step.findChild<KDPlanningItem *>();
+    KDPlanningItem *grid = kdtest::child<KDPlanningItem>(&step);
     ASSERT_TRUE(grid);
     // Row 6 (Sunday) at 00:00 opens, row 0 (Monday) at 10:00 closes.
     QTest::mouseClick(grid, Qt::LeftButton, Qt::NoModifier, QPoint(6, 6 * 24 + 12));

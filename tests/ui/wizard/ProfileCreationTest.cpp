@@ -85,15 +85,15 @@ protected:
     static std::string where(KDProfileCreation &wizard)
     {
         int shown = -1;
-        const QWidget *steps[]
-            = {wizard.findChild<KDUCWindowsAccount *>(), wizard.findChild<KDAccountCreation *>(),
-               wizard.findChild<KDChoiceProfileLevel *>(), wizard.findChild<KDPlanningTime *>(),
-               wizard.findChild<KDCreatePassword *>()};
+        const QWidget *steps[] = {
+            kdtest::child<KDUCWindowsAccount>(&wizard), kdtest::child<KDAccountCreation>(&wizard),
+            kdtest::child<KDChoiceProfileLevel>(&wizard), kdtest::child<KDPlanningTime>(&wizard),
+            kdtest::child<KDCreatePassword>(&wizard)};
         for (int i = 0; i < 5; ++i) {
             if (steps[i]->isVisibleTo(&wizard))
                 shown = shown < 0 ? i : 9; // 9: more than one shows
         }
-        auto *indicator = wizard.findChild<KDScreenProgress *>("frameStepImage");
+        auto *indicator = kdtest::child<KDScreenProgress>(&wizard, "frameStepImage");
         std::string text = std::to_string(shown) + ":";
         if (!indicator->isVisibleTo(&wizard))
             return text + "-";
@@ -114,7 +114,7 @@ protected:
 
     static QPushButton *button(KDProfileCreation &wizard, const char *name)
     {
-        return wizard.findChild<QPushButton *>(name);
+        return kdtest::child<QPushButton>(&wizard, name);
     }
     static void next(KDProfileCreation &wizard)
     {
