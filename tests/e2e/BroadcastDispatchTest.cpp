@@ -119,14 +119,9 @@ void tick(KDMainParent &controller)
     ASSERT_TRUE(QMetaObject::invokeMethod(&controller, "checkBroadcast", Qt::DirectConnection));
 }
 
-class BroadcastDispatch : public ::testing::Test
+class BroadcastDispatch : public e2e::FamilyTest
 {
 protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
     // Nothing a test sent may reach the next test's controller (a 513 left
     // over would restart the test program for real).
     void TearDown() override { drainQueue(); }

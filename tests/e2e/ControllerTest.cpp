@@ -42,14 +42,8 @@ protected:
     }
 };
 
-class Controller : public ::testing::Test
+class Controller : public e2e::FamilyTest
 {
-protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
 };
 
 TEST_F(Controller, StartsWithTheWelcomeNoticeWhoseLinkOpensTheLogIn)

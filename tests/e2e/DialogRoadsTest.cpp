@@ -48,14 +48,8 @@ int aboutBoxes()
     return count;
 }
 
-class DialogRoads : public ::testing::Test
+class DialogRoads : public e2e::FamilyTest
 {
-protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
 };
 
 TEST_F(DialogRoads, AboutBoxRunsOnceAtATimeAndGoesWhenClosed)

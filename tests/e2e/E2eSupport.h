@@ -64,6 +64,18 @@ template<typename Condition>
     return kdtest::waitLogged(condition, timeoutMs, logPath());
 }
 
+// A test of the whole program that starts from the demo family and the
+// shipped texts.
+class FamilyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetFamily();
+        loadShippedTexts();
+    }
+};
+
 // The standalone simulator and the real program as processes of their own,
 // in a platform root of their own. When the test fails, the root (with the
 // program's log) is kept and named.

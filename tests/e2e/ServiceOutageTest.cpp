@@ -41,14 +41,9 @@ QStringList rowNames(KDHome *home)
     return names;
 }
 
-class ServiceOutage : public ::testing::Test
+class ServiceOutage : public e2e::FamilyTest
 {
 protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
     void TearDown() override
     {
         if (!e2e::simulator().isRunning())

@@ -80,14 +80,8 @@ void answerYesToNextBox()
     poll->start(0);
 }
 
-class TrayController : public ::testing::Test
+class TrayController : public e2e::FamilyTest
 {
-protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
 };
 
 TEST_F(TrayController, ParentModeFromTheTrayLogsTheParentInAndBackOut)

@@ -10,6 +10,7 @@
 #include "OtherAccount.h"
 #include "RawPeer.h"
 #include "ServiceSimulator.h"
+#include "ServiceTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,11 +68,8 @@ class ServicePeerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KDSocket::Timeouts fast;
-        fast.connectMs = 100;
-        fast.receiveMs = 200;
-        client.setTimeouts(fast);
-        receiver.setTimeouts(fast);
+        client.setTimeouts(kdtest::shortTimeouts(100, 200));
+        receiver.setTimeouts(kdtest::shortTimeouts(100, 200));
         ASSERT_TRUE(sim.start());
         // Other accounts may pass through the test's root, as through a home.
         ASSERT_EQ(::chmod(native(root.path()), 0755), 0);

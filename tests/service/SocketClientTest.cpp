@@ -7,6 +7,7 @@
 #include "KDSocketClient.h"
 #include "RawPeer.h"
 #include "ServiceSimulator.h"
+#include "ServiceTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,10 +67,7 @@ class SocketClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KDSocket::Timeouts fast;
-        fast.connectMs = 300;
-        fast.receiveMs = 500;
-        client.setTimeouts(fast);
+        client.setTimeouts(kdtest::shortTimeouts(300, 500));
         ASSERT_TRUE(sim.start());
         ASSERT_TRUE(client.connectToService());
     }

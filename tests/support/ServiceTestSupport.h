@@ -1,6 +1,6 @@
-// What the suites that drive the program against the service simulator
-// share: short waits on the service link, and a simulator started with a
-// family whose data the program's cache holds.
+// What the suites that talk to the service simulator share: short waits on
+// the service link, and a simulator started with a family whose data the
+// program's cache holds.
 #pragma once
 
 #include "KDDataManager.h"
@@ -12,14 +12,21 @@
 
 namespace kdtest {
 
+// The waits of a socket, client or receiver, shortened for a test; what else
+// the waits hold comes from base.
+inline KDSocket::Timeouts shortTimeouts(int connectMs, int receiveMs,
+                                        KDSocket::Timeouts base = KDSocket::Timeouts())
+{
+    base.connectMs = connectMs;
+    base.receiveMs = receiveMs;
+    return base;
+}
+
 // Short waits for every later connection: a failing exchange must not hold a
 // test.
 inline void shortServiceWaits()
 {
-    KDSocket::Timeouts timeouts;
-    timeouts.connectMs = 1000;
-    timeouts.receiveMs = 2000;
-    KDSocket::setDefaultTimeouts(timeouts);
+    KDSocket::setDefaultTimeouts(shortTimeouts(1000, 2000));
 }
 
 // Starts the simulator answering from the model, which holds the family
