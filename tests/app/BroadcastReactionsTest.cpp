@@ -1,7 +1,7 @@
 // What a broadcast changes in the cache and what it tells the screens, against
 // the simulated service: the cache-only changes send nothing, the re-reads
 // ask the service, and the outcome names the texts and steps to show.
-#include "../service/DataManagerFixture.h"
+#include "DataManagerFixture.h"
 #include "KDBroadcastItem.h"
 #include "KDBroadcastReactions.h"
 #include "KDRequestUserInfo.h"

@@ -227,9 +227,10 @@ TEST_F(KeptGuessLimits, ADamagedFileCountsAsEveryLimitReached)
              QDir().mkpath(file());
          }},
     };
+    kdtest::RootOnlyCases rootOnly;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        if (c.needsRoot && ::getuid() != 0)
+        if (c.needsRoot && !rootOnly.runs(c.what))
             continue;
         {
             MailedCodeCheck code(MailedCodeCheck::Kept::Recovery);
@@ -258,6 +259,7 @@ TEST_F(KeptGuessLimits, ADamagedFileCountsAsEveryLimitReached)
         code.issue(QStringLiteral("654321"));
         EXPECT_EQ(code.check(QStringLiteral("654321")), Verdict::Accepted);
     }
+    KDTEST_SKIP_LEFT_OUT(rootOnly);
 }
 
 // A real second process of this test program reads what this one kept.

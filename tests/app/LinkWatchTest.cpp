@@ -1,7 +1,7 @@
 // The link watch against the simulated service and the program's own
 // broadcast receiver: the status follows the service going away, and a
 // service back again is read afresh, profiles it no longer has dropped.
-#include "../service/DataManagerFixture.h"
+#include "DataManagerFixture.h"
 #include "KDBroadcastReceiver.h"
 #include "KDLinkWatch.h"
 #include "KDSocket.h"

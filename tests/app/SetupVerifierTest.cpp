@@ -5,6 +5,7 @@
 #include "KDSetupVerifier.h"
 #include "KdLaunch.h"
 #include "KdPlatform.h"
+#include "KdTestSupport.h"
 #include "SimUpdateSigning.h"
 
 #include <QDir>
@@ -252,7 +253,7 @@ TEST_F(SetupVerifier, LeftoverCopiesOfThisAccountAreRemovedAndNothingElse)
               0);
     writeFile(temp + "/tutelio-setup-file", "a file");
     ASSERT_TRUE(QDir().mkpath(temp + "/another-program"));
-    const bool asRoot = ::geteuid() == 0;
+    const bool asRoot = kdtest::canActAsOtherAccounts();
     if (asRoot) {
         ASSERT_TRUE(QDir().mkpath(temp + "/tutelio-setup-other"));
         writeFile(temp + "/tutelio-setup-other/TutelioSetup.exe", kForeign, 0700);
@@ -272,6 +273,8 @@ TEST_F(SetupVerifier, LeftoverCopiesOfThisAccountAreRemovedAndNothingElse)
     EXPECT_EQ(readFile(outside + "/folder/kept.txt"), "kept");
     if (asRoot) {
         EXPECT_EQ(readFile(temp + "/tutelio-setup-other/TutelioSetup.exe"), kForeign);
+    } else {
+        GTEST_SKIP() << "not run as root: the copy another account owns was not tried";
     }
 }
 
@@ -300,11 +303,14 @@ TEST_F(SetupVerifier, FoldersAboveTheSetupMustBeTrusted)
         {"temporary folder writable by others", tempDir(), 0777, 0, Check::NoPrivateCopy},
         {"temporary folder of another account", tempDir(), 0700, other, Check::NoPrivateCopy},
     };
+    kdtest::RootOnlyCases rootOnly;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const QByteArray folder = QFile::encodeName(c.folder);
         struct stat before = {};
         ASSERT_EQ(::stat(folder.constData(), &before), 0);
+        if (c.owner != before.st_uid && !rootOnly.runs(c.name))
+            continue;
         if (c.owner != before.st_uid && ::chown(folder.constData(), c.owner, gid_t(-1)) != 0) {
             ADD_FAILURE() << "needs root to give a folder to another account";
             continue;
@@ -323,6 +329,7 @@ TEST_F(SetupVerifier, FoldersAboveTheSetupMustBeTrusted)
         QDir().mkpath(tempDir());
         ::chmod(QFile::encodeName(tempDir()).constData(), 0700);
     }
+    KDTEST_SKIP_LEFT_OUT(rootOnly);
 }
 
 // A public key of small order makes a fixed signature valid for many or all

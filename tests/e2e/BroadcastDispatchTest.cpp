@@ -121,14 +121,9 @@ void tick(KDMainParent &controller)
     ASSERT_TRUE(QMetaObject::invokeMethod(&controller, "checkBroadcast", Qt::DirectConnection));
 }
 
-class BroadcastDispatch : public ::testing::Test
+class BroadcastDispatch : public e2e::FamilyTest
 {
 protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
     // Nothing a test sent may reach the next test's controller (a 513 left
     // over would restart the test program for real).
     void TearDown() override { drainQueue(); }
@@ -719,7 +714,7 @@ TEST_F(BroadcastDispatch, FreshImportUnderOpenSettingsLeavesNothingToSave)
     KDHome *home = controller.homeWindow();
     KDCommonScreen *host = e2e::openChildSettings(home);
     ASSERT_NE(host, nullptr);
-    auto *categories = host->findChild<QPushButton *>("btCategories");
+    auto *categories = kdtest::child<QPushButton>(host, "btCategories");
     ASSERT_NE(categories, nullptr);
     QTest::mouseClick(categories, Qt::LeftButton);
 

@@ -42,22 +42,8 @@ protected:
     }
 };
 
-void typePassword(KDLoginAdmin *login, const QString &password)
+class Controller : public e2e::FamilyTest
 {
-    auto *field = kdtest::child<KDLineEdit>(login, "lineEditPassword");
-    field->clear();
-    QTest::keyClicks(field, password);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
-class Controller : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
 };
 
 TEST_F(Controller, StartsWithTheWelcomeNoticeWhoseLinkOpensTheLogIn)
@@ -73,7 +59,7 @@ TEST_F(Controller, StartsWithTheWelcomeNoticeWhoseLinkOpensTheLogIn)
     EXPECT_EQ(e2e::model().count(143), 1);
     EXPECT_GE(e2e::model().count(125), 1);
 
-    auto *link = controller.notificationWindow()->findChild<QPushButton *>("pushButtonLink");
+    auto *link = kdtest::child<QPushButton>(controller.notificationWindow(), "pushButtonLink");
     ASSERT_NE(link, nullptr);
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_TRUE(controller.loginAdminWindow()->isVisible());
@@ -89,7 +75,7 @@ TEST_F(Controller, WindowsAreBuiltWhenFirstShown)
     EXPECT_EQ(controller.homeWindow()->childSettingsHost(), nullptr);
     EXPECT_EQ(controller.homeWindow()->parentSettingsHost(), nullptr);
 
-    auto *link = controller.notificationWindow()->findChild<QPushButton *>("pushButtonLink");
+    auto *link = kdtest::child<QPushButton>(controller.notificationWindow(), "pushButtonLink");
     ASSERT_NE(link, nullptr);
     QTest::mouseClick(link, Qt::LeftButton);
     EXPECT_TRUE(controller.isWindowBuilt(0));
@@ -173,9 +159,9 @@ TEST_F(Controller, UninstallerStartsOnlyAfterTheParentPassword)
     ASSERT_TRUE(controller.loginAdminWindow()->isVisible());
     EXPECT_TRUE(launches.requests.empty());
 
-    typePassword(controller.loginAdminWindow(), "wrong");
+    e2e::typePassword(controller.loginAdminWindow(), "wrong");
     EXPECT_TRUE(launches.requests.empty());
-    typePassword(controller.loginAdminWindow(), "Parent1");
+    e2e::typePassword(controller.loginAdminWindow(), "Parent1");
     ASSERT_EQ(launches.requests.size(), 1u);
     EXPECT_TRUE(launches.requests[0].file.find(u"KDUninstallerv7.exe") != std::u16string::npos);
     EXPECT_TRUE(launches.requests[0].elevated || launches.requests[0].verb == u"RUNAS");
@@ -184,7 +170,7 @@ TEST_F(Controller, UninstallerStartsOnlyAfterTheParentPassword)
     // An uninstall abandoned at the log-in does not ride on the next one.
     controller.doCallUninstall();
     controller.showLoginAdminScreen();
-    typePassword(controller.loginAdminWindow(), "Parent1");
+    e2e::typePassword(controller.loginAdminWindow(), "Parent1");
     EXPECT_EQ(launches.requests.size(), 1u);
     EXPECT_TRUE(controller.homeWindow()->isVisible());
 }

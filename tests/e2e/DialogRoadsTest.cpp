@@ -48,14 +48,8 @@ int aboutBoxes()
     return count;
 }
 
-class DialogRoads : public ::testing::Test
+class DialogRoads : public e2e::FamilyTest
 {
-protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
 };
 
 TEST_F(DialogRoads, AboutBoxRunsOnceAtATimeAndGoesWhenClosed)
@@ -86,7 +80,7 @@ TEST_F(DialogRoads, AboutLinkOpensTheTermsOfUseWhateverTheLabelSays)
     {
         KDAboutScreen about;
         about.show();
-        QLabel *link = about.findChild<QLabel *>("lbURL");
+        QLabel *link = kdtest::child<QLabel>(&about, "lbURL");
         ASSERT_NE(link, nullptr);
         EXPECT_FALSE(link->openExternalLinks());
         // A real click on the link's first letters.

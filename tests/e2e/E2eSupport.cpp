@@ -4,28 +4,28 @@
 #include "KDCommonScreen.h"
 #include "KDHome.h"
 #include "KDLanguage.h"
+#include "KDLineEdit.h"
 #include "KDLogLine.h"
 #include "KDSocket.h"
 #include "KdPlatform.h"
 #include "KdTestSupport.h"
+#include "ScreenTestSupport.h"
+#include "ServiceTestSupport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QRegularExpression>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <memory>
 
-static int registerResources()
-{
-    Q_INIT_RESOURCE(tutelio);
-    return 0;
-}
-
-static const int resourcesRegistered = registerResources();
+// The program's images from the start: the windows show them before any test
+// loads the texts.
+static const int resourcesRegistered = registerProgramResources();
 
 namespace {
 
@@ -40,11 +40,7 @@ public:
         KDLogLine::setMaxLevel(5);
         KDLogLine::setFilePath("C:\\bloat\\UI.txt");
         QDir().mkpath(kdwin::nativePath(QStringLiteral("C:\\bloat")));
-        // Short waits: a failing exchange must not hold a test for seconds.
-        KDSocket::Timeouts timeouts;
-        timeouts.connectMs = 1000;
-        timeouts.receiveMs = 2000;
-        KDSocket::setDefaultTimeouts(timeouts);
+        kdtest::shortServiceWaits();
         KD::testing::setHomeWorkerTimings(50, 20);
         // No web service here: its checks (the changelog of an announced
         // version) fail at once on a closed loopback port.
@@ -104,8 +100,15 @@ void loadShippedTexts()
 {
     (void)resourcesRegistered;
     (void)g_environment;
-    KDLanguage::getInstance()->language = QStringLiteral("French");
-    KDLanguage::getInstance()->loadAllText();
+    kdtest::loadShippedTexts();
+}
+
+void typePassword(QWidget *login, const QString &password)
+{
+    auto *field = kdtest::child<KDLineEdit>(login, "lineEditPassword");
+    field->clear();
+    QTest::keyClicks(field, password);
+    QTest::keyClick(field, Qt::Key_Return);
 }
 
 QString logPath()

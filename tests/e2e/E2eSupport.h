@@ -50,6 +50,8 @@ QListWidget *showFamily(KDHome *home);
 // Shows the family and opens the first row's settings as its click does; null
 // when no row shows or the settings do not open.
 KDCommonScreen *openChildSettings(KDHome *home);
+// Types the password into a log-in window's field and presses Return.
+void typePassword(QWidget *login, const QString &password);
 // The text log of the binary's platform root.
 QByteArray logText();
 QString logPath();
@@ -61,6 +63,18 @@ template<typename Condition>
 {
     return kdtest::waitLogged(condition, timeoutMs, logPath());
 }
+
+// A test of the whole program that starts from the demo family and the
+// shipped texts.
+class FamilyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        resetFamily();
+        loadShippedTexts();
+    }
+};
 
 // The standalone simulator and the real program as processes of their own,
 // in a platform root of their own. When the test fails, the root (with the

@@ -76,14 +76,8 @@ std::vector<ShownRow> expectedRows()
     return rows;
 }
 
-class EndToEnd : public ::testing::Test
+class EndToEnd : public e2e::FamilyTest
 {
-protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
 };
 
 TEST_F(EndToEnd, ParentLogsInAndSeesTheFamily)

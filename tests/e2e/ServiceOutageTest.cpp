@@ -41,22 +41,9 @@ QStringList rowNames(KDHome *home)
     return names;
 }
 
-void typePassword(QWidget *login, const QString &password)
-{
-    auto *field = kdtest::child<KDLineEdit>(login, "lineEditPassword");
-    field->clear();
-    QTest::keyClicks(field, password);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
-class ServiceOutage : public ::testing::Test
+class ServiceOutage : public e2e::FamilyTest
 {
 protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
     void TearDown() override
     {
         if (!e2e::simulator().isRunning())
@@ -163,9 +150,9 @@ TEST_F(ServiceOutage, TheServiceBackWithOtherDataIsReadAfresh)
     controller.showLoginAdminScreen();
     KDLoginAdmin *login = controller.loginAdminWindow();
     ASSERT_TRUE(login->isVisible());
-    typePassword(login, "Parent1");
+    e2e::typePassword(login, "Parent1");
     EXPECT_FALSE(home->isVisible()) << "the old password is refused";
-    typePassword(login, "Nouveau2");
+    e2e::typePassword(login, "Nouveau2");
     EXPECT_TRUE(home->isVisible()) << "the service's password is taken";
 }
 

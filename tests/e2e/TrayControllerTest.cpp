@@ -25,14 +25,6 @@
 
 namespace {
 
-void typePassword(QWidget *login, const QString &password)
-{
-    auto *field = kdtest::child<KDLineEdit>(login, "lineEditPassword");
-    field->clear();
-    QTest::keyClicks(field, password);
-    QTest::keyClick(field, Qt::Key_Return);
-}
-
 QStringList entries(KDSystemTray *tray)
 {
     QStringList texts;
@@ -88,14 +80,8 @@ void answerYesToNextBox()
     poll->start(0);
 }
 
-class TrayController : public ::testing::Test
+class TrayController : public e2e::FamilyTest
 {
-protected:
-    void SetUp() override
-    {
-        e2e::resetFamily();
-        e2e::loadShippedTexts();
-    }
 };
 
 TEST_F(TrayController, ParentModeFromTheTrayLogsTheParentInAndBackOut)
@@ -107,7 +93,7 @@ TEST_F(TrayController, ParentModeFromTheTrayLogsTheParentInAndBackOut)
 
     clickEntry(tray, "Mode Parent");
     ASSERT_TRUE(controller.loginParentWindow()->isVisible());
-    typePassword(controller.loginParentWindow(), "Parent1");
+    e2e::typePassword(controller.loginParentWindow(), "Parent1");
     EXPECT_FALSE(controller.loginParentWindow()->isVisible());
     EXPECT_EQ(e2e::model().count(118, 1), 1);
     EXPECT_TRUE(entries(tray).contains("Déconnecter Mode Parent"));
@@ -157,7 +143,7 @@ TEST_F(TrayController, UpdatePasswordLeadsToTheHomeScreenAndServesNothingElse)
     // The password opens the parent settings on their updater page; closing
     // them brings the home screen back.
     ParentSettingsCloser closer;
-    typePassword(controller.loginAdminWindow(), "Parent1");
+    e2e::typePassword(controller.loginAdminWindow(), "Parent1");
     EXPECT_EQ(closer.closed, 1);
     EXPECT_TRUE(controller.homeWindow()->isVisible());
 
@@ -166,13 +152,13 @@ TEST_F(TrayController, UpdatePasswordLeadsToTheHomeScreenAndServesNothingElse)
     controller.hideAllDialog();
     controller.requestCheckUpdateScreen();
     controller.doCallUninstall();
-    typePassword(controller.loginAdminWindow(), "Parent1");
+    e2e::typePassword(controller.loginAdminWindow(), "Parent1");
     EXPECT_EQ(launches.requests.size(), 1u);
     EXPECT_FALSE(controller.homeWindow()->isVisible());
 
     controller.doCallUninstall();
     controller.requestCheckUpdateScreen();
-    typePassword(controller.loginAdminWindow(), "Parent1");
+    e2e::typePassword(controller.loginAdminWindow(), "Parent1");
     EXPECT_EQ(launches.requests.size(), 1u);
     EXPECT_EQ(closer.closed, 2);
     EXPECT_TRUE(controller.homeWindow()->isVisible());
@@ -281,7 +267,7 @@ TEST_F(TrayController, AnnouncedVersionLeadsThroughTheTrayToTheUpdateLogIn)
     ASSERT_TRUE(controller.loginAdminWindow()->isVisible());
     e2e::model().clearLog();
     ParentSettingsCloser closer;
-    typePassword(controller.loginAdminWindow(), "Parent1");
+    e2e::typePassword(controller.loginAdminWindow(), "Parent1");
     // The parent settings ran with the download asked for.
     EXPECT_EQ(closer.closed, 1);
     EXPECT_EQ(e2e::model().count(140), 1);

@@ -109,19 +109,14 @@ TEST(CodeTablesTest, LevelTexts)
 TEST(CodeTablesTest, LogLineOverloads)
 {
     kdtest::ScopedRoot root;
-    const std::string savedPath = KDLogLine::filePath;
-    const int savedLevel = KDLogLine::maxLevel;
-    QDir().mkpath(root.path() + "/drive_c/bloat");
-    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
-    KDLogLine::setMaxLevel(5);
-
-    KDLogLine::info() << "id " << KD::CategoryID(-1) << " int " << -1;
-    KDLogLine::info() << "level " << KD::LevelTeenager << " / " << static_cast<KD::UserLevel>(42);
-    KDLogLine::setMaxLevel(2);
-    KDLogLine::info() << "gated " << KD::LevelParent;
-
-    KDLogLine::setFilePath(savedPath);
-    KDLogLine::setMaxLevel(savedLevel);
+    {
+        kdtest::LogCapture capture;
+        KDLogLine::info() << "id " << KD::CategoryID(-1) << " int " << -1;
+        KDLogLine::info() << "level " << KD::LevelTeenager << " / "
+                          << static_cast<KD::UserLevel>(42);
+        KDLogLine::setMaxLevel(2);
+        KDLogLine::info() << "gated " << KD::LevelParent;
+    }
     const QStringList lines
         = QString::fromUtf8(kdtest::readFile(root.path() + "/drive_c/bloat/UI.txt"))
               .split("\r\n", Qt::SkipEmptyParts);

@@ -45,9 +45,7 @@ protected:
     static void SetUpTestSuite()
     {
         // A proxy from the environment must not take loopback traffic away.
-        for (const char *name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            qunsetenv(name);
+        kdtest::clearProxyEnvironment();
         // Nothing here may wait 30 s if the client misbehaves.
         kdwin::testing::setInternetTimeoutOverride(5000);
     }

@@ -1,6 +1,7 @@
 // Certificate checks of the HTTP client against a TLS server on loopback whose
 // certificate comes from a test authority made here with the openssl tool.
 #include "CXRHttp.h"
+#include "KdTestSupport.h"
 #include "KdWinInet.h"
 
 #include <QHostAddress>
@@ -97,12 +98,7 @@ private:
 class HttpTls : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        for (const char *name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            qunsetenv(name);
-    }
+    static void SetUpTestSuite() { kdtest::clearProxyEnvironment(); }
 
     void SetUp() override
     {
@@ -116,10 +112,11 @@ protected:
         // sanitizers on a loaded machine, where RSA keys took seconds.
         const QString d = dir.path() + QLatin1Char('/');
         const QList<QStringList> steps = {
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2", "-subj",
-             "/CN=Tutelio Test Authority", "-keyout", d + "ca.key", "-out", d + "ca.pem"},
-            {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj", "/CN=127.0.0.1", "-keyout",
-             d + "server.key", "-out", d + "server.csr"},
+            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+             "-days", "2", "-subj", "/CN=Tutelio Test Authority", "-keyout", d + "ca.key", "-out",
+             d + "ca.pem"},
+            {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes", "-subj",
+             "/CN=127.0.0.1", "-keyout", d + "server.key", "-out", d + "server.csr"},
             {"x509", "-req", "-in", d + "server.csr", "-CA", d + "ca.pem", "-CAkey", d + "ca.key",
              "-CAcreateserial", "-days", "2", "-extfile", d + "san.cnf", "-out", d + "server.pem"},
         };

@@ -18,35 +18,13 @@ namespace {
 class LogLineTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        savedPath = KDLogLine::filePath;
-        savedLevel = KDLogLine::maxLevel;
-        QDir().mkpath(root.path() + "/drive_c/bloat");
-        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
-        KDLogLine::setMaxLevel(5);
-        file = root.path() + "/drive_c/bloat/UI.txt";
-    }
-    void TearDown() override
-    {
-        KDLogLine::setFilePath(savedPath);
-        KDLogLine::setMaxLevel(savedLevel);
-    }
-    QStringList lines() const
-    {
-        QString all = QString::fromUtf8(kdtest::readFile(file));
-        QStringList result = all.split("\r\n");
-        if (!result.isEmpty() && result.last().isEmpty())
-            result.removeLast();
-        return result;
-    }
+    QStringList lines() const { return log.lines(); }
     // The line without its 24-character date and time prefix.
     static QString body(const QString &line) { return line.mid(24); }
 
     kdtest::ScopedRoot root;
-    QString file;
-    std::string savedPath;
-    int savedLevel = 5;
+    kdtest::LogCapture log;
+    const QString file = log.path();
 };
 
 TEST_F(LogLineTest, LevelGateAndTags)

@@ -21,28 +21,16 @@ const char16_t *const kUninstall
 class RegistryHelpersTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        savedPath = KDLogLine::filePath;
-        savedLevel = KDLogLine::maxLevel;
-        QDir().mkpath(root.path() + "/drive_c/bloat");
-        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
-        KDLogLine::setMaxLevel(5);
-    }
     void TearDown() override
     {
         for (HKEY k : opened)
             RegCloseKey(k);
-        KDLogLine::setFilePath(savedPath);
-        KDLogLine::setMaxLevel(savedLevel);
         kdwin::testing::setKnownFolderFailure(S_OK);
     }
     // The log's lines without their date and time.
     QStringList logLines() const
     {
-        QStringList lines
-            = QString::fromUtf8(kdtest::readFile(root.path() + "/drive_c/bloat/UI.txt"))
-                  .split("\r\n", Qt::SkipEmptyParts);
+        QStringList lines = QString::fromUtf8(log.text()).split("\r\n", Qt::SkipEmptyParts);
         for (QString &l : lines)
             l = l.mid(24);
         return lines;
@@ -69,9 +57,8 @@ protected:
     }
 
     kdtest::ScopedRoot root;
+    kdtest::LogCapture log;
     std::vector<HKEY> opened;
-    std::string savedPath;
-    int savedLevel = 5;
 };
 
 QByteArray utf16(const std::u16string &text)

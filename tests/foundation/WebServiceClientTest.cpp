@@ -22,34 +22,26 @@ class WebServiceClient : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        for (const char *name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            qunsetenv(name);
+        kdtest::clearProxyEnvironment();
         kdwin::testing::setInternetTimeoutOverride(5000);
     }
 
     void SetUp() override
     {
-        savedLogPath = KDLogLine::filePath;
-        KDLogLine::setFilePath((root.path() + QStringLiteral("/UI.txt")).toStdString());
         ASSERT_TRUE(server.start());
         writeSettings("ValidationTimeoutMs=400\n[Update]\nChangelogAttempts=1\n");
     }
-    void TearDown() override { KDLogLine::setFilePath(savedLogPath); }
 
     void writeSettings(const QByteArray &more)
     {
-        QFile file(root.path() + QStringLiteral("/settings.ini"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[WebService]\nBaseUrl=" + QByteArray::fromStdString(server.baseUrl()) + "\n"
-                   + more);
-        file.close();
-        kdwin::testing::resetForTest(root.path()); // settings are read once per root
+        ASSERT_TRUE(kdtest::writeSettings(
+            root.path(),
+            "[WebService]\nBaseUrl=" + QByteArray::fromStdString(server.baseUrl()) + "\n" + more));
     }
-    QByteArray log() const { return kdtest::readFile(root.path() + QStringLiteral("/UI.txt")); }
+    QByteArray log() const { return logFile.text(); }
 
     kdtest::ScopedRoot root;
-    std::string savedLogPath;
+    kdtest::LogCapture logFile{root.path() + QStringLiteral("/UI.txt")};
     kdsim::WebServiceStandIn server;
     KDWebServiceClient client;
 };

@@ -24,30 +24,19 @@ namespace {
 class WinProcessTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        savedPath = KDLogLine::filePath;
-        savedLevel = KDLogLine::maxLevel;
-        QDir().mkpath(root.path() + "/drive_c/bloat");
-        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
-        KDLogLine::setMaxLevel(5);
-        handlesBefore = fake::openHandleCount();
-    }
+    void SetUp() override { handlesBefore = fake::openHandleCount(); }
     void TearDown() override
     {
         EXPECT_EQ(fake::openHandleCount(), handlesBefore) << "a handle was left open";
-        KDLogLine::setFilePath(savedPath);
-        KDLogLine::setMaxLevel(savedLevel);
     }
     // The lines written so far without their date and time; the log starts again.
     QStringList takeLines()
     {
-        const QString file = root.path() + "/drive_c/bloat/UI.txt";
-        QStringList lines = QString::fromUtf8(kdtest::readFile(file)).split("\r\n");
+        QStringList lines = log.lines();
         lines.removeAll(QString());
         for (QString &line : lines)
             line = line.mid(24);
-        QFile::remove(file);
+        QFile::remove(log.path());
         return lines;
     }
     void writeSystemJson(const QByteArray &json)
@@ -58,8 +47,7 @@ protected:
     }
 
     kdtest::ScopedRoot root;
-    std::string savedPath;
-    int savedLevel = 5;
+    kdtest::LogCapture log;
     std::size_t handlesBefore = 0;
 };
 

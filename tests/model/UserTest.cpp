@@ -212,20 +212,13 @@ TEST(User, CheckPasswordVectors)
 TEST(User, CheckPasswordFailuresAreLogged)
 {
     kdtest::ScopedRoot root;
-    QDir().mkpath(root.path() + "/drive_c/bloat");
-    const std::string savedPath = KDLogLine::filePath;
-    const int savedLevel = KDLogLine::maxLevel;
-    KDLogLine::setFilePath("C:\\bloat\\model.txt");
-    KDLogLine::setMaxLevel(5);
+    kdtest::LogCapture capture(QStringLiteral("C:\\bloat\\model.txt"));
     EXPECT_FALSE(CXRUser::checkPassword(u"secret-word", 0, u"NULL", 0));
     kdwin::testing::addCryptFault({kdwin::testing::CryptCall::HashData, kdwin::NTE_BAD_HASH});
     EXPECT_FALSE(CXRUser::checkPassword(
         u"secret-word", 3, u"54f0a6ab7fb3d5cec5075b63ab8756fdb01634129601bf5103b3f3e424509cdc", 0));
     kdwin::testing::clearCryptFaults();
-    const QString log = QString::fromUtf8(
-        kdtest::readFile(kdwin::nativePath(QStringLiteral("C:\\bloat\\model.txt"))));
-    KDLogLine::setFilePath(savedPath);
-    KDLogLine::setMaxLevel(savedLevel);
+    const QString log = QString::fromUtf8(capture.text());
     EXPECT_TRUE(log.contains(QStringLiteral("[FATAL] Undefined password type")));
     EXPECT_TRUE(log.contains(QStringLiteral("[FATAL] CHash::Buffer failed")));
     EXPECT_EQ(log.count(QStringLiteral("[TRACE] CXRUser::checkPassword OUT")), 2);

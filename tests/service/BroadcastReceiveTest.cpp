@@ -5,6 +5,7 @@
 #include "KDBroadcastReceiver.h"
 #include "RawPeer.h"
 #include "ServiceSimulator.h"
+#include "ServiceTestSupport.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -24,10 +25,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(sim.start());
-        KDSocket::Timeouts waits = receiver.getTimeouts();
-        waits.connectMs = 200;
-        waits.receiveMs = 300;
-        receiver.setTimeouts(waits);
+        receiver.setTimeouts(kdtest::shortTimeouts(200, 300, receiver.getTimeouts()));
         receiver.start();
         ASSERT_TRUE(sim.waitForBroadcastClients(1, 2000));
     }
@@ -51,7 +49,7 @@ protected:
     }
 
     ScopedRoot root;
-    LogCapture log{root.path()};
+    LogCapture log;
     kdsim::ServiceSimulator sim;
     KDBroadcastReceiver receiver;
 };

@@ -6,6 +6,7 @@
 #include "KDSocketClient.h"
 #include "RawPeer.h"
 #include "ServiceSimulator.h"
+#include "ServiceTestSupport.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -130,10 +131,7 @@ class ReceiverTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KDSocket::Timeouts fast;
-        fast.connectMs = 200;
-        fast.receiveMs = 300;
-        receiver.setTimeouts(fast);
+        receiver.setTimeouts(kdtest::shortTimeouts(200, 300));
         ASSERT_TRUE(sim.start());
     }
     void TearDown() override { EXPECT_EQ(sim.violations(), 0); }
@@ -170,7 +168,7 @@ protected:
     }
 
     ScopedRoot root;
-    LogCapture log{root.path()};
+    LogCapture log;
     ServiceSimulator sim;
     KDBroadcastReceiver receiver;
 };
@@ -319,7 +317,7 @@ namespace {
 TEST(ReceiverInstance, StartsOnFirstUseAndShutsDown)
 {
     ScopedRoot root;
-    LogCapture log(root.path());
+    LogCapture log;
     ServiceSimulator sim;
     ASSERT_TRUE(sim.start());
     KDBroadcastReceiver *receiver = KDBroadcastReceiver::instance();

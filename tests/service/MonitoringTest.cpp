@@ -49,14 +49,14 @@ TEST_F(MonitoringTest, PathIsInTheProgramDataFolder)
 // Without a program-data folder the file name is used as it stands.
 TEST_F(MonitoringTest, NoFolderLeavesTheBareName)
 {
-    const std::string savedPath = KDLogLine::filePath;
-    QDir().mkpath(root.path() + "/drive_c/bloat");
-    KDLogLine::setFilePath("C:\\bloat\\UI.txt");
-    kdwin::testing::setKnownFolderFailure(static_cast<kdwin::HRESULT>(0x80070002u));
-    const std::string folder = KD::Monitoring::getProgramDataFolder();
-    const std::string path = KD::Monitoring::filePath("UI_1001.bin");
-    kdwin::testing::setKnownFolderFailure(0);
-    KDLogLine::setFilePath(savedPath);
+    std::string folder, path;
+    {
+        kdtest::LogCapture capture;
+        kdwin::testing::setKnownFolderFailure(static_cast<kdwin::HRESULT>(0x80070002u));
+        folder = KD::Monitoring::getProgramDataFolder();
+        path = KD::Monitoring::filePath("UI_1001.bin");
+        kdwin::testing::setKnownFolderFailure(0);
+    }
 
     EXPECT_EQ(folder, "");
     EXPECT_EQ(path, "UI_1001.bin");

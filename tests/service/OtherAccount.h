@@ -19,6 +19,10 @@ namespace kdtest {
 
 inline bool dropTo(uid_t uid)
 {
+    // An account that is already this process's has nothing to drop (and,
+    // not being root, could not clear its groups).
+    if (::geteuid() != 0 && ::geteuid() == uid && ::getuid() == uid)
+        return true;
     return ::setgroups(0, nullptr) == 0 && ::setresgid(uid, uid, uid) == 0
            && ::setresuid(uid, uid, uid) == 0;
 }

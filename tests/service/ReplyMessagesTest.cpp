@@ -184,32 +184,16 @@ TEST(ReplyMessagesTest, SafeSearch)
 class HistoryReplyTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        savedPath = KDLogLine::filePath;
-        savedLevel = KDLogLine::maxLevel;
-        QDir().mkpath(root.path() + "/drive_c/bloat");
-        KDLogLine::setFilePath("C:\\bloat\\UI.txt");
-        KDLogLine::setMaxLevel(5);
-    }
-    void TearDown() override
-    {
-        KDLogLine::setFilePath(savedPath);
-        KDLogLine::setMaxLevel(savedLevel);
-    }
     QStringList bodies() const
     {
         QStringList out;
-        for (const QString &line :
-             QString::fromUtf8(kdtest::readFile(root.path() + "/drive_c/bloat/UI.txt"))
-                 .split("\r\n", Qt::SkipEmptyParts))
+        for (const QString &line : QString::fromUtf8(log.text()).split("\r\n", Qt::SkipEmptyParts))
             out << line.mid(24);
         return out;
     }
 
     kdtest::ScopedRoot root;
-    std::string savedPath;
-    int savedLevel = 5;
+    kdtest::LogCapture log;
 };
 
 TEST_F(HistoryReplyTest, EmptyBlocks)

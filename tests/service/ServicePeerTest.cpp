@@ -10,6 +10,7 @@
 #include "OtherAccount.h"
 #include "RawPeer.h"
 #include "ServiceSimulator.h"
+#include "ServiceTestSupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,27 +63,20 @@ struct RunningAs
     ~RunningAs() { KD::testing::setRunningUid(std::nullopt); }
 };
 
-#define REQUIRE_ROOT()                                                                             \
-    if (::geteuid() != 0)                                                                          \
-    GTEST_SKIP() << "other accounts need root"
-
 class ServicePeerTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        KDSocket::Timeouts fast;
-        fast.connectMs = 100;
-        fast.receiveMs = 200;
-        client.setTimeouts(fast);
-        receiver.setTimeouts(fast);
+        client.setTimeouts(kdtest::shortTimeouts(100, 200));
+        receiver.setTimeouts(kdtest::shortTimeouts(100, 200));
         ASSERT_TRUE(sim.start());
         // Other accounts may pass through the test's root, as through a home.
         ASSERT_EQ(::chmod(native(root.path()), 0755), 0);
     }
 
     ScopedRoot root;
-    LogCapture log{root.path()};
+    LogCapture log;
     ServiceSimulator sim;
     KDSocketClient client;
     KDBroadcastReceiver receiver;
@@ -111,7 +105,7 @@ TEST_F(ServicePeerTest, PortFileWritableByOthersIsRefused)
 // Who owns and who can change the file and its folders, and who listens.
 TEST_F(ServicePeerTest, OnlyRootAndThisAccountNameAndHoldThePort)
 {
-    REQUIRE_ROOT();
+    KDTEST_REQUIRE_OTHER_ACCOUNTS();
     enum Who { Root, Running, Other };
     const auto uidOf = [](Who who) { return who == Root ? 0 : who == Running ? kRunning : kOther; };
     enum class Put {
@@ -212,7 +206,7 @@ TEST_F(ServicePeerTest, OnlyRootAndThisAccountNameAndHoldThePort)
 // connects.
 TEST_F(ServicePeerTest, AnotherAccountsFilesAndListenersAreRefusedOnBothChannels)
 {
-    REQUIRE_ROOT();
+    KDTEST_REQUIRE_OTHER_ACCOUNTS();
     ListenerAs requests(kOther);
     ListenerAs broadcasts(kOther);
     ASSERT_NE(requests.port, 0);
@@ -286,16 +280,17 @@ TEST_F(ServicePeerTest, TheLogNamesWhyThereIsNoConnection)
          true, false, "[FATAL] The default port (%1) is held by another user => no connection"},
     };
     sim.stop();
-    const bool asRoot = ::geteuid() == 0;
+    const bool asRoot = kdtest::canActAsOtherAccounts();
     std::optional<RunningAs> running;
     if (asRoot)
         running.emplace(kRunning);
     const uid_t self = asRoot ? kRunning : ::geteuid();
+    kdtest::RootOnlyCases rootOnly;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const bool others = c.listen != Listen::Nobody && c.listen != Listen::Running;
-        if (others && !asRoot)
-            continue; // other accounts need root
+        if (others && !rootOnly.runs(c.what))
+            continue;
         std::optional<ListenerAs> ours;
         std::optional<ListenerAs> theirs;
         uint16_t port = 0;
@@ -349,6 +344,7 @@ TEST_F(ServicePeerTest, TheLogNamesWhyThereIsNoConnection)
         EXPECT_EQ(written.contains("Nothing listens"), QByteArray(c.line).contains("Nothing"));
         EXPECT_FALSE(written.contains("=> connect to")) << "no line announces a connect not made";
     }
+    KDTEST_SKIP_LEFT_OUT(rootOnly);
 }
 
 // A port where nobody listens, and listeners of this account, of root and
@@ -361,7 +357,7 @@ TEST_F(ServicePeerTest, OnlyListenersOfRootOrThisAccountAreTrusted)
     EXPECT_FALSE(KD::listenerTrusted(port)) << "nobody listens";
     EXPECT_FALSE(KD::listenerTrusted(0));
     EXPECT_FALSE(KD::listenerTrusted(65536));
-    REQUIRE_ROOT();
+    KDTEST_REQUIRE_OTHER_ACCOUNTS();
     RunningAs running(kRunning);
     for (const uid_t uid : {uid_t(0), kRunning, kOther}) {
         ListenerAs listener(uid);
@@ -374,7 +370,7 @@ TEST_F(ServicePeerTest, OnlyListenersOfRootOrThisAccountAreTrusted)
 // took the port after the check is caught there.
 TEST_F(ServicePeerTest, TheSocketThatAnswersMustBeOfRootOrThisAccount)
 {
-    REQUIRE_ROOT();
+    KDTEST_REQUIRE_OTHER_ACCOUNTS();
     RunningAs running(kRunning);
     for (const uid_t uid : {uid_t(0), kRunning, kOther}) {
         ListenerAs listener(uid);

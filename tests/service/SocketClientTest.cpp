@@ -7,6 +7,7 @@
 #include "KDSocketClient.h"
 #include "RawPeer.h"
 #include "ServiceSimulator.h"
+#include "ServiceTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -66,10 +67,7 @@ class SocketClientTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KDSocket::Timeouts fast;
-        fast.connectMs = 300;
-        fast.receiveMs = 500;
-        client.setTimeouts(fast);
+        client.setTimeouts(kdtest::shortTimeouts(300, 500));
         ASSERT_TRUE(sim.start());
         ASSERT_TRUE(client.connectToService());
     }
@@ -88,7 +86,7 @@ protected:
     }
 
     ScopedRoot root;
-    LogCapture log{root.path()};
+    LogCapture log;
     ServiceSimulator sim;
     KDSocketClient client;
 };
@@ -478,7 +476,7 @@ TEST_F(SocketClientTest, ReturningServiceIsTriedAtOnceWhenItShows)
 TEST(SocketClientInstance, ConnectsOnDemandAndAfterTheServiceRestarted)
 {
     ScopedRoot root;
-    LogCapture log(root.path());
+    LogCapture log;
     std::vector<char> reply;
     const QByteArray request = request121();
     for (int round = 0; round < 2; ++round) {
@@ -530,7 +528,7 @@ TEST(SocketClientPorts, BadFileFallsBackToTheDefaultPortMissingFileConnectsNowhe
     // A missing file names no owner to check the listener against.
     for (const char *text : {static_cast<const char *>(nullptr), "not a port"}) {
         ScopedRoot root;
-        LogCapture log(root.path());
+        LogCapture log;
         if (text)
             writePortFile(root.path(), "DFPort.dat", text);
         RawPeer peer(5000);
@@ -556,7 +554,7 @@ TEST(SocketClientPorts, BadFileFallsBackToTheDefaultPortMissingFileConnectsNowhe
 TEST(SocketClientPorts, PortFileWithLineBreakIsUsed)
 {
     ScopedRoot root;
-    LogCapture log(root.path());
+    LogCapture log;
     RawPeer peer(5010);
     if (!peer.isListening())
         GTEST_SKIP() << "port 5010 is taken on this machine";

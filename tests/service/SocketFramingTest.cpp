@@ -2,6 +2,7 @@
 // waits, foreign packages, bad headers and time-outs.
 #include "KDSocket.h"
 #include "RawPeer.h"
+#include "ServiceTestSupport.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -23,10 +24,7 @@ class SocketFramingTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        KDSocket::Timeouts fast;
-        fast.connectMs = 300;
-        fast.receiveMs = 400;
-        socket.setTimeouts(fast);
+        socket.setTimeouts(kdtest::shortTimeouts(300, 400));
         ASSERT_TRUE(peer.isListening());
     }
 
@@ -87,7 +85,7 @@ protected:
     }
 
     ScopedRoot root;
-    LogCapture log{root.path()};
+    LogCapture log;
     RawPeer peer;
     KDSocket socket;
 };

@@ -3,8 +3,7 @@
 // spoilt reply that reaches the wire as it was made.
 #include "SimTestSupport.h"
 
-#include "../service/RawPeer.h"
-
+#include "RawPeer.h"
 #include "ServiceSimulator.h"
 #include "SimCommands.h"
 #include "SimFixture.h"

@@ -38,7 +38,7 @@ protected:
                 seen->message = kdtest::child<QLabel>(box, "labelMain")->text();
                 seen->position = box->pos();
             }
-            QTest::mouseClick(box->findChild<QPushButton *>(buttonName), Qt::LeftButton);
+            QTest::mouseClick(kdtest::child<QPushButton>(box, buttonName), Qt::LeftButton);
         });
         return KDHelper::confirmQuit(text, area);
     }

@@ -18,28 +18,13 @@ namespace {
 class HelperValidationCode : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        for (const char *name :
-             {"http_proxy", "https_proxy", "HTTP_PROXY", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-            qunsetenv(name);
-    }
+    static void SetUpTestSuite() { kdtest::clearProxyEnvironment(); }
 
-    void SetUp() override
-    {
-        savedLogPath = KDLogLine::filePath;
-        KDLogLine::setFilePath((root.path() + QStringLiteral("/UI.txt")).toStdString());
-        ASSERT_TRUE(server.start());
-    }
-    void TearDown() override { KDLogLine::setFilePath(savedLogPath); }
+    void SetUp() override { ASSERT_TRUE(server.start()); }
 
     void writeSettings(const QByteArray &text)
     {
-        QFile file(root.path() + QStringLiteral("/settings.ini"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-        file.close();
-        kdwin::testing::resetForTest(root.path()); // settings are read once per root
+        ASSERT_TRUE(kdtest::writeSettings(root.path(), text));
     }
 
     QString url(const char *path) const
@@ -53,7 +38,7 @@ protected:
                                                         target, code, checkCode);
     }
 
-    QByteArray log() const { return kdtest::readFile(root.path() + QStringLiteral("/UI.txt")); }
+    QByteArray log() const { return logFile.text(); }
 
     // Both texts are there, well formed, and the check code extends the code.
     static void expectFilled(const QString &code, const QString &checkCode, const char *name)
@@ -66,7 +51,7 @@ protected:
     }
 
     kdtest::ScopedRoot root;
-    std::string savedLogPath;
+    kdtest::LogCapture logFile{root.path() + QStringLiteral("/UI.txt")};
     kdsim::WebServiceStandIn server;
 };
 

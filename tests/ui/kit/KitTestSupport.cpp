@@ -1,25 +1,17 @@
 #include "KitTestSupport.h"
 
 #include "KDLanguage.h"
+#include "ScreenTestSupport.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 
-// Outside any namespace: the macro declares the resource's initialiser.
-static int registerResources()
-{
-    Q_INIT_RESOURCE(tutelio);
-    return 0;
-}
-
-static const int resourcesRegistered = registerResources();
+static const int resourcesRegistered = registerProgramResources();
 
 void kittest::loadShippedTexts()
 {
-    (void)resourcesRegistered;
     KD::testing::setLanguageSource(QString());
-    KDLanguage::getInstance()->language = QStringLiteral("French");
-    KDLanguage::getInstance()->loadAllText();
+    kdtest::loadShippedTexts();
 }
 
 bool kittest::loadTexts(const QByteArray &xml)

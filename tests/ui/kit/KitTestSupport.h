@@ -2,6 +2,8 @@
 // answer a modal dialog from inside its own event loop.
 #pragma once
 
+#include "KdTestSupport.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QTimer>
@@ -24,7 +26,7 @@ inline void whenModalShown(std::function<void(QWidget *)> action)
         if (QWidget *modal = QApplication::activeModalWidget()) {
             poll->stop();
             poll->deleteLater();
-            action(modal);
+            kdtest::onModal(modal, [&] { action(modal); });
         }
     });
     poll->start();

@@ -124,7 +124,7 @@ TEST_F(ListWidgetItemTest, DeletingAsksFirst)
         QString question;
         kittest::whenModalShown([&](QWidget *box) {
             question = kdtest::child<QLabel>(box, QStringLiteral("labelMain"))->text();
-            QTest::mouseClick(box->findChild<QPushButton *>(QLatin1String(answer.button)),
+            QTest::mouseClick(kdtest::child<QPushButton>(box, QLatin1String(answer.button)),
                               Qt::LeftButton);
         });
         // The row's own button, pressed where it lies: nothing covers it.

@@ -19,7 +19,7 @@ protected:
 
     static QPushButton *button(QWidget *box, const char *name)
     {
-        return box->findChild<QPushButton *>(QLatin1String(name));
+        return kdtest::child<QPushButton>(box, QLatin1String(name));
     }
     static QLabel *message(QWidget *box) { return kdtest::child<QLabel>(box, "labelMain"); }
 
@@ -143,7 +143,7 @@ TEST_F(MessageBoxTest, FrameAndDefaults)
     EXPECT_EQ(box.windowTitle(), "Tutelio");
     EXPECT_TRUE(box.windowFlags() & Qt::FramelessWindowHint);
     EXPECT_FALSE(box.windowIcon().isNull());
-    auto *bar = box.findChild<KDTitleBar *>("frameTitle");
+    auto *bar = kdtest::child<KDTitleBar>(&box, "frameTitle");
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->geometry(), QRect(1, 1, 348, 35));
     EXPECT_EQ(button(bar, "pushButtonClose")->pos(), QPoint(298, 3));

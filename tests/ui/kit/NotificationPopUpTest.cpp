@@ -142,7 +142,8 @@ TEST_F(NotificationPopUpTest, OneRowPerQueuedMessageOldestFirst)
 
     // The window's broad label rule (bold 12 pt) leaves the compact title alone,
     // and the black body is painted.
-    auto *title = kdtest::child<KDTitleBar>(popUp, "frameTitle")->findChild<QLabel *>("labelTitle");
+    auto *title
+        = kdtest::child<QLabel>(kdtest::child<KDTitleBar>(popUp, "frameTitle"), "labelTitle");
     EXPECT_EQ(title->font().pointSize(), 9);
     EXPECT_TRUE(popUp->testAttribute(Qt::WA_StyledBackground));
 }
@@ -169,7 +170,7 @@ TEST_F(NotificationPopUpTest, EachMessageLastsTenTicksAndTheWindowTenAfterTheLas
 
 TEST_F(NotificationPopUpTest, TimerTicksEverySecond)
 {
-    auto *timer = popUp->findChild<QTimer *>();
+    auto *timer = kdtest::child<QTimer>(popUp);
     ASSERT_NE(timer, nullptr);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1000);
@@ -202,8 +203,9 @@ TEST_F(NotificationPopUpTest, RowHeightFollowsTheTextLength)
         EXPECT_GE(label->contentsRect().height(), QFontMetrics(label->font()).height())
             << characters;
         EXPECT_EQ(item->sizeHint(), QSize(255, row->height())) << characters;
-        if (oneLine)
+        if (oneLine) {
             EXPECT_EQ(row->height(), oneLine) << "one line, one height";
+        }
         oneLine = row->height();
         QMetaObject::invokeMethod(popUp.get(), "hidePopUp");
     }
@@ -270,8 +272,8 @@ TEST_F(NotificationPopUpTest, NoticesShowEveryLineOfTheirText)
 TEST_F(NotificationPopUpTest, CloseEmptiesTheQueueButTheWelcomeLinkKeepsIt)
 {
     popUp->showPopUp(u"Ancien");
-    auto *close = kdtest::child<KDTitleBar>(popUp, "frameTitle")
-                      ->findChild<QPushButton *>("pushButtonClose");
+    auto *close = kdtest::child<QPushButton>(kdtest::child<KDTitleBar>(popUp, "frameTitle"),
+                                             "pushButtonClose");
     QTest::mouseClick(close, Qt::LeftButton);
     EXPECT_FALSE(popUp->isVisible());
     popUp->showPopUp(u"Nouveau");

@@ -24,7 +24,7 @@ QString shownToolTip(const QString &tip)
 
 void expectShownAsTyped(QWidget *row, const char *labelName, const QString &name)
 {
-    auto *label = row->findChild<QLabel *>(QString::fromLatin1(labelName));
+    auto *label = kdtest::child<QLabel>(row, QString::fromLatin1(labelName));
     ASSERT_NE(label, nullptr) << labelName;
     EXPECT_EQ(label->textFormat(), Qt::PlainText) << labelName;
     EXPECT_EQ(shownToolTip(label->toolTip()), name) << labelName;

@@ -230,7 +230,7 @@ TEST_F(PlanningTest, OtherButtonsNeitherStartNorChangeAnything)
 
 TEST_F(PlanningTest, TheDragRectangleFollowsThePointerToThePixel)
 {
-    auto *overlay = grid->findChild<QLabel *>(QStringLiteral("labelOverlay"));
+    auto *overlay = kdtest::child<QLabel>(grid, QStringLiteral("labelOverlay"));
     ASSERT_TRUE(overlay);
     EXPECT_FALSE(overlay->isVisible());
 

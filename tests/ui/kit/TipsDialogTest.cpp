@@ -134,7 +134,7 @@ TEST_F(TipsDialogTest, NavigationFollowsThePage)
 TEST_F(TipsDialogTest, EveryCloseOnlyHidesIt)
 {
     auto *bar = kdtest::child<KDTitleBar>(&dialog, QStringLiteral("frameTitle"));
-    auto *barClose = bar->findChild<QPushButton *>(QStringLiteral("pushButtonClose"));
+    auto *barClose = kdtest::child<QPushButton>(bar, QStringLiteral("pushButtonClose"));
     ASSERT_TRUE(barClose);
     EXPECT_EQ(ignore->text(), "Fermer");
     EXPECT_EQ(previous->text(), "Précédent");

@@ -144,7 +144,7 @@ TEST_F(TitleBarTest, DoubleClickAsksToMaximiseOrRestoreWithoutDoingIt)
 TEST_F(TitleBarTest, CloseButtonOnlyAnnouncesClosed)
 {
     QSignalSpy closed(bar, &KDTitleBar::closed);
-    auto *close = bar->findChild<QPushButton *>("pushButtonClose");
+    auto *close = kdtest::child<QPushButton>(bar, "pushButtonClose");
     ASSERT_NE(close, nullptr);
     bar->setWidth(348);
     QTest::mouseClick(close, Qt::LeftButton);
