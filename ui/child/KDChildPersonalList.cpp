@@ -6,6 +6,7 @@
 #include "KDLogLine.h"
 #include "KDPushButton.h"
 #include "KDSiteListPanel.h"
+#include "KDSiteListRules.h"
 #include "KDStyle.h"
 #include "KDURLLine.h"
 #include "ui_KDChildPersonalList.h"
@@ -14,10 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QScrollBar>
 
 using KD::commonText;
+using KD::SiteListRules;
 
 namespace {
 
@@ -25,18 +26,6 @@ constexpr int kPanelLeft = 40;
 // Below the explanation, which takes two lines within the fields' width.
 constexpr int kAllowedTop = 85;
 constexpr int kBlockedTop = 215;
-
-std::u16string wide(const QString &text)
-{
-    return text.toStdU16String();
-}
-
-// The part of an address before its first "/", unless it starts with one.
-QString hostOf(const QString &address)
-{
-    const int slash = address.indexOf(QLatin1Char('/'));
-    return slash > 0 ? address.left(slash) : address;
-}
 
 } // namespace
 
@@ -92,37 +81,12 @@ void KDChildPersonalList::setCommonScreen(QWidget *widget)
 
 QString KDChildPersonalList::normalizeURL(const QString &text)
 {
-    QString url = text.simplified().toLower();
-    if (url.startsWith(QLatin1String("https://")))
-        url.remove(0, 8);
-    else if (url.startsWith(QLatin1String("http://")))
-        url.remove(0, 7);
-    if (url.startsWith(QLatin1String("www.")))
-        url.remove(0, 4);
-    const int backslash = url.indexOf(QLatin1Char('\\'));
-    if (backslash >= 0)
-        url.remove(backslash, 1);
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
-    return url;
+    return SiteListRules::normalizeURL(text);
 }
 
 bool KDChildPersonalList::checkURLFormat(const QString &text)
 {
-    // A backtracking matcher that recurses per character ends the program on
-    // a long pasted address; this engine stops at its match limit instead,
-    // and an address it cannot decide on is refused. The classes hold ASCII
-    // only, so matching the UTF-16 text decides as matching its UTF-8 bytes.
-    static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral(
-        R"re((http[s]?://)?(([wW]{3})[*]?[.])?([*A-Za-z\-_0-9]+[.])+[*A-Za-z0-9]+(:[0-9]+)?)re"
-        R"re((/[A-Z\[a-z\-_0-9#]+)*([/][\[A-Za-z\-_0-9]+[.][A-Za-z0-9]+)?([/]?(\?([^\n\r])*))?)re")));
-    if (!pattern.isValid()) {
-        KDLogLine::warn() << "CheckURL Format crashed";
-        return true;
-    }
-    const bool ok = pattern.match(text).hasMatch();
-    KDLogLine::info() << (ok ? "CheckURL Format ok" : "CheckURL Format failed");
-    return ok;
+    return SiteListRules::checkURLFormat(text);
 }
 
 KDMessageBox::Result KDChildPersonalList::showMessage(const char *key, bool yesNo, bool onPage)
@@ -188,20 +152,8 @@ void KDChildPersonalList::on_lineEditSiteBlock_textChanged(const QString &text)
 
 bool KDChildPersonalList::checkEditedURL(const QString &text, bool trimSlash)
 {
-    QString typed = text;
-    if (trimSlash && typed.endsWith(QLatin1Char('/')))
-        typed.chop(1);
-    const QString normalised = normalizeURL(typed);
-    KDLogLine::info() << "input url:" << wide(typed) << " " << wide(normalised);
-    const char *refusal = nullptr;
-    if (normalised.isEmpty())
-        refusal = "ids_emptyField";
-    else if (!checkURLFormat(typed))
-        refusal = "ids_invalidURL";
-    else if (blockedPanel->addresses.contains(normalised))
-        refusal = "ids_existBlackURL";
-    else if (allowedPanel->addresses.contains(normalised))
-        refusal = "ids_existWhiteURL";
+    const char *refusal
+        = SiteListRules::refusal(text, trimSlash, blockedPanel->addresses, allowedPanel->addresses);
     if (!refusal)
         return true;
     showMessage(refusal);
@@ -210,12 +162,10 @@ bool KDChildPersonalList::checkEditedURL(const QString &text, bool trimSlash)
 
 void KDChildPersonalList::addURL(KDSiteListPanel *panel)
 {
-    QString text = panel->field()->text();
+    const QString text = panel->field()->text();
     if (!checkEditedURL(text, true))
         return;
-    if (text.endsWith(QLatin1Char('/')))
-        text.chop(1);
-    const QString normalised = normalizeURL(text);
+    const QString normalised = SiteListRules::listForm(text, true);
     if (panel->isAllowedList())
         removeSameDomainBlocked(normalised);
     panel->addresses.append(normalised);
@@ -226,24 +176,12 @@ void KDChildPersonalList::addURL(KDSiteListPanel *panel)
 
 void KDChildPersonalList::removeSameDomainBlocked(const QString &address)
 {
-    const int slash = address.indexOf(QLatin1Char('/'));
-    // Only an address that names a whole domain covers the pages below it.
-    if (slash >= 0 && slash + 1 < address.size())
-        return;
-    const QString domain = hostOf(address);
-    const auto covered = [&domain](const QString &blocked) { return hostOf(blocked) == domain; };
-    const QStringList &blocked = blockedPanel->addresses;
-    if (std::none_of(blocked.cbegin(), blocked.cend(), covered))
+    if (!SiteListRules::coversAny(address, blockedPanel->addresses))
         return;
     showMessage("ids_sameDomain");
     // The lists may have been reloaded while the box was up: filter them as
     // they are now.
-    QStringList kept;
-    for (const QString &address : qAsConst(blockedPanel->addresses)) {
-        if (!covered(address))
-            kept << address;
-    }
-    blockedPanel->addresses = kept;
+    blockedPanel->addresses = SiteListRules::uncovered(address, blockedPanel->addresses);
     sortAndUpdateBlackList();
 }
 
@@ -367,7 +305,7 @@ void KDChildPersonalList::editingText(KDSiteListPanel *panel, KDSiteListPanel *o
             rowCheckRunning = true;
             const bool passed = checkEditedURL(typed, false);
             if (passed) {
-                const QString normalised = normalizeURL(typed);
+                const QString normalised = SiteListRules::listForm(typed, false);
                 const int index = panel->addresses.indexOf(oldText);
                 if (index >= 0) {
                     panel->addresses.removeAt(index);
@@ -443,31 +381,16 @@ void KDChildPersonalList::fillFromCache()
 {
     const KDPersonalList stored = KDDataManager::instance()->getPersonalList(int(userID));
     KDLogLine::debug() << "Personal list (UserID = " << userID << ") :";
+    for (const auto &entry : stored)
+        KDLogLine::debug() << entry.first << " - " << int(entry.second);
     QStringList blocked;
     QStringList allowed;
-    for (const auto &entry : stored) {
-        KDLogLine::debug() << entry.first << " - " << int(entry.second);
-        (entry.second != 0 ? allowed : blocked) << QString::fromStdU16String(entry.first);
-    }
+    SiteListRules::split(stored, blocked, allowed);
     blockedPanel->addresses = blocked;
     sortAndUpdateBlackList();
     allowedPanel->addresses = allowed;
     sortAndUpdateWhiteList();
 }
-
-namespace {
-
-KDPersonalList currentMap(const QStringList &blocked, const QStringList &allowed)
-{
-    KDPersonalList map;
-    for (const QString &address : blocked)
-        map[wide(address)] = 0;
-    for (const QString &address : allowed)
-        map[wide(address)] = 1;
-    return map;
-}
-
-} // namespace
 
 bool KDChildPersonalList::isDataChanged()
 {
@@ -480,25 +403,24 @@ bool KDChildPersonalList::isDataChanged()
             emit row->editText(false, true);
     }
     const KDPersonalList stored = KDDataManager::instance()->getPersonalList(int(userID));
-    if (currentMap(blockedPanel->addresses, allowedPanel->addresses) != stored)
+    if (SiteListRules::currentMap(blockedPanel->addresses, allowedPanel->addresses) != stored)
         return true;
     normalizeData();
     return false;
 }
 
-bool KDChildPersonalList::sendChanges(const char *method, const std::vector<std::u16string> &urls,
-                                      const std::vector<bool> &allowed,
-                                      const std::vector<bool> &add)
+bool KDChildPersonalList::sendChanges(const char *method, const KD::SiteListChanges &changes)
 {
-    if (urls.empty())
+    if (changes.empty())
         return true;
     // The data manager sends at most 200 items per request and stops at the
     // first refusal; the items before it are then stored and cached.
-    if (KDDataManager::instance()->modifyPersonalList(int(userID), urls, allowed, add, false))
+    if (KDDataManager::instance()->modifyPersonalList(int(userID), changes.urls, changes.allowed,
+                                                      changes.add, false))
         return true;
     KDLogLine::fatal() << method << "=====>: Modify personalList error!";
     KDLogLine::fatal() << "UserID: " << userID;
-    KDLogLine::fatal() << "URL List count: " << static_cast<unsigned long>(urls.size());
+    KDLogLine::fatal() << "URL List count: " << static_cast<unsigned long>(changes.size());
     showMessage("ids_technical_problem", false, true);
     return false;
 }
@@ -507,33 +429,11 @@ void KDChildPersonalList::normalizeData()
 {
     if (userID == 0)
         return;
-    std::vector<std::u16string> urls;
-    std::vector<bool> allowed;
-    std::vector<bool> add;
-    const auto push = [&](const std::u16string &url, bool isAllowed, bool isAdd) {
-        urls.push_back(url);
-        allowed.push_back(isAllowed);
-        add.push_back(isAdd);
-    };
-    const KDPersonalList stored = KDDataManager::instance()->getPersonalList(int(userID));
-    for (const auto &entry : stored) {
-        const std::u16string &address = entry.first;
-        const bool isAllowed = entry.second != 0;
-        std::u16string working = address;
-        if (!address.empty() && address.back() == u'/') {
-            working.pop_back();
-            push(address, isAllowed, false);
-            push(working, isAllowed, true);
-        }
-        const size_t hash = working.find(u'#');
-        if (hash != std::u16string::npos) {
-            push(address, isAllowed, false);
-            push(working.substr(0, hash), isAllowed, true);
-        }
-    }
-    if (urls.empty())
+    const KD::SiteListChanges repairs
+        = SiteListRules::repairs(KDDataManager::instance()->getPersonalList(int(userID)));
+    if (repairs.empty())
         return;
-    sendChanges("KDChildPersonalList::normalizeData", urls, allowed, add);
+    sendChanges("KDChildPersonalList::normalizeData", repairs);
     // What the service stores now, repaired or not, is what the lists show,
     // so the next comparison finds nothing left to repair.
     fillFromCache();
@@ -545,32 +445,12 @@ void KDChildPersonalList::submitData()
         return;
     setInputsLocked(true);
     const KDPersonalList stored = KDDataManager::instance()->getPersonalList(int(userID));
-    const KDPersonalList current = currentMap(blockedPanel->addresses, allowedPanel->addresses);
-    if (current != stored) {
-        std::vector<std::u16string> urls;
-        std::vector<bool> allowed;
-        std::vector<bool> add;
-        const auto push = [&](const std::u16string &url, uint8_t flag, bool isAdd) {
-            urls.push_back(url);
-            allowed.push_back(flag != 0);
-            add.push_back(isAdd);
-        };
-        for (const auto &entry : stored) {
-            const auto found = current.find(entry.first);
-            if (found == current.end()) {
-                push(entry.first, entry.second, false);
-            } else if ((found->second != 0) != (entry.second != 0)) {
-                push(entry.first, entry.second, false);
-                push(entry.first, found->second, true);
-            }
-        }
-        for (const auto &entry : current) {
-            if (!stored.count(entry.first))
-                push(entry.first, entry.second, true);
-        }
-        if (!sendChanges("KDChildPersonalList::submitData", urls, allowed, add))
-            fillFromCache();
-    }
+    const KDPersonalList current
+        = SiteListRules::currentMap(blockedPanel->addresses, allowedPanel->addresses);
+    if (current != stored
+        && !sendChanges("KDChildPersonalList::submitData",
+                        SiteListRules::changesToSave(stored, current)))
+        fillFromCache();
     setInputsLocked(false);
 }
 

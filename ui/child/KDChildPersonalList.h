@@ -17,6 +17,10 @@ namespace Ui {
 class KDChildPersonalList;
 }
 
+namespace KD {
+struct SiteListChanges;
+}
+
 class KDSiteListPanel;
 class KDURLLine;
 class QListWidgetItem;
@@ -40,10 +44,8 @@ public:
     void setLocked(bool locked) override;
     void setCommonScreen(QWidget *host);
 
-    // The form an address is kept in: trimmed, lower case, without scheme,
-    // "www.", first backslash and trailing slashes.
+    // The site lists' rules (KDSiteListRules.h) under the page's names.
     static QString normalizeURL(const QString &text);
-    // Whether the whole text is a web address the filter can take.
     static bool checkURLFormat(const QString &text);
 
 signals:
@@ -86,8 +88,7 @@ private:
     void deleteItem(KDSiteListPanel *panel);
     void fillFromCache();
     void normalizeData();
-    bool sendChanges(const char *method, const std::vector<std::u16string> &urls,
-                     const std::vector<bool> &allowed, const std::vector<bool> &add);
+    bool sendChanges(const char *method, const KD::SiteListChanges &changes);
     KDMessageBox::Result showMessage(const char *key, bool yesNo = false, bool onPage = false);
 
     // Built before the form, so that the form's slots by name find their
