@@ -10,6 +10,7 @@
 #include "KDProfileNameRules.h"
 #include "KDStyle.h"
 #include "KDUserInfo.h"
+#include "KDVerdictLooks.h"
 #include "ui_KDChildAccount.h"
 
 #include <QSignalBlocker>
@@ -66,7 +67,7 @@ KDChildAccount::KDChildAccount(QWidget *parent) : QWidget(parent), ui(new Ui::KD
         KD::revealButtonStyle(QStringLiteral("QPushButton#pushButtonShowPassword")));
     ui->labelLevelName->setStyleSheet(KD::transparentText(
         QStringLiteral("QLabel#labelLevelName"), KD::paletteText(PasswordRules::RefusedColour)));
-    PasswordRules::setFrameColour(ui->labelBorderName, PasswordRules::RefusedColour);
+    KDVerdictLooks::setFrameColour(ui->labelBorderName, PasswordRules::RefusedColour);
     // A profile name comes from the service and is never markup.
     ui->labelLevelName->setTextFormat(Qt::PlainText);
 
@@ -338,9 +339,9 @@ bool KDChildAccount::verifyPassword()
         ui->labelBorderPassword->hide();
         return true;
     }
-    ui->labelLevel->setText(result.text());
-    PasswordRules::setTextColour(ui->labelLevel, result.colour());
-    PasswordRules::setFrameColour(ui->labelBorderPassword, result.colour());
+    ui->labelLevel->setText(KDVerdictLooks::text(result.key));
+    KDVerdictLooks::setTextColour(ui->labelLevel, result.colour());
+    KDVerdictLooks::setFrameColour(ui->labelBorderPassword, result.colour());
     ui->labelLevel->show();
     ui->labelBorderPassword->show();
     return passwordValid;
@@ -405,7 +406,7 @@ bool KDChildAccount::verifyName()
     }
     const NameRules::Result result = NameRules::checkAccountName(typed);
     if (!result.accepted) {
-        showNameError(result.text());
+        showNameError(KDVerdictLooks::text(result.key));
         KDLogLine::info() << "Current profile name: " << typed.toStdU16String();
         return false;
     }

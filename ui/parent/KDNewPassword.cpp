@@ -4,6 +4,7 @@
 #include "KDPasswordRules.h"
 #include "KDStyle.h"
 #include "KDTraceScope.h"
+#include "KDVerdictLooks.h"
 #include "ui_KDNewPassword.h"
 
 #include <QShowEvent>
@@ -89,9 +90,9 @@ void KDNewPassword::evaluatePassword()
 {
     const Rules::Result result = Rules::evaluate(password, Rules::newPasswordPolicy());
     passwordAccepted = result.accepted;
-    ui->labelLevel->setText(result.text());
-    Rules::setTextColour(ui->labelLevel, result.colour());
-    Rules::setFrameColour(ui->labelBorderPassword, result.colour());
+    ui->labelLevel->setText(KDVerdictLooks::text(result.key));
+    KDVerdictLooks::setTextColour(ui->labelLevel, result.colour());
+    KDVerdictLooks::setFrameColour(ui->labelBorderPassword, result.colour());
     evaluateConfirmation();
 }
 
@@ -102,8 +103,8 @@ bool KDNewPassword::evaluateConfirmation()
     const int colour = matches ? Rules::AcceptedColour : Rules::RefusedColour;
     ui->labelCheckPasswordConfirm->setText(
         KDLanguage::getInstance()->getCommonText(Rules::matchKey(matches)));
-    Rules::setTextColour(ui->labelCheckPasswordConfirm, colour);
-    Rules::setFrameColour(ui->labelBorderPasswordConfirm, colour);
+    KDVerdictLooks::setTextColour(ui->labelCheckPasswordConfirm, colour);
+    KDVerdictLooks::setFrameColour(ui->labelBorderPasswordConfirm, colour);
     ui->labelBorderPassword->show();
     ui->labelBorderPasswordConfirm->show();
     const bool valid = verdict();

@@ -11,6 +11,7 @@
 #include "KDPasswordRules.h"
 #include "KDStyle.h"
 #include "KDUserInfo.h"
+#include "KDVerdictLooks.h"
 #include "KDWebService.h"
 #include "ui_KDParentEditor.h"
 
@@ -26,9 +27,9 @@ namespace {
 void showVerdict(QLabel *verdict, QLabel *border, const QString &text, int colour)
 {
     verdict->setText(text);
-    KDPasswordRules::setTextColour(verdict, colour);
+    KDVerdictLooks::setTextColour(verdict, colour);
     verdict->show();
-    KDPasswordRules::setFrameColour(border, colour);
+    KDVerdictLooks::setFrameColour(border, colour);
     border->show();
 }
 
@@ -300,8 +301,8 @@ bool KDParentEditor::verifyEmail()
 
 bool KDParentEditor::checkValidationCode()
 {
-    KDPasswordRules::setFrameColour(ui->labelCodeBorder, KDPasswordRules::RefusedColour);
-    KDPasswordRules::setTextColour(ui->labelVerifyCode, KDPasswordRules::RefusedColour);
+    KDVerdictLooks::setFrameColour(ui->labelCodeBorder, KDPasswordRules::RefusedColour);
+    KDVerdictLooks::setTextColour(ui->labelVerifyCode, KDPasswordRules::RefusedColour);
     const QString typed = ui->lineEditCode->text();
     bool equal = typed.isEmpty();
     if (!validationCode.isEmpty()) {
@@ -423,7 +424,7 @@ void KDParentEditor::on_pushButtonSendEmail_clicked()
         checkText.clear();
         KDLogLine::info() << "Can not get validation code";
         ui->labelCheckEmail->setText(commonText("ids_connectServerProblem"));
-        KDPasswordRules::setTextColour(ui->labelCheckEmail, KDPasswordRules::RefusedColour);
+        KDVerdictLooks::setTextColour(ui->labelCheckEmail, KDPasswordRules::RefusedColour);
     }
     KDLogLine::trace() << "KDParentEditor::on_pushButtonSendEmail_clicked OUT";
 }
@@ -458,7 +459,8 @@ bool KDParentEditor::checkPasswordLevel()
         ui->labelPasswordBorder->hide();
         return passwordValid;
     }
-    showVerdict(ui->labelLevel, ui->labelPasswordBorder, result.text(), result.colour());
+    showVerdict(ui->labelLevel, ui->labelPasswordBorder, KDVerdictLooks::text(result.key),
+                result.colour());
     if (passwordValid && !confirmation.isEmpty())
         checkMatchPassword();
     return passwordValid;
@@ -554,9 +556,9 @@ bool KDParentEditor::checkNotEmpty(const QString &text, QLabel *verdict, QLabel 
     const bool filled = !text.isEmpty();
     const int colour = filled ? KDPasswordRules::AcceptedColour : KDPasswordRules::RefusedColour;
     verdict->setText(commonText(filled ? "ids_validated" : "ids_cannotEmpty"));
-    KDPasswordRules::setTextColour(verdict, colour);
+    KDVerdictLooks::setTextColour(verdict, colour);
     verdict->show();
-    KDPasswordRules::setFrameColour(border, colour);
+    KDVerdictLooks::setFrameColour(border, colour);
     return filled;
 }
 

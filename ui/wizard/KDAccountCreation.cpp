@@ -6,6 +6,7 @@
 #include "KDPasswordRules.h"
 #include "KDProfileNameRules.h"
 #include "KDStyle.h"
+#include "KDVerdictLooks.h"
 #include "ui_KDAccountCreation.h"
 
 #include <QAbstractItemView>
@@ -51,7 +52,7 @@ KDAccountCreation::KDAccountCreation(QWidget *parent)
     setupLanguage(this, children());
     setUpYears();
     connect(ui->lineEditName, &QLineEdit::textChanged, this, &KDAccountCreation::checkInputName);
-    KDPasswordRules::setFrameColour(ui->labelBorderName, KDPasswordRules::RefusedColour);
+    KDVerdictLooks::setFrameColour(ui->labelBorderName, KDPasswordRules::RefusedColour);
     ui->labelLevelName->setStyleSheet(KD::transparentText(
         QStringLiteral("QLabel#labelLevelName"), KD::paletteText(KDPasswordRules::RefusedColour)));
     hideError();

@@ -3,6 +3,7 @@
 #include "KDLanguage.h"
 #include "KDLogLine.h"
 #include "KDPasswordRules.h"
+#include "KDVerdictLooks.h"
 #include "ui_KDCreatePassword.h"
 
 using Rules = KDPasswordRules;
@@ -64,10 +65,10 @@ void KDCreatePassword::evaluatePassword()
 {
     const Rules::Result result = Rules::evaluate(password, Rules::wizardPolicy());
     passwordAccepted = result.accepted;
-    ui->labelLevel->setText(result.text());
+    ui->labelLevel->setText(KDVerdictLooks::text(result.key));
     emit enabledNextStep(passwordAccepted && confirmationAccepted);
-    Rules::setFrameColour(ui->labelBorderPassword, result.colour());
-    Rules::setTextColour(ui->labelLevel, result.colour());
+    KDVerdictLooks::setFrameColour(ui->labelBorderPassword, result.colour());
+    KDVerdictLooks::setTextColour(ui->labelLevel, result.colour());
     // An empty confirmation keeps its verdict until it is typed into.
     if (!confirmation.isEmpty())
         evaluateConfirmation();
@@ -80,8 +81,8 @@ bool KDCreatePassword::evaluateConfirmation()
     const int colour = confirmationAccepted ? Rules::AcceptedColour : Rules::RefusedColour;
     ui->labelCheckPasswordConfirm->setText(
         KDLanguage::getInstance()->getCommonText(Rules::matchKey(confirmationAccepted)));
-    Rules::setFrameColour(ui->labelBorderPasswordConfirm, colour);
-    Rules::setTextColour(ui->labelCheckPasswordConfirm, colour);
+    KDVerdictLooks::setFrameColour(ui->labelBorderPasswordConfirm, colour);
+    KDVerdictLooks::setTextColour(ui->labelCheckPasswordConfirm, colour);
     const bool valid = passwordAccepted && confirmationAccepted;
     emit enabledNextStep(valid);
     return valid;
@@ -99,8 +100,8 @@ void KDCreatePassword::resetStep()
     ui->labelCheckPasswordConfirm->clear();
     passwordAccepted = false;
     confirmationAccepted = false;
-    Rules::setFrameColour(ui->labelBorderPassword, Rules::NeutralColour);
-    Rules::setFrameColour(ui->labelBorderPasswordConfirm, Rules::NeutralColour);
+    KDVerdictLooks::setFrameColour(ui->labelBorderPassword, Rules::NeutralColour);
+    KDVerdictLooks::setFrameColour(ui->labelBorderPasswordConfirm, Rules::NeutralColour);
 }
 
 void KDCreatePassword::showEvent(QShowEvent *event)

@@ -15,6 +15,7 @@
 #include "KDProfileNameRules.h"
 #include "KDStyle.h"
 #include "KDUCWindowsAccount.h"
+#include "KDVerdictLooks.h"
 #include "ui_KDProfileCreation.h"
 
 #include <QCloseEvent>
@@ -278,7 +279,7 @@ bool KDProfileCreation::acceptName()
         accountCreation->getName(), KDProfileNameRules::cachedProfileNames(),
         KDProfileNameRules::Comparison::AsciiCaseFolded);
     if (!verdict.accepted) {
-        accountCreation->showError(verdict.text());
+        accountCreation->showError(KDVerdictLooks::text(verdict.key));
         return false;
     }
     accountCreation->setName(verdict.name);

@@ -6,6 +6,7 @@
 #include "KDDataManager.h"
 #include "KDPasswordRules.h"
 #include "KDProfileNameRules.h"
+#include "KDVerdictLooks.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
@@ -86,15 +87,18 @@ TEST_F(PasswordRules, EachScreensPolicyDecidesInOrder)
 TEST_F(PasswordRules, TextsComeFromTheCommonGroup)
 {
     using childtest::common;
-    EXPECT_EQ(Rules::evaluate("abcd", Rules::wizardPolicy()).text(), "Niveau faible");
-    EXPECT_EQ(Rules::evaluate("abcdefg", Rules::wizardPolicy()).text(), "Niveau moyen");
-    EXPECT_EQ(Rules::evaluate(QString(12, 'x'), Rules::wizardPolicy()).text(), "Niveau fort");
-    EXPECT_EQ(Rules::evaluate("ab", Rules::wizardPolicy()).text(),
+    EXPECT_EQ(KDVerdictLooks::text(Rules::evaluate("abcd", Rules::wizardPolicy()).key),
+              "Niveau faible");
+    EXPECT_EQ(KDVerdictLooks::text(Rules::evaluate("abcdefg", Rules::wizardPolicy()).key),
+              "Niveau moyen");
+    EXPECT_EQ(KDVerdictLooks::text(Rules::evaluate(QString(12, 'x'), Rules::wizardPolicy()).key),
+              "Niveau fort");
+    EXPECT_EQ(KDVerdictLooks::text(Rules::evaluate("ab", Rules::wizardPolicy()).key),
               QString::fromUtf8("Le mot de passe doit contenir de 4 à 20 caractères"));
-    EXPECT_EQ(Rules::evaluate("a b c", Rules::wizardPolicy()).text(),
+    EXPECT_EQ(KDVerdictLooks::text(Rules::evaluate("a b c", Rules::wizardPolicy()).key),
               "Le mot de passe n'est pas correct.");
     // The wizard's key for an empty password has no text: the label goes blank.
-    EXPECT_TRUE(Rules::evaluate("", Rules::wizardPolicy()).text().isEmpty());
+    EXPECT_TRUE(KDVerdictLooks::text(Rules::evaluate("", Rules::wizardPolicy()).key).isEmpty());
     EXPECT_EQ(common("ids_validated"), QString::fromUtf8("Validé"));
     EXPECT_EQ(Rules::matchKey(true), "ids_validated");
     EXPECT_EQ(Rules::matchKey(false), "ids_passwordNotMatch");
@@ -133,11 +137,11 @@ TEST(PasswordRulesStyle, VerdictColoursNameTheirOwnLabel)
 {
     QLabel level;
     level.setObjectName("labelLevel");
-    Rules::setTextColour(&level, Rules::AcceptedColour);
+    KDVerdictLooks::setTextColour(&level, Rules::AcceptedColour);
     EXPECT_EQ(level.styleSheet(), "QLabel#labelLevel{color:rgb(63,180,152);}");
     QLabel frame;
     frame.setObjectName("labelBorderPassword");
-    Rules::setFrameColour(&frame, Rules::RefusedColour);
+    KDVerdictLooks::setFrameColour(&frame, Rules::RefusedColour);
     EXPECT_EQ(frame.styleSheet(), "QLabel#labelBorderPassword{background-color:rgb(228,33,33);}");
 }
 
@@ -178,10 +182,12 @@ TEST_F(NameRules, WizardChecksInOrder)
         EXPECT_EQ(result.key, QLatin1String(c.key)) << c.typed.toStdString();
         EXPECT_EQ(result.name, c.name) << c.typed.toStdString();
     }
-    EXPECT_EQ(Names::check("Salon", others, Names::Comparison::AsciiCaseFolded).text(),
-              QString::fromUtf8("Ce nom existe déjà"));
-    EXPECT_EQ(Names::check("a_b", others, Names::Comparison::AsciiCaseFolded).text(),
-              QString::fromUtf8("Les caractères spéciaux ne sont pas acceptés"));
+    EXPECT_EQ(
+        KDVerdictLooks::text(Names::check("Salon", others, Names::Comparison::AsciiCaseFolded).key),
+        QString::fromUtf8("Ce nom existe déjà"));
+    EXPECT_EQ(
+        KDVerdictLooks::text(Names::check("a_b", others, Names::Comparison::AsciiCaseFolded).key),
+        QString::fromUtf8("Les caractères spéciaux ne sont pas acceptés"));
 }
 
 TEST_F(NameRules, TwoComparisonsStayApart)

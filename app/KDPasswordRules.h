@@ -8,8 +8,6 @@
 
 #include <QString>
 
-class QLabel;
-
 class KDPasswordRules
 {
 public:
@@ -60,7 +58,6 @@ public:
                 return RefusedColour;
             return verdict == Verdict::Low ? WeakColour : AcceptedColour;
         }
-        QString text() const;
     };
 
     static Result evaluate(const QString &password, const Policy &policy);
@@ -77,9 +74,4 @@ public:
                                     MatchRule rule);
     // "ids_validated" or "ids_passwordNotMatch".
     static QString matchKey(bool matches);
-
-    // Verdict colours as the screens apply them, on the label's own object
-    // name so that the style does not reach its children.
-    static void setTextColour(QLabel *label, int paletteIndex);
-    static void setFrameColour(QLabel *label, int paletteIndex);
 };

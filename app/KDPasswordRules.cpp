@@ -1,11 +1,5 @@
 #include "KDPasswordRules.h"
 
-#include "KDLanguage.h"
-#include "KDLooks.h"
-#include "KDStyle.h"
-
-#include <QLabel>
-
 KDPasswordRules::Policy KDPasswordRules::wizardPolicy()
 {
     Policy policy;
@@ -38,11 +32,6 @@ KDPasswordRules::Policy KDPasswordRules::newPasswordPolicy()
     policy.empty = EmptyPassword::LengthRule;
     policy.upperBoundTested = false;
     return policy;
-}
-
-QString KDPasswordRules::Result::text() const
-{
-    return key.isEmpty() ? QString() : KDLanguage::getInstance()->getCommonText(key);
 }
 
 KDPasswordRules::Result KDPasswordRules::evaluate(const QString &password, const Policy &policy)
@@ -113,16 +102,4 @@ bool KDPasswordRules::confirmationMatches(const QString &password, const QString
 QString KDPasswordRules::matchKey(bool matches)
 {
     return matches ? QStringLiteral("ids_validated") : QStringLiteral("ids_passwordNotMatch");
-}
-
-void KDPasswordRules::setTextColour(QLabel *label, int paletteIndex)
-{
-    label->setStyleSheet(KD::textColour(QStringLiteral("QLabel#") + label->objectName(),
-                                        KD::paletteText(paletteIndex)));
-}
-
-void KDPasswordRules::setFrameColour(QLabel *label, int paletteIndex)
-{
-    label->setStyleSheet(KD::backgroundColour(QStringLiteral("QLabel#") + label->objectName(),
-                                              KD::paletteText(paletteIndex)));
 }

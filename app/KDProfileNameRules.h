@@ -25,7 +25,6 @@ public:
         bool accepted = false;
         QString name; // the normalised name, the one to keep when accepted
         QString key;  // common-text key of the refusal; empty when accepted
-        QString text() const;
     };
 
     // Trimmed at both ends, runs of spaces (U+0020 only) merged into one.

@@ -1,7 +1,6 @@
 #include "KDProfileNameRules.h"
 
 #include "KDAccountName.h"
-#include "KDLanguage.h"
 #include "KDProfileNames.h"
 
 namespace {
@@ -13,11 +12,6 @@ char16_t foldAscii(char16_t unit)
 }
 
 } // namespace
-
-QString KDProfileNameRules::Result::text() const
-{
-    return key.isEmpty() ? QString() : KDLanguage::getInstance()->getCommonText(key);
-}
 
 QString KDProfileNameRules::normalise(const QString &typed)
 {
