@@ -3,6 +3,7 @@
 // is spelled here apart from the program's own.
 #include "KDInstallMode.h"
 #include "KDWinRegistry.h"
+#include "KdTestSupport.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -36,6 +37,7 @@ void store(const std::u16string *value)
 
 TEST(InstallMode, AMissingValueReadsAsZeroAndIsWrittenSo)
 {
+    KDTEST_REQUIRE_ELEVATED();
     store(nullptr);
     EXPECT_EQ(KD::InstallMode::read(), 0);
     EXPECT_EQ(stored(), u"0");
@@ -43,6 +45,7 @@ TEST(InstallMode, AMissingValueReadsAsZeroAndIsWrittenSo)
 
 TEST(InstallMode, ALeadingDecimalNumberIsTheMode)
 {
+    KDTEST_REQUIRE_ELEVATED();
     const struct
     {
         std::u16string text;
@@ -59,6 +62,7 @@ TEST(InstallMode, ALeadingDecimalNumberIsTheMode)
 
 TEST(InstallMode, AWrittenModeIsReadBack)
 {
+    KDTEST_REQUIRE_ELEVATED();
     for (int mode : {1, 0, 3}) {
         KD::InstallMode::write(mode);
         EXPECT_EQ(stored(), QString::number(mode).toStdU16String());

@@ -292,7 +292,8 @@ TEST_F(SetupVerifier, FoldersAboveTheSetupMustBeTrusted)
         uid_t owner;
         Check expected;
     };
-    const uid_t other = 65534;
+    // Another account than the one running, whichever that is.
+    const uid_t other = ::geteuid() == 65534 ? 65533 : 65534;
     const QString programData = root + "/drive_c/ProgramData";
     const Case cases[] = {
         {"writable by others", dataDir(), 0757, 0, Check::WritableByOthers},

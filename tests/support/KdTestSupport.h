@@ -181,6 +181,15 @@ public:
             GTEST_SKIP() << "acting as another local account takes root";                          \
     } while (0)
 
+// The stand-in lets only an elevated process (root here) write under
+// HKEY_LOCAL_MACHINE, as Windows does: a test that sets a machine-wide value
+// cannot run as an ordinary account.
+#define KDTEST_REQUIRE_ELEVATED()                                                                  \
+    do {                                                                                           \
+        if (::geteuid() != 0)                                                                      \
+            GTEST_SKIP() << "writing under HKEY_LOCAL_MACHINE takes an elevated process (root)";   \
+    } while (0)
+
 // Runs the event loop until the condition holds or the time is up.
 template<typename Condition>
 bool waitUntil(Condition condition, int timeoutMs = 5000)

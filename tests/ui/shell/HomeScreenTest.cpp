@@ -525,6 +525,7 @@ TEST_F(HomeScreen, LongFamiliesBuildOnlyTheRowsInView)
 
 TEST_F(HomeScreen, UpdateAsksFirstUnlessTheInstallationModeSaysOtherwise)
 {
+    KDTEST_REQUIRE_ELEVATED();
     struct Case
     {
         const char *what;
