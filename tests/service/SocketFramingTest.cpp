@@ -99,7 +99,7 @@ TEST_F(SocketFramingTest, OnePackageWithoutCountIsOneMessage)
 {
     const QByteArray payload("\x01\x2A\x00\x00\x00", 5);
     const QByteArray message = handPackage(kStamp, 0, 0, kType, payload);
-    peer.run([&](int fd) { writeAll(fd, message); });
+    peer.run([message](int fd) { writeAll(fd, message); });
     ASSERT_TRUE(connectToPeer());
     EXPECT_TRUE(socket.isConnected());
     std::vector<char> out;
@@ -152,7 +152,7 @@ TEST_F(SocketFramingTest, ForeignPackageBetweenTwoIsDropped)
 TEST_F(SocketFramingTest, CountIsTakenFromFirstPackageThatHasOne)
 {
     const QByteArray a(872, 'a'), b(10, 'b');
-    peer.run([&](int fd) {
+    peer.run([a, b](int fd) {
         writeAll(fd, handHeader(kStamp, 0, 0, 152 + 882, kType) + a
                          + handHeader(kStamp, 2, 1, 152 + 882, kType) + b);
     });
@@ -167,7 +167,7 @@ TEST_F(SocketFramingTest, MessagesArrivingTogetherAreReadOneByOne)
     const QByteArray first = handPackage(kStamp, 0, 0, 402, QByteArray(69, 'a'));
     const QByteArray second = handPackage(kStamp + 1, 0, 0, 403, QByteArray(69, 'b'));
     const QByteArray third = handPackage(kStamp + 2, 1, 0, 404, QByteArray(69, 'c'));
-    peer.run([&](int fd) { writeAll(fd, first + second + third); });
+    peer.run([all = first + second + third](int fd) { writeAll(fd, all); });
     ASSERT_TRUE(connectToPeer());
     std::this_thread::sleep_for(std::chrono::milliseconds(50)); // all three wait together
     for (const QByteArray &expected : {first, second, third}) {
@@ -267,7 +267,7 @@ TEST_F(SocketFramingTest, LogShowsNoPayloadBytes)
     // field and the payload hold text.
     const QByteArray message
         = handHeader(kStamp, 0, 0, 152 + 12, 415, u"Pw-Secret") + QByteArray("Pay-Secret!!");
-    peer.run([&](int fd) { writeAll(fd, message); });
+    peer.run([message](int fd) { writeAll(fd, message); });
     ASSERT_TRUE(connectToPeer());
     std::vector<char> out;
     ASSERT_EQ(socket.receive(out), 164);
