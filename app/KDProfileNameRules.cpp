@@ -1,7 +1,7 @@
 #include "KDProfileNameRules.h"
 
 #include "KDAccountName.h"
-#include "KDProfileNames.h"
+#include "KDDataManager.h"
 
 namespace {
 
@@ -84,5 +84,10 @@ KDProfileNameRules::check(const QString &typed, const QStringList &others, Compa
 
 QStringList KDProfileNameRules::cachedProfileNames(int exceptUserId)
 {
-    return KD::cachedProfileNames(exceptUserId);
+    QStringList names;
+    for (const auto &entry : KDDataManager::instance()->getUserInfoList()) {
+        if (entry.first != exceptUserId)
+            names << QString::fromStdU16String(entry.second.getName());
+    }
+    return names;
 }

@@ -4,7 +4,7 @@
 #include "KDBrowserProcesses.h"
 #include "KDClientData.h"
 #include "KDDataManager.h"
-#include "KDProfileNames.h"
+#include "KDProfileNameRules.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +43,13 @@ TEST(ProfileNames, TheCacheLessTheProfileBeingRenamed)
 {
     KDClientData &cache = KDDataManager::instance()->clientData();
     cache.clear();
-    EXPECT_TRUE(KD::cachedProfileNames().isEmpty());
+    EXPECT_TRUE(KDProfileNameRules::cachedProfileNames().isEmpty());
     ASSERT_TRUE(cache.addUser(1, u"Parent", KD::UserLevel(7), 0));
     ASSERT_TRUE(cache.addUser(5, u" Mia ", KD::UserLevel(2), 0));
-    EXPECT_EQ(KD::cachedProfileNames(), (QStringList{"Parent", " Mia "})) << "stored as they are";
-    EXPECT_EQ(KD::cachedProfileNames(1), QStringList{" Mia "});
-    EXPECT_EQ(KD::cachedProfileNames(9), (QStringList{"Parent", " Mia "}));
+    EXPECT_EQ(KDProfileNameRules::cachedProfileNames(), (QStringList{"Parent", " Mia "}))
+        << "stored as they are";
+    EXPECT_EQ(KDProfileNameRules::cachedProfileNames(1), QStringList{" Mia "});
+    EXPECT_EQ(KDProfileNameRules::cachedProfileNames(9), (QStringList{"Parent", " Mia "}));
     cache.clear();
 }
 
